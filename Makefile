@@ -1,0 +1,42 @@
+# Vellumbird: `make run` starts the application, `make test` runs every test.
+# Both install what is missing first (Debian and npm packages).
+BUILD ?= build
+JOBS ?= $(shell nproc)
+BIN := $(BUILD)/vellumbird
+
+.PHONY: all deps ui host build run test test-host test-ui test-e2e bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+ui: deps
+	cd ui && npm run build --silent
+
+host: ui
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: host
+
+run: build
+	scripts/with-display.sh $(BIN)
+
+test: build
+	$(MAKE) --no-print-directory test-host test-ui test-e2e
+
+test-host:
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-ui:
+	cd ui && npm test --silent
+
+test-e2e:
+	cd tests/e2e && VELLUMBIRD_BIN=$(abspath $(BIN)) npm test --silent
+
+bench: build
+	bench/run.sh $(abspath $(BIN))
+
+clean:
+	rm -rf $(BUILD) ui/dist

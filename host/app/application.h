@@ -1,0 +1,15 @@
+// The host's start-up: the facilities in their order, the main window, and
+// the command wiring shared by the window and `vellumbird invoke`.
+#pragma once
+
+#include "host/commands/command_service.h"
+
+namespace vellumbird {
+
+// The command bodies wired to the host's own state.
+CommandHandlers host_command_handlers();
+
+// Runs the windowed application until it exits; returns the exit code.
+int run_application(int argc, char** argv);
+
+}  // namespace vellumbird

@@ -1,0 +1,50 @@
+// The bridge between the page and the command service.
+//
+// Page messages arrive on the main thread; each one is checked (the page's
+// own origin, the per-launch token, the message shape) and a call runs on the
+// command service. Answers and events are posted back to the main thread and
+// handed to the page in the order they were produced; until the page has
+// said it is ready they are held, not dropped. A refused or malformed message
+// is logged and ignored.
+//
+// on_page_message and on_page_reset: main thread only. emitter(): any thread.
+// The bridge must outlive every command task (the TaskRunner's wait).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "host/commands/command_service.h"
+
+namespace vellumbird {
+
+class Bridge {
+ public:
+  // `to_page(script)` evaluates a script in the page; called on the main thread.
+  Bridge(CommandService& service, std::string token, std::function<void(const std::string&)> to_page);
+
+  // A message the page posted; `page_uri` is the address of the top frame.
+  void on_page_message(std::string_view envelope, std::string_view page_uri);
+
+  // The view began loading a document: hold messages until it is ready again.
+  void on_page_reset();
+
+  // Emits events to the page, in call order per calling thread.
+  EventEmitter emitter();
+
+  const std::string& token() const { return token_; }
+
+ private:
+  void send(std::string message);  // main thread
+
+  CommandService& service_;
+  std::string token_;
+  std::function<void(const std::string&)> to_page_;
+  bool page_ready_ = false;
+  unsigned long page_generation_ = 0;
+  std::deque<std::string> held_;
+};
+
+}  // namespace vellumbird

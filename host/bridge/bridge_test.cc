@@ -1,0 +1,134 @@
+#include "host/bridge/bridge.h"
+
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "host/bridge/bridge_protocol.h"
+
+namespace vellumbird {
+namespace {
+
+using nlohmann::json;
+
+// The page as the bridge sees it: scripts evaluated on the main thread.
+struct FakePage {
+  std::thread::id main_thread = std::this_thread::get_id();
+  std::vector<json> received;
+  bool off_main_thread = false;
+
+  void take(const std::string& script) {
+    if (std::this_thread::get_id() != main_thread) off_main_thread = true;
+    const std::string prefix = "window.__vellumbirdReceive(";
+    const std::string literal = script.substr(prefix.size(), script.size() - prefix.size() - 2);
+    received.push_back(json::parse(json::parse(literal).get<std::string>()));
+  }
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  std::string envelope(const json& body) const {
+    return json{{"token", bridge_.token()}, {"body", body.dump()}}.dump();
+  }
+  void invoke(std::uint64_t id, const std::string& cmd, const json& args,
+              std::string_view uri = bridge::kIndexUri) {
+    bridge_.on_page_message(envelope({{"kind", "invoke"}, {"id", id}, {"cmd", cmd}, {"args", args}}), uri);
+  }
+  void ready() { bridge_.on_page_message(envelope({{"kind", "ready"}}), bridge::kIndexUri); }
+
+  // Runs the main loop until `done` holds or five seconds pass, then hands
+  // the page whatever the workers posted.
+  template <class Pred>
+  bool spin_until(Pred done) {
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+    drain();
+    return done();
+  }
+  void drain() {
+    runner_.wait_idle();
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+  }
+
+  std::size_t answers() const {
+    std::size_t n = 0;
+    for (const auto& m : page_.received) n += m["kind"] == "answer";
+    return n;
+  }
+
+  static constexpr int kEventsPerTask = 200;
+  TaskRunner runner_;
+  CommandService service_{runner_, CommandHandlers{
+      // Each "completion" emits its prompt with a running number.
+      .stream_ai_completion = [](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
+        for (int i = 0; i < kEventsPerTask; ++i) emit("ai_response", a.payload.prompt + ":" + std::to_string(i));
+        emit("ai_done", nullptr);
+        return nullptr;
+      },
+      .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text; },
+  }};
+  FakePage page_;
+  Bridge bridge_{service_, bridge::new_token(), [this](const std::string& s) { page_.take(s); }};
+};
+
+json completion(const std::string& prompt) {
+  return {{"endpoint", "e"}, {"payload", {{"model", "m"}, {"prompt", prompt}, {"stream", true}}}};
+}
+
+TEST_F(BridgeTest, EventsOfEachTaskArriveInOrderOnTheMainThread) {
+  ready();
+  for (int t = 0; t < 4; ++t) invoke(t + 1, "stream_ai_completion", completion("t" + std::to_string(t)));
+  ASSERT_TRUE(spin_until([&] { return answers() == 4; }));
+  EXPECT_FALSE(page_.off_main_thread);
+
+  std::map<std::string, int> next;  // per task: the number expected next
+  std::map<std::string, bool> done;
+  for (const auto& m : page_.received) {
+    if (m["kind"] != "event") continue;
+    if (m["event"] == "ai_done") continue;
+    const std::string piece = m["payload"];
+    const auto colon = piece.find(':');
+    const std::string task = piece.substr(0, colon);
+    EXPECT_EQ(std::stoi(piece.substr(colon + 1)), next[task]++) << piece;
+  }
+  ASSERT_EQ(next.size(), 4u);
+  for (const auto& [task, count] : next) EXPECT_EQ(count, kEventsPerTask) << task;
+}
+
+TEST_F(BridgeTest, HoldsMessagesUntilThePageIsReadyAndDropsAnswersOfAnOldPage) {
+  invoke(1, "detect_lang_command", {{"text", "early"}});
+  drain();
+  EXPECT_TRUE(page_.received.empty());
+  ready();
+  ASSERT_EQ(page_.received.size(), 1u);
+  EXPECT_EQ(page_.received[0], (json{{"kind", "answer"}, {"id", 1}, {"ok", true}, {"value", "early"}}));
+
+  // A reload: an answer still on its way belongs to the page that asked.
+  invoke(2, "detect_lang_command", {{"text", "old page"}});
+  runner_.wait_idle();
+  bridge_.on_page_reset();
+  ready();
+  drain();
+  EXPECT_EQ(page_.received.size(), 1u);
+}
+
+TEST_F(BridgeTest, RefusesMessagesFromOutsideTheApplicationAndMalformedOnes) {
+  ready();
+  invoke(1, "detect_lang_command", {{"text", "x"}}, "https://example.com/");
+  invoke(2, "detect_lang_command", {{"text", "x"}}, "about:blank");
+  bridge_.on_page_message(json{{"token", "forged"}, {"body", R"({"kind":"invoke","id":3,"cmd":"detect_lang_command","args":{"text":"x"}})"}}.dump(),
+                          bridge::kIndexUri);
+  bridge_.on_page_message("{\"token\":", bridge::kIndexUri);
+  invoke(4, "no_such_command", json::object());
+  ASSERT_TRUE(spin_until([&] { return answers() == 1; }));
+  ASSERT_EQ(page_.received.size(), 1u);
+  EXPECT_EQ(page_.received[0],
+            (json{{"kind", "answer"}, {"id", 4}, {"ok", false}, {"failure", "command no_such_command not found"}}));
+}
+
+}  // namespace
+}  // namespace vellumbird

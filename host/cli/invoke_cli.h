@@ -1,0 +1,30 @@
+// `vellumbird invoke`: runs host commands without a window, for diagnostics,
+// scripting and tests, through the same command service and binding.
+//
+//   vellumbird invoke COMMAND [JSON-ARGS]
+//   vellumbird invoke -        (one {"cmd": NAME, "args": {...}} per input line)
+//
+// Standard output gets one JSON line per event, {"event": NAME, "payload": P},
+// and one per outcome, {"answer": VALUE} or {"failure": TEXT}. It returns once
+// the input has ended and every task it started (a streaming completion
+// included) has ended. Exit code: 0 when every call was answered, 1 when one
+// failed or an input line could not be read, 2 for a usage error.
+#pragma once
+
+#include <functional>
+#include <istream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/commands/command_service.h"
+
+namespace vellumbird {
+
+using LineWriter = std::function<void(std::string_view line)>;
+
+// `args` are the words after "invoke". `write_line` must be thread-safe.
+int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner,
+               std::istream& input, const LineWriter& write_line);
+
+}  // namespace vellumbird

@@ -1,0 +1,47 @@
+// The typed arguments of the host commands, as bound from the front end's JSON.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumbird {
+
+// Sampling options of a completion; a field left empty is not sent.
+struct AiOptions {
+  std::optional<float> temperature;
+  std::optional<float> top_p;
+  std::optional<std::uint32_t> seed;
+  std::optional<std::uint32_t> max_tokens;
+};
+
+// The `payload` of `stream_ai_completion`.
+struct AiRequest {
+  std::string model;
+  std::string prompt;
+  std::optional<std::vector<std::string>> images;
+  bool stream = true;
+  std::optional<AiOptions> options;
+};
+
+struct StreamAiCompletionArgs {
+  std::string endpoint;
+  std::optional<std::string> api_key;
+  AiRequest payload;
+};
+
+struct GetAiModelsArgs {
+  std::string endpoint;
+  std::optional<std::string> api_key;
+};
+
+struct DetectLangArgs {
+  std::string text;
+};
+
+struct ReadDocumentTextArgs {
+  std::string path;
+};
+
+}  // namespace vellumbird

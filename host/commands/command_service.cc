@@ -1,0 +1,49 @@
+#include "host/commands/command_service.h"
+
+#include "host/commands/binding.h"
+
+namespace vellumbird {
+namespace {
+
+std::unexpected<std::string> not_available(std::string_view command) {
+  return std::unexpected("command " + std::string(command) + " is not available in this build");
+}
+
+// Binds `args` with `bind` and passes the bound value to `handler`.
+template <class Bind, class Handler, class... Extra>
+Answer bind_and_run(std::string_view command, const nlohmann::json& args, Bind bind,
+                    const Handler& handler, const Extra&... extra) {
+  auto bound = bind(args);
+  if (!bound) return std::unexpected(bound.error());
+  if (!handler) return not_available(command);
+  return handler(std::move(*bound), extra...);
+}
+
+}  // namespace
+
+CommandService::CommandService(TaskRunner& runner, CommandHandlers handlers)
+    : runner_(runner), handlers_(std::move(handlers)) {}
+
+void CommandService::call(std::string command, nlohmann::json args, EventEmitter emit, Reply reply) {
+  runner_.spawn([this, command = std::move(command), args = std::move(args), emit = std::move(emit),
+                 reply = std::move(reply)] { reply(run(command, args, emit)); });
+}
+
+Answer CommandService::run(std::string_view command, const nlohmann::json& args,
+                           const EventEmitter& emit) const {
+  if (command == "stream_ai_completion")
+    return bind_and_run(command, args, binding::stream_ai_completion, handlers_.stream_ai_completion, emit);
+  if (command == "stop_ai_completion") {
+    if (!handlers_.stop_ai_completion) return not_available(command);
+    return handlers_.stop_ai_completion();
+  }
+  if (command == "get_ai_models")
+    return bind_and_run(command, args, binding::get_ai_models, handlers_.get_ai_models);
+  if (command == "detect_lang_command")
+    return bind_and_run(command, args, binding::detect_lang_command, handlers_.detect_lang_command);
+  if (command == "read_document_text")
+    return bind_and_run(command, args, binding::read_document_text, handlers_.read_document_text);
+  return std::unexpected("command " + std::string(command) + " not found");
+}
+
+}  // namespace vellumbird

@@ -1,0 +1,48 @@
+// The main window "main": a frameless toolkit window holding the web view
+// that shows the application's page. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vellumbird {
+
+struct MainWindowConfig {
+  std::string data_dir;    // local storage and other site data
+  std::string cache_dir;
+  std::string bridge_script;  // injected at document start into the top frame
+  bool automation = false;    // a WebDriver started the process
+};
+
+struct PageHooks {
+  // A message the page posted, with the top frame's current address.
+  std::function<void(std::string_view envelope, std::string_view page_uri)> on_message;
+  // The view began loading a document.
+  std::function<void()> on_load_started;
+};
+
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+
+  // Loads the application's page and shows the window.
+  virtual void open() = 0;
+  // Evaluates `script` in the page's main world; the result is ignored.
+  virtual void evaluate(const std::string& script) = 0;
+
+  // Window state and operations. A failed query answers false; a failed
+  // operation is ignored.
+  virtual bool is_visible() const = 0;
+  virtual bool is_minimized() const = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+  virtual void restore() = 0;
+  virtual void focus() = 0;
+};
+
+// Creates the window (hidden until open()). `hooks` are called on the main thread.
+std::unique_ptr<MainWindow> create_main_window(const MainWindowConfig& config, PageHooks hooks);
+
+}  // namespace vellumbird

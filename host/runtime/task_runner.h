@@ -1,0 +1,39 @@
+// The host's task run time: every command and every background task (a
+// streaming completion) runs here, never on the main thread.
+//
+// Each task gets a worker thread of its own, so a task that waits (for the
+// network, for a lock) never holds up another. Commands are user actions, a
+// handful a second at most, so a thread per task costs nothing noticeable.
+// Thread-safe. The destructor waits for every task still running.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+
+namespace vellumbird {
+
+class TaskRunner {
+ public:
+  TaskRunner() = default;
+  TaskRunner(const TaskRunner&) = delete;
+  TaskRunner& operator=(const TaskRunner&) = delete;
+  ~TaskRunner();
+
+  // Starts `task` on a worker. An exception escaping the task is logged and
+  // swallowed: one failed task never ends the process.
+  void spawn(std::function<void()> task);
+
+  // Blocks until no task is running (tasks spawned by tasks included).
+  void wait_idle();
+
+  std::size_t running() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable idle_;
+  std::size_t running_ = 0;
+};
+
+}  // namespace vellumbird

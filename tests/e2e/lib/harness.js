@@ -1,0 +1,144 @@
+// Starts the real application under WebKitWebDriver on a virtual display and
+// hands back a WebDriver session driving its main window.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
+
+const BIN = process.env.VELLUMBIRD_BIN;
+if (!BIN) throw new Error("VELLUMBIRD_BIN must name the built vellumbird binary (absolute path)");
+
+export const APP_URL = "app://vellumbird/index.html";
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, check, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+function stopProcess(child) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  return new Promise((resolve) => {
+    child.once("exit", resolve);
+    child.kill("SIGTERM");
+    setTimeout(() => child.kill("SIGKILL"), 3000).unref();
+  });
+}
+
+/** A virtual X display (Xvfb), shared by the scenarios of one file. */
+export async function startDisplay() {
+  const dir = mkdtempSync(join(tmpdir(), "vellumbird-xvfb-"));
+  const displayFile = join(dir, "display");
+  const xvfb = spawn("sh", ["-c", `exec Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"${displayFile}"`], {
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let display = "";
+  await until("Xvfb", () => {
+    try {
+      display = readFileSync(displayFile, "utf8").trim();
+    } catch {
+      display = "";
+    }
+    return display !== "";
+  });
+  return {
+    display: `:${display}`,
+    async stop() {
+      await stopProcess(xvfb);
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * A WebKitWebDriver server on the display, whose sessions start the app with
+ * its own XDG folders (so local storage lands in `home`).
+ */
+export async function startDriver(display, home) {
+  const port = await freePort();
+  let log = "";
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: {
+      ...process.env,
+      DISPLAY: display,
+      XDG_DATA_HOME: join(home, "data"),
+      XDG_CACHE_HOME: join(home, "cache"),
+      XDG_CONFIG_HOME: join(home, "config"),
+      NO_AT_BRIDGE: "1",
+    },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  driver.stdout.on("data", (d) => (log += d));
+  driver.stderr.on("data", (d) => (log += d));
+  const url = `http://127.0.0.1:${port}`;
+  await until("WebKitWebDriver", async () => {
+    try {
+      return (await fetch(`${url}/status`)).ok;
+    } catch {
+      return false;
+    }
+  });
+  return {
+    url,
+    /** Everything the driver and the app it started wrote so far. */
+    log: () => log,
+    stop: () => stopProcess(driver),
+  };
+}
+
+/** Starts the app and returns a session on its main window, at its page. */
+export async function openApp(driverServer) {
+  const caps = new Capabilities({
+    "webkitgtk:browserOptions": { binary: BIN, args: [] },
+  });
+  const session = await WebDriver.createSession(new Executor(new HttpClient(driverServer.url)), caps);
+  await until("the page", async () => (await session.executeScript("return document.readyState")) === "complete");
+  return session;
+}
+
+/** Ends a session; the app quits with it. */
+export async function closeApp(session) {
+  try {
+    await session.quit();
+  } catch {
+    // The app may already be gone.
+  }
+}
+
+/** Calls a host command the way the front end does; resolves {value} or {failure}. */
+export function invokeInPage(session, command, args) {
+  return session.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.vellumbirdHost.invoke(command, args).then(
+       (value) => done({ value: value === undefined ? null : value }),
+       (failure) => done({ failure }));`,
+    command,
+    args,
+  );
+}
+
+export function tempHome() {
+  const dir = mkdtempSync(join(tmpdir(), "vellumbird-home-"));
+  return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export { sleep, until };

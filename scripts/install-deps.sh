@@ -5,13 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-debian_packages=(
-  # build
-  build-essential cmake pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
-  nlohmann-json3-dev libgtest-dev
-  # run without a display, and the end-to-end tests
-  xvfb xauth webkit2gtk-driver xdotool
-)
+# One list per part of the system in scripts/packages/*.txt (# starts a comment).
+mapfile -t debian_packages < <(sed 's/#.*//' scripts/packages/*.txt | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 
 missing=()
 for p in "${debian_packages[@]}"; do

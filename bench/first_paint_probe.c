@@ -94,7 +94,7 @@ static int read_proc_table(ProcEntry *table, int max) {
   struct dirent *de;
   while ((de = readdir(dir)) && n < max) {
     if (!isdigit((unsigned char)de->d_name[0])) continue;
-    char path[64], buf[512];
+    char path[300], buf[512];
     snprintf(path, sizeof path, "/proc/%s/stat", de->d_name);
     FILE *f = fopen(path, "r");
     if (!f) continue;

@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
   using namespace vellumbird;
   if (argc >= 2 && std::string(argv[1]) == "invoke") {
     const std::vector<std::string> args(argv + 2, argv + argc);
+    HostState state;
     TaskRunner runner;
-    CommandService commands(runner, host_command_handlers());
+    CommandService commands(runner, host_command_handlers(state));
     return run_invoke(args, commands, runner, std::cin, console::out_line);
   }
   return run_application(argc, argv);

@@ -26,9 +26,10 @@ bool started_by_webdriver() {
 
 }  // namespace
 
-CommandHandlers host_command_handlers() {
+CommandHandlers host_command_handlers(HostState& state) {
   // The command bodies join here as the AI client and the document services
   // are built; until then the service answers that a command is unavailable.
+  (void)state;
   return CommandHandlers{};
 }
 
@@ -48,8 +49,9 @@ int run_application(int argc, char** argv) {
   //  6. global shortcuts
   //  7. process control for the front end
   //  8. the command service
+  HostState state;
   TaskRunner runner;
-  CommandService commands(runner, host_command_handlers());
+  CommandService commands(runner, host_command_handlers(state));
   //  9. the set-up step (PDF engine, Alt+S, tray)
   // 10. the window-event handler
 

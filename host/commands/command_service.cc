@@ -43,6 +43,8 @@ Answer CommandService::run(std::string_view command, const nlohmann::json& args,
     return bind_and_run(command, args, binding::detect_lang_command, handlers_.detect_lang_command);
   if (command == "read_document_text")
     return bind_and_run(command, args, binding::read_document_text, handlers_.read_document_text);
+  if (auto facility = handlers_.facilities.find(command); facility != handlers_.facilities.end())
+    return facility->second(args, emit);
   return std::unexpected("command " + std::string(command) + " not found");
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <expected>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ using EventEmitter = std::function<void(std::string_view event, nlohmann::json p
 using Answer = std::expected<nlohmann::json, std::string>;
 using Reply = std::function<void(Answer)>;
 
+// A platform facility the front end calls by a name of its own (window
+// controls, dialogs, files, ...). It reads its own arguments from the JSON
+// object and answers like a command.
+using Facility = std::function<Answer(const nlohmann::json& args, const EventEmitter& emit)>;
+using Facilities = std::map<std::string, Facility, std::less<>>;
+
 // The command bodies. A handler left empty answers that the command is not
 // available in this build.
 struct CommandHandlers {
@@ -38,6 +45,8 @@ struct CommandHandlers {
   std::function<Answer(GetAiModelsArgs)> get_ai_models{};
   std::function<Answer(DetectLangArgs)> detect_lang_command{};
   std::function<Answer(ReadDocumentTextArgs)> read_document_text{};
+  // Names other than the five commands; a name matching neither is refused.
+  Facilities facilities{};
 };
 
 inline constexpr std::array<std::string_view, 5> kCommandNames = {

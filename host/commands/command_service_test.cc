@@ -66,6 +66,15 @@ TEST(CommandService, MissingBodyAndFailingBodyAnswerWithText) {
             "command get_ai_models is not available in this build");
 }
 
+TEST(CommandService, FacilitiesAnswerUnderTheirOwnNamesOnly) {
+  TaskRunner runner;
+  CommandService service(runner, CommandHandlers{.facilities = {{"app_version", [](const json&, const EventEmitter&) -> Answer {
+                                                   return "1.0.2";
+                                                 }}}});
+  EXPECT_EQ(*call_and_wait(service, "app_version", json::object()), "1.0.2");
+  EXPECT_EQ(call_and_wait(service, "app_versions", json::object()).error(), "command app_versions not found");
+}
+
 TEST(CommandService, ATaskThatThrowsStillLeavesTheRunnerUsable) {
   TaskRunner runner;
   runner.spawn([] { throw std::runtime_error("boom"); });

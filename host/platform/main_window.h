@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vellumbird {
 
@@ -18,9 +19,14 @@ struct MainWindowConfig {
 
 struct PageHooks {
   // A message the page posted, with the top frame's current address.
-  std::function<void(std::string_view envelope, std::string_view page_uri)> on_message;
+  std::function<void(std::string_view envelope, std::string_view page_uri)> on_message{};
   // The view began loading a document.
-  std::function<void()> on_load_started;
+  std::function<void()> on_load_started{};
+  // The system asks the window to close (Alt+F4, the taskbar). Returns true
+  // to cancel the close.
+  std::function<bool()> on_close_request{};
+  // Files dropped on the window, as local paths, in drop order.
+  std::function<void(std::vector<std::string> paths)> on_files_dropped{};
 };
 
 class MainWindow {
@@ -40,6 +46,12 @@ class MainWindow {
   virtual void hide() = 0;
   virtual void restore() = 0;
   virtual void focus() = 0;
+  virtual void minimize() = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+  virtual bool is_maximized() const = 0;
+  // Moves the window with the pointer, as a drag on a title bar would.
+  virtual void start_drag() = 0;
 };
 
 // Creates the window (hidden until open()). `hooks` are called on the main thread.

@@ -63,6 +63,7 @@ class GtkMainWindow final : public MainWindow {
       g_object_unref(icon);
     }
     g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
 
     // The window owns the view (a floating reference, sunk by the container).
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
@@ -74,6 +75,7 @@ class GtkMainWindow final : public MainWindow {
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(view_, "close", G_CALLBACK(on_close), this);
+    g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   }
 
@@ -82,6 +84,7 @@ class GtkMainWindow final : public MainWindow {
     if (context_) g_signal_handlers_disconnect_by_data(context_.get(), this);
     if (window_) {
       g_signal_handlers_disconnect_by_data(view_, this);
+      g_signal_handlers_disconnect_by_data(window_, this);
       g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit), nullptr);
       gtk_widget_destroy(window_);
     }
@@ -106,6 +109,19 @@ class GtkMainWindow final : public MainWindow {
   void hide() override { gtk_widget_hide(window_); }
   void restore() override { gtk_window_deiconify(GTK_WINDOW(window_)); }
   void focus() override { gtk_window_present(GTK_WINDOW(window_)); }
+  void minimize() override { gtk_window_iconify(GTK_WINDOW(window_)); }
+  void maximize() override { gtk_window_maximize(GTK_WINDOW(window_)); }
+  void unmaximize() override { gtk_window_unmaximize(GTK_WINDOW(window_)); }
+  bool is_maximized() const override { return gtk_window_is_maximized(GTK_WINDOW(window_)); }
+
+  void start_drag() override {
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return;
+    gint x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+  }
 
  private:
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self_ptr) {
@@ -136,6 +152,27 @@ class GtkMainWindow final : public MainWindow {
     console::err_line("window: blocked a navigation away from the application");
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+    auto* self = static_cast<GtkMainWindow*>(self_ptr);
+    return self->hooks_.on_close_request && self->hooks_.on_close_request() ? TRUE : FALSE;
+  }
+
+  // Files dropped on the view: handed to the page as paths. The drop itself
+  // would navigate to the file, which the navigation policy refuses anyway.
+  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
+                                    guint, gpointer self_ptr) {
+    auto* self = static_cast<GtkMainWindow*>(self_ptr);
+    gchar** uris = gtk_selection_data_get_uris(data);
+    if (!uris) return;
+    std::vector<std::string> paths;
+    for (gchar** uri = uris; *uri; ++uri) {
+      GCharPtr path(g_filename_from_uri(*uri, nullptr, nullptr));
+      if (path) paths.emplace_back(path.get());
+    }
+    g_strfreev(uris);
+    if (!paths.empty() && self->hooks_.on_files_dropped) self->hooks_.on_files_dropped(std::move(paths));
   }
 
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }

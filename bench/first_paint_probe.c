@@ -26,13 +26,16 @@
  *
  * Output, one line on stdout:
  *   window_ms=.. content_ms=.. first_paint_ms=.. width=.. height=..
- *   rss_kib=.. pss_kib=.. procs=..
+ *   rss_kib=.. pss_kib=.. uss_kib=.. procs=.. others_sharing_webkit=..
  * window_ms: the window was mapped; content_ms: first non-uniform image (it
  * may not be the final one); first_paint_ms: as above. The memory fields are
  * absent with --settle-ms 0.
  *
  * Memory: every process descending from the started one (found through the
- * parent pid in /proc/PID/stat), with Rss and Pss from /proc/PID/smaps_rollup.
+ * parent pid in /proc/PID/stat), with Rss, Pss and the private pages
+ * (Private_Clean + Private_Dirty, "USS") from /proc/PID/smaps_rollup, and
+ * how many processes outside the tree map libwebkit2gtk (they share its pages
+ * and so lower the tree's PSS).
  *
  * Exit status: 0 measured; 2 bad arguments; 3 timed out; 4 the command exited
  * before its first paint; 5 no X display. The command's whole process group
@@ -134,20 +137,43 @@ static int collect_tree(pid_t root, ProcEntry *out, int max) {
   return count;
 }
 
-static int read_rollup(pid_t pid, long *rss_kib, long *pss_kib) {
+static int read_rollup(pid_t pid, long *rss_kib, long *pss_kib, long *uss_kib) {
   char path[64], line[256];
   snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
   FILE *f = fopen(path, "r");
   if (!f) return -1;
-  *rss_kib = *pss_kib = 0;
+  *rss_kib = *pss_kib = *uss_kib = 0;
   int found = 0;
   while (fgets(line, sizeof line, f)) {
     long v;
     if (sscanf(line, "Rss: %ld kB", &v) == 1) *rss_kib = v, found |= 1;
     else if (sscanf(line, "Pss: %ld kB", &v) == 1) *pss_kib = v, found |= 2;
+    else if (sscanf(line, "Private_Clean: %ld kB", &v) == 1) *uss_kib += v;
+    else if (sscanf(line, "Private_Dirty: %ld kB", &v) == 1) *uss_kib += v;
   }
   fclose(f);
   return found == 3 ? 0 : -1;
+}
+
+/* Processes outside tree[] that map a file whose path contains `library`:
+ * they share its pages with the tree and so lower the tree's PSS. */
+static int count_other_mappers(const ProcEntry *tree, int n, const char *library) {
+  static ProcEntry table[MAX_PROCS];
+  int total = read_proc_table(table, MAX_PROCS), others = 0;
+  for (int i = 0; i < total; i++) {
+    int mine = 0;
+    for (int k = 0; k < n && !mine; k++) mine = tree[k].pid == table[i].pid;
+    if (mine || table[i].pid == getpid()) continue;
+    char path[64], line[512];
+    snprintf(path, sizeof path, "/proc/%d/maps", (int)table[i].pid);
+    FILE *f = fopen(path, "r");
+    if (!f) continue;
+    int found = 0;
+    while (!found && fgets(line, sizeof line, f)) found = strstr(line, library) != NULL;
+    fclose(f);
+    others += found;
+  }
+  return others;
 }
 
 /* ---------- the window ---------- */
@@ -544,18 +570,20 @@ int main(int argc, char **argv) {
       while (now_ms() < until) usleep(10000);
       static ProcEntry tree[MAX_PROCS];
       int n = collect_tree(pid, tree, MAX_PROCS);
-      long rss_sum = 0, pss_sum = 0;
+      long rss_sum = 0, pss_sum = 0, uss_sum = 0;
       FILE *tf = tree_path ? fopen(tree_path, "w") : NULL;
       for (int k = 0; k < n; k++) {
-        long rss, pss;
-        if (read_rollup(tree[k].pid, &rss, &pss) != 0) continue;
+        long rss, pss, uss;
+        if (read_rollup(tree[k].pid, &rss, &pss, &uss) != 0) continue;
         rss_sum += rss;
         pss_sum += pss;
-        if (tf) fprintf(tf, "%d %d %s rss_kib=%ld pss_kib=%ld\n", (int)tree[k].pid, (int)tree[k].ppid,
-                        tree[k].comm, rss, pss);
+        uss_sum += uss;
+        if (tf) fprintf(tf, "%d %d %s rss_kib=%ld pss_kib=%ld uss_kib=%ld\n", (int)tree[k].pid, (int)tree[k].ppid,
+                        tree[k].comm, rss, pss, uss);
       }
       if (tf) fclose(tf);
-      printf(" rss_kib=%ld pss_kib=%ld procs=%d", rss_sum, pss_sum, n);
+      printf(" rss_kib=%ld pss_kib=%ld uss_kib=%ld procs=%d", rss_sum, pss_sum, uss_sum, n);
+      printf(" others_sharing_webkit=%d", count_other_mappers(tree, n, "libwebkit2gtk-4.1.so"));
     }
     printf("\n");
     fflush(stdout);

@@ -37,6 +37,7 @@ missing=()
 command -v Xvfb >/dev/null || missing+=(xvfb)
 command -v gcc >/dev/null || missing+=(gcc libc6-dev)
 command -v pkg-config >/dev/null || missing+=(pkg-config)
+command -v dbus-daemon >/dev/null || missing+=(dbus-daemon)
 if command -v pkg-config >/dev/null; then
   pkg-config --exists x11 || missing+=(libx11-dev)
   pkg-config --exists xdamage || missing+=(libxdamage-dev)
@@ -63,15 +64,20 @@ gcc -O2 -Wall -o "$probe" "$here/first_paint_probe.c" $(pkg-config --cflags --li
 # shellcheck disable=SC2046
 gcc -O2 -Wall -o "$peer" "$here/peer/bare_webview.c" $(pkg-config --cflags --libs webkit2gtk-4.1)
 
-# ---------- a private display, and cleaning up whatever happens ----------
+# ---------- a private display and session bus; cleaning up whatever happens ----------
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumbird-bench.XXXXXX")
 xvfb_pid=""
+bus_pid=""
 probe_pid=""
 cleanup() {
   local rc=$?
+  set +e
   trap - EXIT INT TERM HUP
-  [ -n "$probe_pid" ] && kill "$probe_pid" 2>/dev/null && wait "$probe_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  if [ -n "$probe_pid" ]; then kill "$probe_pid" 2>/dev/null; wait "$probe_pid" 2>/dev/null; fi
+  # The bus forked into its own process group, with the accessibility bus
+  # and registry it activated: end the whole group.
+  if [ -n "$bus_pid" ]; then kill -- "-$bus_pid" 2>/dev/null || kill "$bus_pid" 2>/dev/null; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
   rm -rf "$work"
   exit "$rc"
 }
@@ -88,6 +94,20 @@ if [ ! -s "$work/display" ]; then
   exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+
+# A desktop session has a session bus and a runtime directory. Without a bus
+# GTK would autolaunch one on the first start (charging that run for it) and
+# leave it running; this one is private to the benchmark and ended with it.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+unset DBUS_SESSION_BUS_ADDRESS
+session_bus="none (dbus-daemon not found)"
+if command -v dbus-daemon >/dev/null; then
+  dbus-daemon --session --fork --nopidfile --print-address=5 --print-pid=6 5>"$work/bus.address" 6>"$work/bus.pid"
+  bus_pid=$(head -n1 "$work/bus.pid")
+  export DBUS_SESSION_BUS_ADDRESS="$(head -n1 "$work/bus.address")"
+  session_bus="private dbus-daemon"
+fi
 
 # ---------- one run of one side ----------
 # run_side NAME INDEX: appends "NAME INDEX key=value..." to $work/raw; the
@@ -146,7 +166,8 @@ fi
 {
   echo "Vellumbird start-up and memory beside a bare WebKitGTK window showing the same page"
   echo "date: $(date -u '+%Y-%m-%d %H:%M UTC')   machine: $(nproc) cores, $(free -m | awk '/^Mem:/ {print $2}') MiB"
-  echo "WebKitGTK $webkit_version, Xvfb 1280x800x24; runs: $runs counted of each side (+$warmup warm-up), alternating ours/peer"
+  echo "WebKitGTK $webkit_version, Xvfb 1280x800x24, session bus: $session_bus"
+  echo "runs: $runs counted of each side (+$warmup warm-up), alternating ours/peer"
   echo "ours: $bin"
   echo "peer: bare_webview (default WebKitSettings) serving $dist"
   echo "note: ours turns hardware acceleration off when there is no /dev/dri/renderD128 (here: $render_node);"
@@ -163,15 +184,16 @@ fi
     }
     function ratio(key) { return (med["peer", key] > 0 && med["ours", key] != "") ? sprintf("%.2f", med["ours", key] / med["peer", key]) : "n/a" }
     BEGIN {
-      split("first_paint_ms content_ms window_ms pss_mib rss_mib procs", keys, " ")
+      split("first_paint_ms content_ms window_ms pss_mib uss_mib rss_mib procs", keys, " ")
       label["first_paint_ms"] = "first paint (ms)"
       label["content_ms"] = "  first non-blank frame (ms)"
       label["window_ms"] = "  window mapped (ms)"
       label["pss_mib"] = "PSS, process tree (MiB)"
+      label["uss_mib"] = "  private (USS), tree (MiB)"
       label["rss_mib"] = "RSS, process tree (MiB)"
       label["procs"] = "processes in the tree"
       fmt["first_paint_ms"] = fmt["content_ms"] = fmt["window_ms"] = "%.0f"
-      fmt["pss_mib"] = fmt["rss_mib"] = "%.1f"; fmt["procs"] = "%d"
+      fmt["pss_mib"] = fmt["uss_mib"] = fmt["rss_mib"] = "%.1f"; fmt["procs"] = "%d"
     }
     $2 ~ /^w/ { next }                         # warm-up runs are not counted
     $3 ~ /^failed/ { failed[$1]++; next }
@@ -180,17 +202,23 @@ fi
         split($f, kv, "="); k = kv[1]; x = kv[2] + 0
         if (k == "pss_kib") { k = "pss_mib"; x /= 1024 }
         if (k == "rss_kib") { k = "rss_mib"; x /= 1024 }
+        if (k == "uss_kib") { k = "uss_mib"; x /= 1024 }
+        if (k == "others_sharing_webkit" && x > others) others = x
         if (!(k in fmt)) continue
         val[$1, k, ++count[$1, k]] = x
       }
     }
     END {
       printf "%-30s %-24s %-24s %s\n", "figure", "ours min/median/max", "peer min/median/max", "ours/peer (medians)"
-      for (i = 1; i <= 6; i++) {
+      for (i = 1; i <= 7; i++) {
         k = keys[i]; o = stat("ours", k); p = stat("peer", k)
         printf "%-30s %-24s %-24s %s\n", label[k], (o == "" ? "n/a" : o), (p == "" ? "n/a" : p), ratio(k)
       }
       if (failed["ours"] || failed["peer"]) printf "failed runs: ours %d, peer %d\n", failed["ours"], failed["peer"]
+      if (others > 0) {
+        printf "note: up to %d processes outside the measured trees mapped libwebkit2gtk while memory was read;\n", others
+        print  "      they share its pages, which lowers PSS below what an otherwise idle machine shows (USS and RSS are unaffected)"
+      }
       print ""
       print "targets (reported, never enforced):"
       r = ratio("first_paint_ms"); printf "  first paint ratio <= 1.20:   %-6s %s\n", r, (r == "n/a" ? "n/a" : (r + 0 <= 1.2 ? "met" : "NOT met"))
@@ -204,7 +232,7 @@ fi
   echo
   for side in ours peer; do
     if [ -f "$out/processes-$side.txt" ]; then
-      echo "$side, processes in the last counted run (pid ppid name rss pss):"
+      echo "$side, processes in the last counted run (pid ppid name rss pss uss):"
       sed 's/^/  /' "$out/processes-$side.txt"
     fi
   done

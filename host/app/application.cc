@@ -2,14 +2,18 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtk/gtk.h>
 
+#include "host/app/window_toggles.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
+#include "host/platform/global_shortcut.h"
 #include "host/platform/main_window.h"
+#include "host/platform/tray.h"
 #include "host/runtime/task_runner.h"
 
 namespace vellumbird {
@@ -22,6 +26,44 @@ std::string user_folder(const char* base) { return std::string(base) + "/vellumb
 bool started_by_webdriver() {
   const char* server = std::getenv("WEBKIT_INSPECTOR_SERVER");
   return server && *server;
+}
+
+// What the set-up step creates; it lives until the process ends.
+struct Desktop {
+  std::unique_ptr<GlobalShortcut> shortcut;
+  std::unique_ptr<TrayClickGate> gate;
+  std::unique_ptr<Tray> tray;
+};
+
+// The set-up step: Alt+S, the tray menu, the click gate and the tray icon, in
+// that order. `window` is looked up when an event arrives; until it exists
+// the handlers do nothing.
+std::expected<Desktop, std::string> set_up_desktop(std::unique_ptr<MainWindow>& window,
+                                                   const std::function<void(int)>& exit) {
+  Desktop desktop;
+  auto shortcut = register_alt_s([&window] {
+    if (window) shortcut_toggle(*window);
+  });
+  if (!shortcut) return std::unexpected(shortcut.error());
+  desktop.shortcut = std::move(*shortcut);
+
+  const std::vector<TrayMenuItem> items = {{std::string(kMenuQuit), "退出"}, {std::string(kMenuShow), "显示/隐藏"}};
+  desktop.gate = std::make_unique<TrayClickGate>(TrayClickGate::Clock::now());
+  auto tray = create_tray(items, TrayHooks{
+                                     .on_left_click =
+                                         [&window, gate = desktop.gate.get()] {
+                                           if (gate->accept(TrayClickGate::Clock::now()) && window)
+                                             tray_toggle(*window);
+                                         },
+                                     .on_menu =
+                                         [&window, exit](std::string_view id) {
+                                           if (window) on_menu_choice(id, *window, exit);
+                                           else if (id == kMenuQuit) exit(0);
+                                         },
+                                 });
+  if (!tray) return std::unexpected(tray.error());
+  desktop.tray = std::move(*tray);
+  return desktop;
 }
 
 }  // namespace
@@ -38,27 +80,48 @@ int run_application(int argc, char** argv) {
     console::err_line("vellumbird: cannot open a display (is DISPLAY set?)");
     return 1;
   }
+  int exit_code = 0;
+  const std::function<void(int)> exit = [&exit_code](int code) {
+    exit_code = code;
+    gtk_main_quit();
+  };
 
   // Facilities, in their start-up order. Each one that is not built yet keeps
   // its place here:
   //  1. HTTP for the front end (update check)
   //  2. the completion slot shared by the completion commands
+  HostState state;
   //  3. the default-handler opener
   //  4. file access for the front end
   //  5. file dialogs
   //  6. global shortcuts
   //  7. process control for the front end
   //  8. the command service
-  HostState state;
   TaskRunner runner;
   CommandService commands(runner, host_command_handlers(state));
-  //  9. the set-up step (PDF engine, Alt+S, tray)
-  // 10. the window-event handler
-
+  //  9. the set-up step
   std::unique_ptr<MainWindow> window;
+  auto desktop = set_up_desktop(window, exit);
+  if (!desktop) {
+    console::err_line("vellumbird: set-up failed: " + desktop.error());
+    return 1;
+  }
+  // 10. the window-event handler: a close request hides "main" and the
+  //     process keeps running with its tray icon.
+  PageHooks hooks;
+
   Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
     if (window) window->evaluate(script);
   });
+  hooks.on_message = [&bridge](std::string_view envelope, std::string_view uri) {
+    bridge.on_page_message(envelope, uri);
+  };
+  hooks.on_load_started = [&bridge] { bridge.on_page_reset(); };
+  hooks.on_close_request = [&window] {
+    if (window) window->hide();
+    return true;
+  };
+
   const bool automation = started_by_webdriver();
   MainWindowConfig config{
       .data_dir = user_folder(g_get_user_data_dir()),
@@ -66,17 +129,12 @@ int run_application(int argc, char** argv) {
       .bridge_script = bridge::bootstrap_script(bridge.token(), automation),
       .automation = automation,
   };
-  window = create_main_window(
-      config, PageHooks{
-                  .on_message = [&bridge](std::string_view envelope,
-                                          std::string_view uri) { bridge.on_page_message(envelope, uri); },
-                  .on_load_started = [&bridge] { bridge.on_page_reset(); },
-              });
+  window = create_main_window(config, std::move(hooks));
   window->open();
   gtk_main();
   window.reset();
   runner.wait_idle();  // tasks still answering hold the bridge
-  return 0;
+  return exit_code;
 }
 
 }  // namespace vellumbird

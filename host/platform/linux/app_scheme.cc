@@ -49,8 +49,12 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, content_type_for(resource));
+  const char* content_type = content_type_for(resource);
+  webkit_uri_scheme_response_set_content_type(response, content_type);
+  // Headers replace what set_content_type gave: with nosniff, a response
+  // without a Content-Type header is refused as a stylesheet or script.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type);
   soup_message_headers_append(headers, "Content-Security-Policy", kContentSecurityPolicy);
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-store");

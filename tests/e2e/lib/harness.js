@@ -4,7 +4,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { Capabilities, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
@@ -12,6 +12,8 @@ const BIN = process.env.VELLUMBIRD_BIN;
 if (!BIN) throw new Error("VELLUMBIRD_BIN must name the built vellumbird binary (absolute path)");
 
 export const APP_URL = "app://vellumbird/index.html";
+/** Sends a window the close request a window manager sends for Alt+F4. */
+export const CLOSE_REQUEST = join(dirname(BIN), "close_request");
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -77,14 +79,7 @@ export async function startDriver(display, home) {
   const port = await freePort();
   let log = "";
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: {
-      ...process.env,
-      DISPLAY: display,
-      XDG_DATA_HOME: join(home, "data"),
-      XDG_CACHE_HOME: join(home, "cache"),
-      XDG_CONFIG_HOME: join(home, "config"),
-      NO_AT_BRIDGE: "1",
-    },
+    env: appEnv(display, home),
     stdio: ["ignore", "pipe", "pipe"],
   });
   driver.stdout.on("data", (d) => (log += d));
@@ -134,6 +129,54 @@ export function invokeInPage(session, command, args) {
     command,
     args,
   );
+}
+
+/** The environment the app gets: the display and its own XDG folders. */
+export function appEnv(display, home) {
+  return {
+    ...process.env,
+    DISPLAY: display,
+    XDG_DATA_HOME: join(home, "data"),
+    XDG_CACHE_HOME: join(home, "cache"),
+    XDG_CONFIG_HOME: join(home, "config"),
+    NO_AT_BRIDGE: "1",
+  };
+}
+
+/**
+ * Starts the binary itself (no WebDriver), as a user would. Resolves once it
+ * runs; `exited` resolves with its exit code.
+ */
+export function launchApp(display, home, { bin = BIN, args = [] } = {}) {
+  const child = spawn(bin, args, { env: appEnv(display, home), stdio: ["ignore", "pipe", "pipe"] });
+  const app = { child, stdout: "", stderr: "" };
+  child.stdout.on("data", (d) => (app.stdout += d));
+  child.stderr.on("data", (d) => (app.stderr += d));
+  app.exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
+  app.stop = () => stopProcess(child);
+  return app;
+}
+
+/** Runs xdotool on `display`; resolves with its standard output lines. */
+export function xdotool(display, ...args) {
+  return new Promise((resolve) => {
+    const child = spawn("xdotool", args, { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "pipe", "ignore"] });
+    let out = "";
+    child.stdout.on("data", (d) => (out += d));
+    child.once("exit", () => resolve(out.split("\n").filter(Boolean)));
+  });
+}
+
+/** An XEmbed tray (trayer) in the bottom-right corner, clear of the window. */
+export async function startTray(display) {
+  const tray = spawn(
+    "trayer",
+    ["--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "48",
+     "--heighttype", "pixel", "--height", "32", "--SetDockType", "false", "--SetPartialStrut", "false"],
+    { env: { ...process.env, DISPLAY: display }, stdio: "ignore" },
+  );
+  await sleep(500);
+  return { stop: () => stopProcess(tray) };
 }
 
 export function tempHome() {

@@ -23,6 +23,10 @@ test("the page loads in the main window", async () => {
     assert.match(await app.executeScript("return document.body.innerText"), /Vellumbird/);
     const size = await app.executeScript("return [window.innerWidth, window.innerHeight]");
     assert.deepEqual(size, [1000, 700]);
+    // The stylesheet applied: the theme's colours are defined on the page.
+    const themeColour = await app.executeScript(
+      "return getComputedStyle(document.documentElement).getPropertyValue('--color-base-100').trim()");
+    assert.notEqual(themeColour, "");
   } finally {
     await closeApp(app);
   }

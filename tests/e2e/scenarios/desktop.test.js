@@ -1,0 +1,101 @@
+// The window as a desktop user meets it: the tray icon and its menu, Alt+S,
+// the close request, and a single running copy.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import {
+  CLOSE_REQUEST, launchApp, sleep, startDisplay, startTray, tempHome, until, xdotool,
+} from "../lib/harness.js";
+
+const run = promisify(execFile);
+const TRAY_ICON = ["1248", "784"]; // inside the tray, bottom right
+
+let display, tray, home, app, mainWindow;
+
+async function visible() {
+  return (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).includes(mainWindow);
+}
+const untilVisible = (want) => until(`the window to be ${want ? "shown" : "hidden"}`, async () => (await visible()) === want, 5000);
+
+async function clickTray(button = "1") {
+  await xdotool(display.display, "mousemove", ...TRAY_ICON, "click", button);
+}
+
+before(async () => {
+  display = await startDisplay();
+  tray = await startTray(display.display);
+  home = tempHome();
+  app = launchApp(display.display, home.dir);
+  await until("the main window", async () => {
+    for (const id of await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")) {
+      const geometry = (await xdotool(display.display, "getwindowgeometry", id)).join(" ");
+      if (geometry.includes("1000x700")) mainWindow = id;
+    }
+    return mainWindow !== undefined;
+  });
+  await sleep(400); // the tray gate opens 300 ms after start-up
+});
+after(async () => {
+  await app?.stop();
+  await tray?.stop();
+  await display?.stop();
+  home?.remove();
+});
+
+test("a tray click hides the window, the next one brings it back, a click within 300 ms does nothing", async () => {
+  await clickTray();
+  await untilVisible(false);
+  await sleep(400);
+  await clickTray();
+  await untilVisible(true);
+
+  await sleep(400);
+  await clickTray(); // accepted: hides
+  await sleep(100);
+  await clickTray(); // within 300 ms of the last accepted click: ignored
+  await sleep(500);
+  assert.equal(await visible(), false);
+  await clickTray();
+  await untilVisible(true);
+});
+
+test("Alt+S toggles on each press, and a held Alt+S toggles once", async () => {
+  await xdotool(display.display, "key", "alt+s");
+  await untilVisible(false);
+  await xdotool(display.display, "key", "alt+s");
+  await untilVisible(true);
+
+  await xdotool(display.display, "keydown", "alt+s");
+  await sleep(1200); // long enough for the key to repeat
+  await xdotool(display.display, "keyup", "alt+s");
+  await sleep(300);
+  assert.equal(await visible(), false);
+  await xdotool(display.display, "key", "alt+s");
+  await untilVisible(true);
+});
+
+test("a close request hides the window and the process keeps running", async () => {
+  await run(CLOSE_REQUEST, [mainWindow], { env: { ...process.env, DISPLAY: display.display } });
+  await untilVisible(false);
+  assert.equal(app.child.exitCode, null);
+  await clickTray();
+  await untilVisible(true);
+});
+
+test("a second copy cannot register Alt+S and does not start", async () => {
+  const second = launchApp(display.display, tempHome().dir);
+  const code = await second.exited;
+  assert.notEqual(code, 0);
+  assert.match(second.stderr, /Alt\+S/);
+  assert.equal(second.stderr.trim().split("\n").length, 1, "one line naming the failure");
+  assert.equal(app.child.exitCode, null);
+});
+
+test("退出 in the tray menu ends the process with exit code 0", async () => {
+  await clickTray("3");
+  await sleep(500);
+  await xdotool(display.display, "key", "Down", "Return");
+  assert.equal(await app.exited, 0);
+});
+

@@ -1,0 +1,44 @@
+// The settings store's fields, in the order they are written, and their defaults.
+
+export type ThemeMode = "system" | "light" | "dark";
+
+/** One finished text translation. */
+export interface HistoryRecord {
+  /** Decimal digits of the clock (ms since 1970-01-01 UTC) at insertion. */
+  readonly id: string;
+  readonly src: string;
+  readonly tgt: string;
+  /** The clock at insertion, read separately from `id`. */
+  readonly time: number;
+}
+
+export interface SettingsData {
+  ollamaEndpoint: string;
+  /** Kept in the host's secret store, never in local storage. Empty means no key. */
+  apiKey: string;
+  themeMode: ThemeMode;
+  lightTheme: string;
+  darkTheme: string;
+  /** Reserved: stored and loaded, read by nothing. */
+  customPrompt: string;
+  temperature: number;
+  top_p: number;
+  /** Newest first, at most HISTORY_LIMIT records. */
+  history: readonly HistoryRecord[];
+}
+
+export const DEFAULT_ENDPOINT = "http://localhost:11434";
+export const DEFAULT_API_KEY = "kestro";
+export const HISTORY_LIMIT = 20;
+
+export const initialSettings: SettingsData = {
+  ollamaEndpoint: DEFAULT_ENDPOINT,
+  apiKey: DEFAULT_API_KEY,
+  themeMode: "system",
+  lightTheme: "emerald",
+  darkTheme: "dim",
+  customPrompt: "",
+  temperature: 0.7,
+  top_p: 0.9,
+  history: [],
+};

@@ -1,0 +1,18 @@
+// Plain reads of the settings store, for components and other stores.
+
+import { apiKeyForHost } from "./secretKey";
+import type { SettingsState } from "./store";
+
+export const settingsSelectors = {
+  endpoint: (s: SettingsState) => s.ollamaEndpoint,
+  apiKey: (s: SettingsState) => s.apiKey,
+  /** The key as every host request carries it: null when empty. */
+  apiKeyForHost: (s: SettingsState) => apiKeyForHost(s.apiKey),
+  themeMode: (s: SettingsState) => s.themeMode,
+  lightTheme: (s: SettingsState) => s.lightTheme,
+  darkTheme: (s: SettingsState) => s.darkTheme,
+  customPrompt: (s: SettingsState) => s.customPrompt,
+  temperature: (s: SettingsState) => s.temperature,
+  topP: (s: SettingsState) => s.top_p,
+  history: (s: SettingsState) => s.history,
+};

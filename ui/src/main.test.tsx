@@ -24,12 +24,12 @@ it("tells the host it is ready, reads the API key, and shows the first screen on
   expect(host.posted[0]).toEqual({ kind: "ready" });
   expect(host.invokes().map(({ cmd, args }) => ({ cmd, args }))).toEqual([{ cmd: "read_api_key", args: {} }]);
   expect(host.receiverSets).toBe(1);
-  expect(root.querySelector("h1")).toBeNull();
+  expect(root.querySelector("header")).toBeNull();
 
   const [reading] = host.invokes();
   host.push({ kind: "answer", id: reading?.id, ok: true, value: "sk-from-secret-store" });
 
-  await vi.waitFor(() => expect(root.querySelector("h1")?.textContent).toBe("Vellumbird"));
+  await vi.waitFor(() => expect(root.querySelector("header")?.textContent).toContain("Vellumbird"));
   const { useSettingsStore } = await import("./state");
   expect(useSettingsStore.getState().apiKey).toBe("sk-from-secret-store");
 });
@@ -45,7 +45,7 @@ it("shows the first screen with the default key when the secret store fails", as
   const [reading] = host.invokes();
   host.push({ kind: "answer", id: reading?.id, ok: false, failure: "未知命令: read_api_key" });
 
-  await vi.waitFor(() => expect(root.querySelector("h1")?.textContent).toBe("Vellumbird"));
+  await vi.waitFor(() => expect(root.querySelector("header")?.textContent).toContain("Vellumbird"));
   const { useSettingsStore } = await import("./state");
   expect(useSettingsStore.getState().apiKey).toBe("kestro");
   expect(warn).toHaveBeenCalledTimes(1);

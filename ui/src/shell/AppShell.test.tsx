@@ -1,0 +1,171 @@
+// The application shell: start-up refresh, tabs, window buttons, the close
+// dialog's outcomes and the window theme.
+
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useSettingsStore } from "../state";
+import { scriptHost, settle, type ScriptedHost } from "../testing/scriptedHost";
+import { AppShell } from "./AppShell";
+import { chooseTheme } from "./theme";
+
+vi.mock("../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
+
+let host: ScriptedHost;
+let maximized: boolean;
+
+/** The system's light/dark preference as the media query reports it. */
+function systemScheme(dark: boolean) {
+  const listeners = new Set<(event: { matches: boolean }) => void>();
+  const query = {
+    matches: dark,
+    addEventListener: (_: string, listener: (event: { matches: boolean }) => void) => listeners.add(listener),
+    removeEventListener: (_: string, listener: (event: { matches: boolean }) => void) => listeners.delete(listener),
+  };
+  Object.defineProperty(window, "matchMedia", { configurable: true, value: () => query });
+  return {
+    listeners: () => listeners.size,
+    set(next: boolean) {
+      query.matches = next;
+      act(() => listeners.forEach((listener) => listener({ matches: next })));
+    },
+  };
+}
+
+const theme = () => document.documentElement.getAttribute("data-theme");
+const placeholder = "输入文本，或粘贴图片 (仅支持多模态模型)...";
+
+beforeEach(() => {
+  maximized = false;
+  host = scriptHost({
+    get_ai_models: () => [],
+    stop_ai_completion: () => null,
+    stream_ai_completion: () => null,
+    window_is_maximized: () => maximized,
+    window_maximize: () => ((maximized = true), null),
+    window_unmaximize: () => ((maximized = false), null),
+    window_minimize: () => null,
+    window_hide: () => null,
+    window_start_drag: () => null,
+    exit: () => null,
+  });
+});
+
+describe("start and tabs", () => {
+  it("refreshes the model list once and starts on the text workspace", async () => {
+    systemScheme(false);
+    const { rerender } = render(<AppShell />);
+    rerender(<AppShell />);
+    await act(settle);
+    expect(host.argsOf("get_ai_models")).toHaveLength(1);
+    expect(screen.getAllByRole("tab").map((tab) => [tab.textContent, tab.getAttribute("aria-selected")])).toEqual([
+      ["文本翻译", "true"],
+      ["文档翻译", "false"],
+      ["设置", "false"],
+    ]);
+    expect(screen.getByPlaceholderText(placeholder)).toBeTruthy();
+  });
+
+  it("keeps only the active view, so coming back starts afresh, and stops a running translation", async () => {
+    systemScheme(false);
+    render(<AppShell />);
+    fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value: "Hello" } });
+    fireEvent.click(screen.getByTitle("Ctrl + Enter"));
+    await act(settle);
+    fireEvent.click(screen.getByRole("tab", { name: "文档翻译" }));
+    expect(screen.queryByPlaceholderText(placeholder)).toBeNull();
+    expect(host.listeners("ai_response")).toBe(0);
+    expect(host.log).toContain("invoke stop_ai_completion");
+    fireEvent.click(screen.getByRole("tab", { name: "文本翻译" }));
+    expect((screen.getByPlaceholderText(placeholder) as HTMLTextAreaElement).value).toBe("");
+  });
+});
+
+describe("window buttons", () => {
+  it("maximises and restores by asking the window, with the matching button", async () => {
+    systemScheme(false);
+    render(<AppShell />);
+    fireEvent.click(screen.getByLabelText("最大化"));
+    await act(settle);
+    expect(screen.getByLabelText("还原")).toBeTruthy();
+    maximized = false;
+    fireEvent.click(screen.getByLabelText("还原"));
+    await act(settle);
+    expect(host.log.filter((line) => /window_(un)?maximize$/.test(line))).toEqual(["invoke window_maximize", "invoke window_maximize"]);
+    expect(screen.getByLabelText("还原")).toBeTruthy();
+  });
+
+  it("starts a window drag only from the drag regions", () => {
+    systemScheme(false);
+    render(<AppShell />);
+    fireEvent.mouseDown(screen.getByText("Vellumbird"));
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "设置" }));
+    fireEvent.mouseDown(screen.getByLabelText("最小化"));
+    expect(host.argsOf("window_start_drag")).toHaveLength(1);
+  });
+
+  it.each([
+    ["彻底退出", "invoke exit"],
+    ["最小化到托盘", "invoke window_hide"],
+  ])("the close dialog's %s closes it and ends with %s", async (choice, command) => {
+    systemScheme(false);
+    render(<AppShell />);
+    fireEvent.click(screen.getByLabelText("关闭"));
+    expect(screen.getByText("你想将程序最小化到托盘以保持后台运行，还是彻底退出程序？")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: choice }));
+    await act(settle);
+    expect(screen.queryByText("关闭应用")).toBeNull();
+    expect(host.log.at(-1)).toBe(command);
+    if (choice === "彻底退出") expect(host.argsOf("exit")).toEqual([{ code: 0 }]);
+  });
+
+  it("closes the close dialog on Escape and neither quits nor hides", async () => {
+    systemScheme(false);
+    render(<AppShell />);
+    fireEvent.click(screen.getByLabelText("关闭"));
+    fireEvent.keyDown(document, { key: "Escape" });
+    await act(settle);
+    expect(screen.queryByText("关闭应用")).toBeNull();
+    expect(host.log.filter((line) => line === "invoke exit" || line === "invoke window_hide")).toEqual([]);
+  });
+});
+
+describe("theme", () => {
+  it.each([
+    ["system", false, "emerald"],
+    ["system", true, "dim"],
+    ["dark", false, "dim"],
+    ["light", true, "emerald"],
+    ["sepia", true, "emerald"],
+  ])("mode %j with a dark system preference %s wears %j", (themeMode, dark, expected) => {
+    expect(chooseTheme({ themeMode, lightTheme: "emerald", darkTheme: "dim" }, dark)).toBe(expected);
+  });
+
+  it("follows the system preference live in system mode", () => {
+    const scheme = systemScheme(false);
+    render(<AppShell />);
+    expect(theme()).toBe("emerald");
+    scheme.set(true);
+    expect(theme()).toBe("dim");
+    scheme.set(false);
+    expect(theme()).toBe("emerald");
+  });
+
+  it("ignores the system preference in light mode, and stops listening", () => {
+    const scheme = systemScheme(false);
+    render(<AppShell />);
+    act(() => useSettingsStore.getState().setThemeMode("light"));
+    expect(scheme.listeners()).toBe(0);
+    scheme.set(true);
+    expect(theme()).toBe("emerald");
+  });
+
+  it("applies a changed light theme only once the mode selects it", () => {
+    systemScheme(false);
+    render(<AppShell />);
+    act(() => useSettingsStore.getState().setThemeMode("dark"));
+    act(() => useSettingsStore.getState().setLightTheme("cupcake"));
+    expect(theme()).toBe("dim");
+    act(() => useSettingsStore.getState().setThemeMode("system"));
+    expect(theme()).toBe("cupcake");
+  });
+});

@@ -1,0 +1,48 @@
+// The root view: title bar, the active tab's view (only that one exists), the
+// close dialog, and the window theme. Refreshes the model list once at start.
+
+import { useEffect, useRef } from "react";
+import { useModelStore } from "../state";
+import { TextWorkspace } from "../workspaces/text/TextWorkspace";
+import { CloseDialog } from "./CloseDialog";
+import { shellSelectors, useShellStore, type TabId } from "./store";
+import { TitleBar } from "./TitleBar";
+import { useWindowTheme } from "./useWindowTheme";
+
+/** Where a view that has not been built yet would be: an empty pane. */
+function EmptyView({ tab }: { tab: TabId }) {
+  return <section data-view={tab} className="flex-1 bg-base-100" />;
+}
+
+function ActiveView() {
+  const activeTab = useShellStore(shellSelectors.activeTab);
+  // Keyed by the tab, so choosing another tab builds the new view from scratch.
+  switch (activeTab) {
+    case "chat":
+      return <TextWorkspace key="chat" />;
+    default:
+      return <EmptyView key={activeTab} tab={activeTab} />;
+  }
+}
+
+export function AppShell() {
+  useWindowTheme();
+  const started = useRef(false);
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void useModelStore.getState().fetchModels();
+  }, []);
+
+  return (
+    <div className="h-full">
+      <div className="flex h-full flex-col overflow-hidden rounded-xl border border-base-300 bg-base-100 text-base-content shadow-xl">
+        <TitleBar />
+        <main className="flex min-h-0 flex-1 flex-col">
+          <ActiveView />
+        </main>
+      </div>
+      <CloseDialog />
+    </div>
+  );
+}

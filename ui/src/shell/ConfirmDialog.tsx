@@ -1,0 +1,67 @@
+// The modal confirmation dialog of the shell and the settings pages. It never
+// hides itself: its owner clears `isOpen` in the handlers.
+
+import { Info, TriangleAlert } from "lucide-react";
+import { useId, type MouseEvent } from "react";
+import { useEscapeKey } from "./useEscapeKey";
+
+export interface ConfirmDialogProps {
+  isOpen: boolean;
+  title: string;
+  message: string;
+  confirmText?: string;
+  cancelText?: string;
+  /** Marks a destructive or final action. */
+  isDanger?: boolean;
+  onConfirm(): void;
+  onCancel(): void;
+  /** The user dismissed the dialog: Escape, or a click on the dimmed area. */
+  onClose(): void;
+}
+
+export function ConfirmDialog({
+  isOpen,
+  title,
+  message,
+  confirmText = "确认",
+  cancelText = "取消",
+  isDanger = false,
+  onConfirm,
+  onCancel,
+  onClose,
+}: ConfirmDialogProps) {
+  const titleId = useId();
+  useEscapeKey(isOpen, onClose);
+  if (!isOpen) return null;
+
+  const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
+    if (event.target === event.currentTarget) onClose();
+  };
+  const Icon = isDanger ? TriangleAlert : Info;
+
+  return (
+    <div
+      className="modal modal-open modal-bottom sm:modal-middle"
+      role="dialog"
+      aria-modal="true"
+      aria-labelledby={titleId}
+      onClick={onBackdrop}
+    >
+      <div className="modal-box">
+        <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
+          <Icon aria-hidden="true" className={`size-5 shrink-0 ${isDanger ? "text-error" : "text-info"}`} />
+          {title}
+        </h3>
+        <p className="py-4">{message}</p>
+        <div className="modal-action">
+          <button type="button" className="btn" onClick={onCancel}>
+            {cancelText}
+          </button>
+          <button type="button" className={`btn ${isDanger ? "btn-error" : "btn-primary"}`} onClick={onConfirm}>
+            {confirmText}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,83 @@
+// The window's own title bar (the window has no system one): drag regions,
+// the tab switcher and the window buttons. Only the drag regions start a
+// window move; the switcher and the buttons are outside them.
+
+import { Copy, Minus, Square, X } from "lucide-react";
+import type { MouseEvent } from "react";
+import { shellSelectors, useShellStore } from "./store";
+import { TABS } from "./tabs";
+import { windowCommands } from "./windowCommands";
+
+function startDrag(event: MouseEvent) {
+  if (event.button !== 0) return;
+  void windowCommands.startDrag();
+}
+
+function TabSwitcher() {
+  const activeTab = useShellStore(shellSelectors.activeTab);
+  const setActiveTab = useShellStore((s) => s.setActiveTab);
+  return (
+    <nav role="tablist" className="flex items-center gap-1 rounded-full bg-base-200 p-1">
+      {TABS.map(({ id, label, icon: Icon }) => {
+        const active = id === activeTab;
+        return (
+          <button
+            key={id}
+            type="button"
+            role="tab"
+            aria-selected={active}
+            className={`btn btn-sm rounded-full border-none ${active ? "btn-primary shadow-sm" : "btn-ghost"}`}
+            onClick={() => setActiveTab(id)}
+          >
+            <Icon aria-hidden="true" className="size-4" />
+            {label}
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
+
+function WindowButtons() {
+  const isMaximized = useShellStore(shellSelectors.isMaximized);
+  const setMaximized = useShellStore((s) => s.setMaximized);
+  const setCloseDialogOpen = useShellStore((s) => s.setCloseDialogOpen);
+  const toggleMaximized = async () => {
+    const next = await windowCommands.toggleMaximized();
+    if (next !== null) setMaximized(next);
+  };
+  const plain = "btn btn-ghost btn-sm btn-square";
+  return (
+    <div className="flex items-center gap-1 pr-2">
+      <button type="button" className={plain} aria-label="最小化" onClick={() => void windowCommands.minimize()}>
+        <Minus aria-hidden="true" className="size-4" />
+      </button>
+      <button type="button" className={plain} aria-label={isMaximized ? "还原" : "最大化"} onClick={() => void toggleMaximized()}>
+        {isMaximized ? <Copy aria-hidden="true" className="size-4" /> : <Square aria-hidden="true" className="size-3.5" />}
+      </button>
+      <button
+        type="button"
+        className={`${plain} hover:bg-error hover:text-error-content`}
+        aria-label="关闭"
+        onClick={() => setCloseDialogOpen(true)}
+      >
+        <X aria-hidden="true" className="size-4" />
+      </button>
+    </div>
+  );
+}
+
+export function TitleBar() {
+  return (
+    <header className="flex h-12 shrink-0 select-none items-center border-b border-base-300 bg-base-100">
+      <div data-drag-region className="flex h-full items-center gap-2 pl-4 pr-2" onMouseDown={startDrag}>
+        <img src="/icon.png" alt="" draggable={false} className="size-6 grayscale" />
+        <span className="font-bold">Vellumbird</span>
+      </div>
+      <div data-drag-region className="h-full flex-1" onMouseDown={startDrag} />
+      <TabSwitcher />
+      <div data-drag-region className="h-full flex-1" onMouseDown={startDrag} />
+      <WindowButtons />
+    </header>
+  );
+}

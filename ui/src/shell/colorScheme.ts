@@ -1,0 +1,24 @@
+// The operating system's light/dark preference, the one input of the theme
+// that does not come from the settings store. In WebKitGTK the media query
+// follows the GTK theme's preference; should the host come to feed the
+// desktop portal's colour-scheme setting, only this module changes.
+
+const DARK_QUERY = "(prefers-color-scheme: dark)";
+
+function darkQuery(): MediaQueryList | null {
+  return typeof window.matchMedia === "function" ? window.matchMedia(DARK_QUERY) : null;
+}
+
+/** Whether the system prefers a dark appearance right now; no when it cannot tell. */
+export function systemPrefersDark(): boolean {
+  return darkQuery()?.matches ?? false;
+}
+
+/** Calls `onChange` with the new preference at every change; returns the unsubscribe function. */
+export function watchSystemColorScheme(onChange: (prefersDark: boolean) => void): () => void {
+  const query = darkQuery();
+  if (!query) return () => {};
+  const listener = (event: MediaQueryListEvent) => onChange(event.matches);
+  query.addEventListener("change", listener);
+  return () => query.removeEventListener("change", listener);
+}

@@ -1,0 +1,72 @@
+// What the user sees of a formatted answer, and where a clicked link goes.
+
+import { fireEvent, render } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { MarkdownView } from "./MarkdownView";
+
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
+
+let host: ScriptedHost;
+beforeEach(() => {
+  host = scriptHost({ open_url: () => null });
+});
+
+function view(text: string) {
+  return render(<MarkdownView text={text} />).container.firstElementChild as HTMLElement;
+}
+
+describe("formatting", () => {
+  it("shows two lines separated by one line feed as two paragraphs", () => {
+    expect([...view("第一行\n第二行").querySelectorAll("p")].map((p) => p.textContent)).toEqual(["第一行", "第二行"]);
+  });
+
+  it("shows a fenced code block with an empty line before, between and after its lines", () => {
+    expect(view("```\na\nb\n```").querySelector("pre code")?.textContent).toBe("\na\n\nb\n\n");
+  });
+
+  it.each([
+    ["inline HTML", "a <b>bold</b> <img src=x onerror=alert(1)>", "a <b>bold</b> <img src=x onerror=alert(1)>"],
+    ["an HTML block", "<script>alert(1)</script>", "<script>alert(1)</script>"],
+  ])("shows %s as literal text", (_, text, shown) => {
+    const root = view(text);
+    expect(root.textContent).toContain(shown);
+    expect(root.querySelector("b, img, script")).toBeNull();
+  });
+
+  it("has no tables, strikethrough or task lists", () => {
+    const root = view("| a | b |\n|---|---|\n\n~~gone~~\n\n- [ ] task");
+    expect(root.querySelector("table, del, input")).toBeNull();
+  });
+});
+
+describe("addresses", () => {
+  it.each([
+    ["[x](https://example.com/a?b=1)", "https://example.com/a?b=1"],
+    ["[x](mailto:a@b.c)", "mailto:a@b.c"],
+    ["[x](xmpp:a@b.c)", "xmpp:a@b.c"],
+    ["[x](../relative)", "../relative"],
+    ["[x](javascript:alert(1))", ""],
+    ["[x](file:///etc/passwd)", ""],
+    ["[x](data:text/html,hi)", ""],
+  ])("%s links to %j", (text, href) => {
+    expect(view(text).querySelector("a")?.getAttribute("href")).toBe(href);
+  });
+
+  it("empties an image address of another scheme", () => {
+    expect(view("![i](file:///etc/x.png) ![j](https://e.com/j.png)").querySelectorAll("img[src]")).toHaveLength(1);
+  });
+
+  it("opens a clicked web link through the host and never navigates the page", () => {
+    const link = view("[site](https://example.com)").querySelector("a") as HTMLAnchorElement;
+    const click = fireEvent.click(link);
+    expect(click).toBe(false);
+    expect(host.argsOf("open_url")).toEqual([{ url: "https://example.com" }]);
+  });
+
+  it("asks the host for nothing when a link is not a web address", () => {
+    const link = view("[mail](mailto:a@b.c)").querySelector("a") as HTMLAnchorElement;
+    expect(fireEvent.click(link)).toBe(false);
+    expect(host.log).toEqual([]);
+  });
+});

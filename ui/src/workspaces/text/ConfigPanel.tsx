@@ -1,0 +1,132 @@
+// The configuration panel under the "配置" button: model, template, glossary
+// and temperature, all held by the shared stores.
+
+import type { ReactNode } from "react";
+import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
+import { glossarySelectors } from "../../state/glossaries/selectors";
+import { modelSelectors } from "../../state/models/selectors";
+import { settingsSelectors } from "../../state/settings/selectors";
+import { resolveActiveTemplate } from "../../state/templates/resolveActiveTemplate";
+import { templateSelectors } from "../../state/templates/selectors";
+import { currentModelName } from "./labels";
+
+const SEPARATOR = "──────────";
+const SEPARATOR_VALUE = "\u0000separator";
+/** The value of the first entry of the template and glossary drop-downs: no choice (null). */
+const NONE = "";
+
+function Section({ heading, children }: { heading: string; children: ReactNode }) {
+  return (
+    <fieldset className="fieldset">
+      <legend className="fieldset-legend">{heading}</legend>
+      {children}
+    </fieldset>
+  );
+}
+
+function ModelSelect() {
+  const visible = useModelStore(modelSelectors.visibleModels);
+  const currentModelId = useModelStore(modelSelectors.currentModelId);
+  const setModel = useModelStore((s) => s.setModel);
+  return (
+    <select className="select select-sm w-full" value={currentModelId ?? ""} onChange={(e) => setModel(e.target.value)}>
+      {visible.length === 0 ? (
+        <option disabled value="">
+          无可见模型
+        </option>
+      ) : (
+        visible.map((model) => (
+          <option key={model.id} value={model.id}>
+            {`${model.name} ${model.config.isVision ? "(多模态)" : ""}`}
+          </option>
+        ))
+      )}
+    </select>
+  );
+}
+
+function TemplateSelect() {
+  const templates = useTemplateStore(templateSelectors.templates);
+  const manualTemplateId = useTemplateStore(templateSelectors.manualTemplateId);
+  const setManualTemplateId = useTemplateStore((s) => s.setManualTemplateId);
+  const visible = useModelStore(modelSelectors.visibleModels);
+  const currentModelId = useModelStore(modelSelectors.currentModelId);
+  const active = resolveActiveTemplate(templates, manualTemplateId, currentModelName(visible, currentModelId));
+  return (
+    <select
+      className="select select-sm w-full"
+      value={manualTemplateId ?? NONE}
+      onChange={(e) => setManualTemplateId(e.target.value === NONE ? null : e.target.value)}
+    >
+      <option value={NONE}>{`智能匹配 (${active?.name ?? ""})`}</option>
+      <option disabled value={SEPARATOR_VALUE}>
+        {SEPARATOR}
+      </option>
+      {templates.map((template) => (
+        <option key={template.id} value={template.id}>
+          {template.name}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+function GlossarySelect() {
+  const glossaries = useGlossaryStore(glossarySelectors.glossaries);
+  const activeGlossaryId = useGlossaryStore(glossarySelectors.activeGlossaryId);
+  const setActiveGlossary = useGlossaryStore((s) => s.setActiveGlossary);
+  return (
+    <select
+      className="select select-sm w-full"
+      value={activeGlossaryId ?? NONE}
+      onChange={(e) => setActiveGlossary(e.target.value === NONE ? null : e.target.value)}
+    >
+      <option value={NONE}>不使用术语库</option>
+      <option disabled value={SEPARATOR_VALUE}>
+        {SEPARATOR}
+      </option>
+      {glossaries.map((glossary) => (
+        <option key={glossary.id} value={glossary.id}>
+          {`${glossary.name} (${Array.isArray(glossary.terms) ? glossary.terms.length : 0} 词)`}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+function TemperatureSlider() {
+  const temperature = useSettingsStore(settingsSelectors.temperature);
+  const topP = useSettingsStore(settingsSelectors.topP);
+  const setParams = useSettingsStore((s) => s.setParams);
+  return (
+    <Section heading={`Temperature: ${temperature}`}>
+      <input
+        type="range"
+        aria-label="Temperature"
+        className="range range-xs range-primary"
+        min={0}
+        max={1}
+        step={0.1}
+        value={temperature}
+        onChange={(e) => setParams(Number(e.target.value), topP)}
+      />
+    </Section>
+  );
+}
+
+export function ConfigPanel() {
+  return (
+    <div className="absolute right-0 top-full z-20 mt-2 w-80 rounded-box border border-base-300 bg-base-100 p-4 shadow-xl">
+      <Section heading="运行模型 (Ollama)">
+        <ModelSelect />
+      </Section>
+      <Section heading="翻译提示词模版">
+        <TemplateSelect />
+      </Section>
+      <Section heading="专业术语库">
+        <GlossarySelect />
+      </Section>
+      <TemperatureSlider />
+    </div>
+  );
+}

@@ -1,0 +1,59 @@
+// Source drop-down, swap button, target drop-down.
+
+import { ArrowLeftRight } from "lucide-react";
+import { languageOptions, type LanguageOption } from "../../state/languages/languageOptions";
+import { useTextWorkspace } from "./context";
+import { textSelectors } from "./selectors";
+
+function LanguageSelect(props: {
+  label: string;
+  options: readonly LanguageOption[];
+  value: string;
+  onChange(code: string): void;
+  className?: string;
+}) {
+  return (
+    <select
+      aria-label={props.label}
+      className={`select select-sm w-40 ${props.className ?? ""}`}
+      value={props.value}
+      onChange={(event) => props.onChange(event.target.value)}
+    >
+      {props.options.map((option) => (
+        <option key={option.value} value={option.value} disabled={option.disabled}>
+          {option.label}
+        </option>
+      ))}
+    </select>
+  );
+}
+
+export function LanguageBar() {
+  const sourceCode = useTextWorkspace(textSelectors.sourceCode);
+  const targetCode = useTextWorkspace(textSelectors.targetCode);
+  const setSourceCode = useTextWorkspace((s) => s.setSourceCode);
+  const setTargetCode = useTextWorkspace((s) => s.setTargetCode);
+  const swapLanguages = useTextWorkspace((s) => s.swapLanguages);
+  const detected = sourceCode !== "auto";
+  return (
+    <div className="flex items-center gap-1">
+      <LanguageSelect
+        label="源语言"
+        options={languageOptions("source")}
+        value={sourceCode}
+        onChange={setSourceCode}
+        className={detected ? "font-bold text-primary" : ""}
+      />
+      <button
+        type="button"
+        className="btn btn-ghost btn-sm btn-square"
+        aria-label="交换语言"
+        disabled={!detected}
+        onClick={swapLanguages}
+      >
+        <ArrowLeftRight aria-hidden="true" className="size-4" />
+      </button>
+      <LanguageSelect label="目标语言" options={languageOptions("target")} value={targetCode} onChange={setTargetCode} />
+    </div>
+  );
+}

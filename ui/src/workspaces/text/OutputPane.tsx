@@ -1,0 +1,64 @@
+// The output pane: the formatted answer (or the waiting placeholder) and the
+// action bar of comparison reader, read aloud, copy and clear.
+
+import { Check, Columns2, Copy, Trash2, Volume2 } from "lucide-react";
+import type { LucideIcon } from "lucide-react";
+import { MarkdownView } from "../markdown/MarkdownView";
+import { useTextWorkspace } from "./context";
+import { outputDirection } from "./labels";
+import { textSelectors } from "./selectors";
+
+function ActionButton(props: { tip: string; icon: LucideIcon; disabled?: boolean; onClick(): void }) {
+  const Icon = props.icon;
+  return (
+    <button
+      type="button"
+      title={props.tip}
+      aria-label={props.tip}
+      className="btn btn-ghost btn-sm btn-square"
+      disabled={props.disabled}
+      onClick={props.onClick}
+    >
+      <Icon aria-hidden="true" className="size-4" />
+    </button>
+  );
+}
+
+function ActionBar() {
+  const canCompare = useTextWorkspace(textSelectors.canCompare);
+  const copied = useTextWorkspace(textSelectors.copied);
+  const setReaderOpen = useTextWorkspace((s) => s.setReaderOpen);
+  const readAloud = useTextWorkspace((s) => s.readAloud);
+  const copyOutput = useTextWorkspace((s) => s.copyOutput);
+  const clearOutput = useTextWorkspace((s) => s.clearOutput);
+  return (
+    <div className="absolute bottom-3 right-3 flex gap-1 rounded-box border border-base-300 bg-base-100 p-1 opacity-0 shadow-sm transition-opacity group-hover/output:opacity-100 focus-within:opacity-100">
+      <ActionButton tip="对照阅读" icon={Columns2} disabled={!canCompare} onClick={() => setReaderOpen(true)} />
+      <ActionButton tip="朗读" icon={Volume2} onClick={() => void readAloud()} />
+      <ActionButton tip={copied ? "已复制" : "复制"} icon={copied ? Check : Copy} onClick={() => void copyOutput()} />
+      <ActionButton tip="清空" icon={Trash2} onClick={clearOutput} />
+    </div>
+  );
+}
+
+export function OutputPane() {
+  const output = useTextWorkspace(textSelectors.output);
+  const targetCode = useTextWorkspace(textSelectors.targetCode);
+  return (
+    <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
+      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+        {output === "" ? (
+          <p className="select-none text-2xl text-base-content/25">等待翻译...</p>
+        ) : (
+          <MarkdownView
+            text={output}
+            lang={targetCode}
+            dir={outputDirection(targetCode)}
+            className="markdown-body text-lg leading-relaxed"
+          />
+        )}
+      </div>
+      <ActionBar />
+    </section>
+  );
+}

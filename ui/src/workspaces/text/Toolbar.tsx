@@ -1,0 +1,69 @@
+// The text workspace's toolbar: model label, language bar, the "配置" button
+// with its panel, and the translate button.
+
+import { Languages, SlidersHorizontal, Square } from "lucide-react";
+import { useModelStore } from "../../state";
+import { modelSelectors } from "../../state/models/selectors";
+import { ConfigPanel } from "./ConfigPanel";
+import { useTextWorkspace } from "./context";
+import { currentModelName, modelLabel } from "./labels";
+import { LanguageBar } from "./LanguageBar";
+import { textSelectors } from "./selectors";
+
+function ModelLabel() {
+  const visible = useModelStore(modelSelectors.visibleModels);
+  const currentModelId = useModelStore(modelSelectors.currentModelId);
+  return (
+    <span className="min-w-0 max-w-48 truncate font-mono text-xs uppercase text-base-content/50">
+      {modelLabel(currentModelName(visible, currentModelId))}
+    </span>
+  );
+}
+
+function TranslateButton() {
+  const translating = useTextWorkspace(textSelectors.translating);
+  const canTranslate = useTextWorkspace(textSelectors.canTranslate);
+  const translate = useTextWorkspace((s) => s.translate);
+  const Icon = translating ? Square : Languages;
+  return (
+    <button
+      type="button"
+      title="Ctrl + Enter"
+      className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
+      disabled={!canTranslate}
+      onClick={translate}
+    >
+      <Icon aria-hidden="true" className="size-4" />
+      <span className="hidden md:inline">{translating ? "停止" : "翻译"}</span>
+    </button>
+  );
+}
+
+export function Toolbar() {
+  const configOpen = useTextWorkspace(textSelectors.configOpen);
+  const toggleConfig = useTextWorkspace((s) => s.toggleConfig);
+  return (
+    <div className="flex items-center gap-3 border-b border-base-300 px-4 py-2">
+      <div className="flex min-w-0 flex-1 justify-start">
+        <ModelLabel />
+      </div>
+      <LanguageBar />
+      <div className="flex flex-1 items-center justify-end gap-2">
+        <div className="relative">
+          <button
+            type="button"
+            aria-label="配置"
+            aria-expanded={configOpen}
+            className={`btn btn-sm ${configOpen ? "btn-active" : "btn-ghost"}`}
+            onClick={toggleConfig}
+          >
+            <SlidersHorizontal aria-hidden="true" className="size-4" />
+            <span className="hidden sm:inline">配置</span>
+          </button>
+          {configOpen && <ConfigPanel />}
+        </div>
+        <TranslateButton />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+// Reads of the text workspace's store, for its parts.
+
+import { isBlank } from "../whiteSpace";
+import type { TextWorkspaceData } from "./initialState";
+
+export const textSelectors = {
+  input: (s: TextWorkspaceData) => s.input,
+  output: (s: TextWorkspaceData) => s.output,
+  image: (s: TextWorkspaceData) => s.image,
+  translating: (s: TextWorkspaceData) => s.translating,
+  sourceCode: (s: TextWorkspaceData) => s.sourceCode,
+  targetCode: (s: TextWorkspaceData) => s.targetCode,
+  copied: (s: TextWorkspaceData) => s.copied,
+  readerOpen: (s: TextWorkspaceData) => s.readerOpen,
+  configOpen: (s: TextWorkspaceData) => s.configOpen,
+  /** Disabled only while idle with blank input and no image. */
+  canTranslate: (s: TextWorkspaceData) => s.translating || !isBlank(s.input) || s.image !== null,
+  canCompare: (s: TextWorkspaceData) => s.input !== "" && s.output !== "",
+};

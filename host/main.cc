@@ -14,8 +14,15 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "invoke") {
     const std::vector<std::string> args(argv + 2, argv + argc);
     HostState state;
+    // The PDF engine is bound as the application binds it, log line included.
+    auto pdf = set_up_pdf_state(console::out_line);
+    if (!pdf) {
+      console::err_line("vellumbird: the PDF engine could not be loaded: " + pdf.error());
+      return 1;
+    }
+    state.pdf = std::move(*pdf);
     TaskRunner runner;
-    CommandService commands(runner, host_command_handlers(state));
+    CommandService commands(runner, host_command_handlers(state, runner));
     return run_invoke(args, commands, runner, std::cin, console::out_line);
   }
   return run_application(argc, argv);

@@ -7,12 +7,18 @@
 
 #include <gtk/gtk.h>
 
+#include "host/ai/ai_commands.h"
 #include "host/app/window_toggles.h"
+#include "host/documents/language_detection.h"
+#include "host/facilities/desktop_facilities.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
+#include "host/platform/file_dialogs.h"
 #include "host/platform/global_shortcut.h"
 #include "host/platform/main_window.h"
+#include "host/platform/opener.h"
+#include "host/platform/secret_store.h"
 #include "host/platform/tray.h"
 #include "host/runtime/task_runner.h"
 
@@ -35,11 +41,15 @@ struct Desktop {
   std::unique_ptr<Tray> tray;
 };
 
-// The set-up step: Alt+S, the tray menu, the click gate and the tray icon, in
-// that order. `window` is looked up when an event arrives; until it exists
-// the handlers do nothing.
-std::expected<Desktop, std::string> set_up_desktop(std::unique_ptr<MainWindow>& window,
+// The set-up step: the PDF engine, Alt+S, the tray menu, the click gate and
+// the tray icon, in that order. `window` is looked up when an event arrives;
+// until it exists the handlers do nothing.
+std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique_ptr<MainWindow>& window,
                                                    const std::function<void(int)>& exit) {
+  auto pdf = set_up_pdf_state(console::out_line);
+  if (!pdf) return std::unexpected("the PDF engine could not be loaded: " + pdf.error());
+  state.pdf = std::move(*pdf);
+
   Desktop desktop;
   auto shortcut = register_alt_s([&window] {
     if (window) shortcut_toggle(*window);
@@ -68,11 +78,13 @@ std::expected<Desktop, std::string> set_up_desktop(std::unique_ptr<MainWindow>& 
 
 }  // namespace
 
-CommandHandlers host_command_handlers(HostState& state) {
-  // The command bodies join here as the AI client and the document services
-  // are built; until then the service answers that a command is unavailable.
-  (void)state;
-  return CommandHandlers{};
+CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner) {
+  // The document services join here as they are built; until then the
+  // service answers that their commands are unavailable.
+  CommandHandlers handlers;
+  ai::add_ai_handlers(handlers, state.translation, runner);
+  handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
+  return handlers;
 }
 
 int run_application(int argc, char** argv) {
@@ -91,17 +103,28 @@ int run_application(int argc, char** argv) {
   //  1. HTTP for the front end (update check)
   //  2. the completion slot shared by the completion commands
   HostState state;
+  std::unique_ptr<MainWindow> window;  // made after the set-up step
   //  3. the default-handler opener
-  //  4. file access for the front end
+  auto opener = create_default_opener();
+  //  4. file access for the front end (and the API key's store)
+  auto secrets = create_secret_store();
   //  5. file dialogs
-  //  6. global shortcuts
+  auto dialogs = create_file_dialogs();
+  //  6. global shortcuts: made in the set-up step
   //  7. process control for the front end
+  DesktopServices desktop_services(DesktopPlatform{.window = [&window] { return window.get(); },
+                                                   .dialogs = *dialogs,
+                                                   .opener = *opener,
+                                                   .secrets = *secrets,
+                                                   .exit = exit},
+                                   DesktopSettings{.version = VELLUMBIRD_VERSION});
   //  8. the command service
   TaskRunner runner;
-  CommandService commands(runner, host_command_handlers(state));
+  CommandHandlers handlers = host_command_handlers(state, runner);
+  handlers.facilities.merge(make_desktop_facilities(desktop_services));
+  CommandService commands(runner, std::move(handlers));
   //  9. the set-up step
-  std::unique_ptr<MainWindow> window;
-  auto desktop = set_up_desktop(window, exit);
+  auto desktop = set_up_desktop(state, window, exit);
   if (!desktop) {
     console::err_line("vellumbird: set-up failed: " + desktop.error());
     return 1;
@@ -121,6 +144,9 @@ int run_application(int argc, char** argv) {
     if (window) window->hide();
     return true;
   };
+  hooks.on_files_dropped = [&bridge, &desktop_services](std::vector<std::string> paths) {
+    bridge.emitter()("files_dropped", desktop_services.files_dropped(std::move(paths)));
+  };
 
   const bool automation = started_by_webdriver();
   MainWindowConfig config{
@@ -132,7 +158,9 @@ int run_application(int argc, char** argv) {
   window = create_main_window(config, std::move(hooks));
   window->open();
   gtk_main();
+  desktop_services.close();  // workers waiting on the main loop stop waiting
   window.reset();
+  state.translation.close();  // a completion still streaming ends now
   runner.wait_idle();  // tasks still answering hold the bridge
   return exit_code;
 }

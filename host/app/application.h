@@ -4,12 +4,14 @@
 
 #include "host/app/host_state.h"
 #include "host/commands/command_service.h"
+#include "host/runtime/task_runner.h"
 
 namespace vellumbird {
 
-// The command bodies wired to the host's own state; `state` must outlive
-// every call made through them.
-CommandHandlers host_command_handlers(HostState& state);
+// The command bodies wired to the host's own state; `state` and `runner` (on
+// which the commands run and start their background tasks) must outlive
+// every call and task made through them.
+CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner);
 
 // Runs the windowed application until it exits; returns the exit code.
 int run_application(int argc, char** argv);

@@ -11,4 +11,8 @@ namespace vellumbird {
 // Thread-safe. Work posted after the main loop has ended never runs.
 void post_to_main(std::function<void()> work);
 
+// True on the thread that is running the main loop right now (inside a
+// dispatch of it). Workers get false. Thread-safe.
+bool on_main_thread();
+
 }  // namespace vellumbird

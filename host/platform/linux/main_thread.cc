@@ -17,4 +17,6 @@ void post_to_main(std::function<void()> work) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+bool on_main_thread() { return g_main_context_is_owner(g_main_context_default()); }
+
 }  // namespace vellumbird

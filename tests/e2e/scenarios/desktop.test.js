@@ -3,6 +3,8 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
+import { copyFileSync, mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import {
   CLOSE_REQUEST, launchApp, sleep, startDisplay, startTray, tempHome, until, xdotool,
@@ -90,6 +92,35 @@ test("a second copy cannot register Alt+S and does not start", async () => {
   assert.match(second.stderr, /Alt\+S/);
   assert.equal(second.stderr.trim().split("\n").length, 1, "one line naming the failure");
   assert.equal(app.child.exitCode, null);
+});
+
+test("the PDF engine is found beside the program or in binaries/, and without it the program does not start", async () => {
+  const built = process.env.VELLUMBIRD_BIN;
+  const place = (withLibrary) => {
+    const dir = tempHome().dir;
+    copyFileSync(built, join(dir, "vellumbird"));
+    if (withLibrary) {
+      const target = join(dir, withLibrary, "libpdfium.so");
+      mkdirSync(dirname(target), { recursive: true });
+      copyFileSync(join(dirname(built), "libpdfium.so"), target);
+    }
+    return join(dir, "vellumbird");
+  };
+
+  const missing = launchApp(display.display, tempHome().dir, { bin: place(null) });
+  assert.notEqual(await missing.exited, 0);
+  assert.match(missing.stdout, /^尝试加载 Pdfium 路径: ".*\/binaries\/libpdfium\.so"$/m);
+  assert.match(missing.stderr, /PDF engine/);
+  assert.equal(missing.stderr.trim().split("\n").length, 1, "one line naming the failure");
+
+  // Both places work; Alt+S belongs to the running copy, so these copies stop
+  // at that later step, past the engine.
+  for (const where of [".", "binaries"]) {
+    const copy = launchApp(display.display, tempHome().dir, { bin: place(where) });
+    assert.notEqual(await copy.exited, 0);
+    assert.doesNotMatch(copy.stderr, /PDF engine/, where);
+    assert.match(copy.stderr, /Alt\+S/, where);
+  }
 });
 
 test("退出 in the tray menu ends the process with exit code 0", async () => {

@@ -1,7 +1,7 @@
 // The application starts, shows its page and talks to the host through the bridge.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { APP_URL, closeApp, invokeInPage, openApp, startDisplay, startDriver, tempHome } from "../lib/harness.js";
+import { APP_URL, closeApp, invokeInPage, openApp, startDisplay, startDriver, tempHome, until } from "../lib/harness.js";
 
 let display, home, driver;
 before(async () => {
@@ -20,7 +20,8 @@ test("the page loads in the main window", async () => {
   try {
     assert.equal(await app.getCurrentUrl(), APP_URL);
     assert.equal(await app.getTitle(), "Vellumbird");
-    assert.match(await app.executeScript("return document.body.innerText"), /Vellumbird/);
+    // The first screen waits for the stores to load.
+    await until("the first screen", async () => /Vellumbird/.test(await app.executeScript("return document.body.innerText")));
     const size = await app.executeScript("return [window.innerWidth, window.innerHeight]");
     assert.deepEqual(size, [1000, 700]);
     // The stylesheet applied: the theme's colours are defined on the page.

@@ -1,0 +1,48 @@
+// Reading a streamed chat-completion answer chunk by chunk: lines are split
+// out (sse_line_reader.h) and read (stream_line.h) as soon as the chunk that
+// completes them arrives, and every piece of answer text is handed on in
+// order.
+//
+// "[DONE]" does not end the answer; it drops the complete lines already
+// received after it in the same chunk. A failure reported inside the stream
+// ends the reading: no later line is handed on.
+// Not thread-safe: one reader per completion.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/ai/sse_line_reader.h"
+
+namespace vellumbird::ai {
+
+class CompletionStreamReader {
+ public:
+  // Receives one piece of answer text; false stops the reading (the
+  // completion was aborted), like a reported failure does.
+  using PieceHandler = std::function<bool(std::string_view piece)>;
+
+  explicit CompletionStreamReader(std::size_t max_line = SseLineReader::kDefaultMaxLine) : lines_(max_line) {}
+
+  // Reads one chunk. Returns false once the reading has stopped: a failure
+  // was reported (see failure()) or the handler said stop.
+  bool feed(std::string_view chunk, const PieceHandler& on_piece);
+
+  // The body has ended cleanly: the bytes left over are read as a last line.
+  bool finish(const PieceHandler& on_piece);
+
+  // The message of the failure the service reported in the stream, if any.
+  const std::optional<std::string>& failure() const { return failure_; }
+
+ private:
+  bool read_line(std::string_view line, const PieceHandler& on_piece);
+
+  SseLineReader lines_;
+  std::optional<std::string> failure_;
+  bool stopped_ = false;
+};
+
+}  // namespace vellumbird::ai

@@ -1,0 +1,82 @@
+#include "host/ai/completion_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vellumbird::ai {
+namespace {
+
+std::string line(const std::string& content) {
+  return "data: {\"choices\":[{\"delta\":{\"content\":\"" + content + "\"}}]}\n\n";
+}
+
+struct Outcome {
+  std::vector<std::string> pieces;
+  std::optional<std::string> failure;
+};
+
+Outcome read(const std::vector<std::string>& chunks, bool finish = true) {
+  CompletionStreamReader reader;
+  Outcome run;
+  const auto keep = [&](std::string_view piece) {
+    run.pieces.emplace_back(piece);
+    return true;
+  };
+  for (const std::string& chunk : chunks) reader.feed(chunk, keep);
+  if (finish) reader.finish(keep);
+  run.failure = reader.failure();
+  return run;
+}
+
+TEST(CompletionStreamReader, ThreeLinesInOneChunkGiveThreePiecesInOrder) {
+  EXPECT_EQ(read({line("a") + line("b") + line("c")}).pieces, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(CompletionStreamReader, EveryCutOfTheBodyGivesTheSamePieces) {
+  const std::string body =
+      ": keep-alive\r\n\r\n" + line("你好") + "data: {\"choices\":[]}\r\n\r\n" + line("😀!") + "data: [DONE]\r\n\r\n";
+  const std::vector<std::string> expected = {"你好", "😀!"};
+  for (std::size_t i = 0; i <= body.size(); ++i)
+    EXPECT_EQ(read({body.substr(0, i), body.substr(i)}).pieces, expected) << "cut at " << i;
+}
+
+TEST(CompletionStreamReader, DoneDropsTheCompleteLinesAfterItInTheSameChunkOnly) {
+  // After "[DONE]": the rest of that chunk's complete lines are dropped; the
+  // incomplete tail and later chunks are read.
+  const Outcome run =
+      read({line("a") + "data: [DONE]\n" + line("dropped") + "data: {\"choices\":[{\"delta\":{\"content\":\"ta",
+            "il\"}}]}\n" + line("next")});
+  EXPECT_EQ(run.pieces, (std::vector<std::string>{"a", "tail", "next"}));
+  EXPECT_FALSE(run.failure);
+}
+
+TEST(CompletionStreamReader, AReportedFailureEndsTheReading) {
+  const Outcome run =
+      read({line("a") + "data: {\"error\":{\"message\":\"boom\"}}\n" + line("b"), "data: [DONE]\n", line("c")});
+  EXPECT_EQ(run.pieces, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(run.failure, "boom");
+}
+
+TEST(CompletionStreamReader, TheLastLineWithoutLineFeedIsReadWhenTheBodyEnds) {
+  const std::string last = "data: {\"choices\":[{\"delta\":{\"content\":\"end\"}}]}";
+  EXPECT_EQ(read({line("a") + last}).pieces, (std::vector<std::string>{"a", "end"}));
+  EXPECT_EQ(read({line("a") + last}, /*finish=*/false).pieces, (std::vector<std::string>{"a"}));
+}
+
+TEST(CompletionStreamReader, AHandlerThatSaysStopEndsTheReading) {
+  CompletionStreamReader reader;
+  std::vector<std::string> pieces;
+  const auto two_only = [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return pieces.size() < 2;
+  };
+  EXPECT_FALSE(reader.feed(line("a") + line("b") + line("c"), two_only));
+  EXPECT_FALSE(reader.feed(line("d"), two_only));
+  EXPECT_EQ(pieces, (std::vector<std::string>{"a", "b"}));
+  EXPECT_FALSE(reader.failure());
+}
+
+}  // namespace
+}  // namespace vellumbird::ai

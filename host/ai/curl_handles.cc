@@ -1,0 +1,20 @@
+#include "host/ai/curl_handles.h"
+
+#include <mutex>
+
+namespace vellumbird::ai {
+
+void ensure_curl_ready() {
+  static std::once_flag once;  // set-up only, never reset
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool append_header(CurlSlist& list, const char* line) {
+  curl_slist* grown = curl_slist_append(list.get(), line);
+  if (!grown) return false;
+  (void)list.release();  // `grown` now owns the old nodes
+  list.reset(grown);
+  return true;
+}
+
+}  // namespace vellumbird::ai

@@ -1,0 +1,198 @@
+#include "host/ai/http_transfer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/ai/curl_handles.h"
+
+namespace vellumbird::ai {
+namespace {
+
+bool starts_with_nocase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string_view trim_header_value(std::string_view v) {
+  while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+  while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
+    v.remove_suffix(1);
+  return v;
+}
+
+// The loopback addresses never go through a proxy; the environment's own
+// exceptions are kept.
+std::string no_proxy_list() {
+  std::string list = "localhost,127.0.0.1,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    if (const char* value = std::getenv(name); value && *value) {
+      list += ",";
+      list += value;
+      break;
+    }
+  }
+  return list;
+}
+
+// State shared with curl's callbacks during one transfer.
+struct Exchange {
+  const TransferHandlers& handlers;
+  AbortSignal* abort;
+  // The header block being read.
+  long block_status = 0;
+  std::string block_content_type{};
+  bool block_has_location = false;
+  bool head_delivered = false;
+  bool stopped = false;
+  bool aborted = false;
+
+  bool abort_requested() {
+    if (abort && abort->aborted()) aborted = true;
+    return aborted;
+  }
+
+  // Hands the head of the current block on; false when the transfer must end.
+  bool deliver_head() {
+    head_delivered = true;
+    if (handlers.on_head && !handlers.on_head(ResponseHead{block_status, block_content_type})) stopped = true;
+    return !stopped;
+  }
+
+  std::size_t on_header(std::string_view line) {
+    if (abort_requested()) return 0;
+    if (line.starts_with("HTTP/")) {
+      block_status = 0;
+      block_content_type.clear();
+      block_has_location = false;
+      const std::size_t space = line.find(' ');
+      if (space != std::string_view::npos)
+        block_status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+    } else if (starts_with_nocase(line, "content-type:")) {
+      block_content_type = std::string(trim_header_value(line.substr(13)));
+    } else if (starts_with_nocase(line, "location:")) {
+      block_has_location = true;
+    } else if (line == "\r\n" || line == "\n") {
+      const bool interim = block_status >= 100 && block_status < 200;
+      // curl follows a redirect that names its target; its body is never seen.
+      const bool redirect = block_status >= 300 && block_status < 400 && block_has_location;
+      if (!interim && !redirect && !head_delivered && !deliver_head()) return 0;
+    }
+    return line.size();
+  }
+
+  std::size_t on_body(std::string_view bytes) {
+    if (abort_requested()) return CURL_WRITEFUNC_ERROR;
+    if (!head_delivered && !deliver_head()) return CURL_WRITEFUNC_ERROR;
+    if (handlers.on_body && !handlers.on_body(bytes)) {
+      stopped = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    if (abort_requested()) return CURL_WRITEFUNC_ERROR;
+    return bytes.size();
+  }
+};
+
+extern "C" std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* user) {
+  return static_cast<Exchange*>(user)->on_header(std::string_view(data, size * count));
+}
+
+extern "C" std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* user) {
+  return static_cast<Exchange*>(user)->on_body(std::string_view(data, size * count));
+}
+
+// Removes the easy handle from the multi handle and detaches the waker on
+// every way out, before either handle is destroyed.
+class Attachment {
+ public:
+  Attachment(CURLM* multi, CURL* easy, AbortSignal* abort) : multi_(multi), easy_(easy), abort_(abort) {}
+  Attachment(const Attachment&) = delete;
+  Attachment& operator=(const Attachment&) = delete;
+  ~Attachment() {
+    if (abort_) abort_->attach_waker(nullptr);
+    curl_multi_remove_handle(multi_, easy_);
+  }
+
+ private:
+  CURLM* multi_;
+  CURL* easy_;
+  AbortSignal* abort_;
+};
+
+}  // namespace
+
+TransferResult perform_transfer(const HttpRequest& request, const TransferHandlers& handlers, AbortSignal* abort) {
+  ensure_curl_ready();
+  Exchange exchange{handlers, abort};
+  CurlMulti multi(curl_multi_init());
+  CurlEasy easy(curl_easy_init());
+  CurlSlist headers;
+  bool ok = multi && easy;
+  for (const std::string& line : request.headers) ok = ok && append_header(headers, line.c_str());
+  ok = ok && append_header(headers, "Expect:");  // send the body at once, never wait for "100 Continue"
+  if (!ok) return {TransferEnd::not_sent, "out of memory"};
+
+  CURL* h = easy.get();
+  char error_text[CURL_ERROR_SIZE] = {};
+  const std::string no_proxy = no_proxy_list();
+  curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(h, CURLOPT_NOPROXY, no_proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, header_callback);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  if (request.post_body) {
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.post_body->data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.post_body->size()));
+  }
+  if (request.time_limit) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.time_limit->count()));
+
+  if (curl_multi_add_handle(multi.get(), h) != CURLM_OK) return {TransferEnd::not_sent, "cannot start the transfer"};
+  Attachment attachment(multi.get(), h, abort);
+  if (abort && !abort->attach_waker([m = multi.get()] { curl_multi_wakeup(m); })) return {TransferEnd::aborted, {}};
+
+  CURLcode result = CURLE_OK;
+  for (bool done = false; !done;) {
+    if (exchange.abort_requested()) break;
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      result = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+      if (message->msg == CURLMSG_DONE) {
+        result = message->data.result;
+        done = true;
+      }
+    }
+    if (done || running == 0) break;
+    // Wakes for the sockets, for curl's own timers and for an abort; the
+    // bound is only a backstop.
+    curl_multi_poll(multi.get(), nullptr, 0, 10000, nullptr);
+  }
+
+  if (exchange.abort_requested()) return {TransferEnd::aborted, {}};
+  if (exchange.stopped) return {TransferEnd::stopped, {}};
+  std::string detail = curl_easy_strerror(result);
+  if (error_text[0]) detail += std::string(": ") + error_text;
+  if (result != CURLE_OK)
+    return {exchange.head_delivered ? TransferEnd::body_failed : TransferEnd::not_sent, std::move(detail)};
+  // A clean end without a body: the head has not been handed on yet.
+  if (!exchange.head_delivered && !exchange.deliver_head()) return {TransferEnd::stopped, {}};
+  return {TransferEnd::complete, {}};
+}
+
+}  // namespace vellumbird::ai

@@ -1,0 +1,148 @@
+// The built `vellumbird invoke` runs the three AI commands end to end, as
+// scripts and the end-to-end tests use it, against the scripted server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/server/scripted_ai_server.h"
+
+namespace vellumbird::ai {
+namespace {
+
+using nlohmann::json;
+using namespace std::chrono_literals;
+using test_server::Ending;
+using test_server::Reply;
+using test_server::Scenario;
+using test_server::ScriptedAiServer;
+
+struct ProcessRun {
+  int exit_code = -1;
+  std::vector<std::string> lines;
+};
+
+// The lines of interest here: the JSON lines of `invoke` and the AI client's
+// own log lines; other host log lines (the PDF engine's binding) are not.
+bool is_ai_output(const std::string& line) {
+  return line.starts_with("{") || line == "AI Task Aborted." || line.starts_with("API Error: ");
+}
+
+// Runs `shell` (which starts the binary) and collects the lines of interest
+// of its standard output; `on_line` sees each line as it arrives.
+ProcessRun run_shell(const std::string& shell, const std::function<void(const std::string&)>& on_line = {}) {
+  ProcessRun run;
+  FILE* pipe = ::popen(shell.c_str(), "r");
+  if (!pipe) return run;
+  std::string line;
+  for (int c; (c = std::fgetc(pipe)) != EOF;) {
+    if (c == '\n') {
+      if (on_line) on_line(line);
+      if (is_ai_output(line)) run.lines.push_back(line);
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  const int status = ::pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string invoke(const std::string& command, const json& args) {
+  return std::string(VELLUMBIRD_BINARY) + " invoke " + command + " " + quoted(args.dump());
+}
+
+// `lines` without the first answer line of a completion's start, which may
+// come before or after the completion's first events.
+std::vector<std::string> without_start_answer(std::vector<std::string> lines) {
+  const auto answer = std::find(lines.begin(), lines.end(), R"({"answer":null})");
+  EXPECT_NE(answer, lines.end());
+  if (answer != lines.end()) lines.erase(answer);
+  return lines;
+}
+
+json payload() { return json{{"model", "m"}, {"prompt", "p"}, {"stream", true}}; }
+
+TEST(VellumbirdInvoke, RunsTheThreeAiCommands) {
+  ScriptedAiServer server(Scenario{{
+      {"/v1/models", {Reply::body(200, R"({"object":"list","data":[{"id":"m1","object":"model"},{"id":"m2"}]})")}},
+      {"/v1/chat/completions", {Reply::sse({"Bon", "jour"}), Reply::sse({"a"}).end_with(Ending::hang)}},
+  }});
+
+  const ProcessRun models = run_shell(invoke("get_ai_models", json{{"endpoint", server.url() + "/"}}));
+  EXPECT_EQ(models.exit_code, 0);
+  EXPECT_EQ(models.lines,
+            (std::vector<std::string>{R"({"answer":[{"id":"m1","object":"model"},{"id":"m2","object":null}]})"}));
+
+  // It returns once the completion it started has ended.
+  const ProcessRun completion =
+      run_shell(invoke("stream_ai_completion", json{{"endpoint", server.url()}, {"payload", payload()}}));
+  EXPECT_EQ(completion.exit_code, 0);
+  EXPECT_EQ(without_start_answer(completion.lines),
+            (std::vector<std::string>{R"({"event":"ai_response","payload":"Bon"})",
+                                      R"({"event":"ai_response","payload":"jour"})",
+                                      R"({"event":"ai_done","payload":null})"}));
+
+  // A completion that never ends is stopped by a later input line, sent
+  // once its first piece has been printed.
+  const std::string go = ::testing::TempDir() + "/vellumbird-invoke-stop-" + std::to_string(::getpid());
+  std::remove(go.c_str());
+  const json start{{"cmd", "stream_ai_completion"}, {"args", {{"endpoint", server.url()}, {"payload", payload()}}}};
+  const ProcessRun stopped =
+      run_shell("(echo " + quoted(start.dump()) + "; while [ ! -e " + quoted(go) + " ]; do sleep 0.01; done; " +
+                    "echo '{\"cmd\":\"stop_ai_completion\"}') | " + VELLUMBIRD_BINARY + " invoke -",
+                [&](const std::string& line) {
+                  if (line.find("ai_response") != std::string::npos) std::fclose(std::fopen(go.c_str(), "w"));
+                });
+  std::remove(go.c_str());
+  EXPECT_EQ(stopped.exit_code, 0);
+  EXPECT_EQ(without_start_answer(stopped.lines), (std::vector<std::string>{R"({"event":"ai_response","payload":"a"})",
+                                                                           "AI Task Aborted.", R"({"answer":null})"}));
+
+  const ProcessRun idle_stop = run_shell(invoke("stop_ai_completion", json::object()));
+  EXPECT_EQ(idle_stop.exit_code, 0);
+  EXPECT_EQ(idle_stop.lines, (std::vector<std::string>{R"({"answer":null})"}));
+}
+
+TEST(VellumbirdInvoke, ReportsFailuresAsTheFrontEndWouldSeeThem) {
+  ScriptedAiServer server(Scenario{{
+      {"/v1/models", {Reply::body(404, "no")}},
+      {"/v1/chat/completions", {Reply::body(401, "bad key", "text/plain")}},
+  }});
+  const ProcessRun models = run_shell(invoke("get_ai_models", json{{"endpoint", server.url()}}));
+  EXPECT_EQ(models.exit_code, 1);
+  EXPECT_EQ(models.lines, (std::vector<std::string>{R"({"failure":"获取模型失败: HTTP 404 Not Found"})"}));
+
+  const ProcessRun missing = run_shell(invoke("get_ai_models", json::object()));
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(
+      missing.lines,
+      (std::vector<std::string>{
+          R"({"failure":"invalid args `endpoint` for command `get_ai_models`: command get_ai_models missing required key endpoint"})"}));
+
+  // The failure of a completion is an event; standard error gets it too.
+  const ProcessRun refused =
+      run_shell(invoke("stream_ai_completion", json{{"endpoint", server.url()}, {"payload", payload()}}) + " 2>&1");
+  EXPECT_EQ(refused.exit_code, 0);
+  std::vector<std::string> sorted = refused.lines;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"API Error: bad key", R"({"answer":null})",
+                                              R"({"event":"ai_error","payload":"API Error: bad key"})"}));
+  EXPECT_EQ(server.requests().size(), 2u);  // the call with a missing argument sent nothing
+}
+
+}  // namespace
+}  // namespace vellumbird::ai

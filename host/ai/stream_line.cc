@@ -1,0 +1,88 @@
+#include "host/ai/stream_line.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "host/ai/unicode_text.h"
+#include "host/common/json_text.h"
+
+namespace vellumbird::ai {
+namespace {
+
+using nlohmann::json;
+
+bool text_or_null(const json& object, std::string_view key) {
+  const auto it = object.find(key);
+  return it == object.end() || it->is_null() || it->is_string();
+}
+
+// The message of a reported failure: a text as it is, an object's
+// `message`, anything else as its JSON text.
+std::string failure_message(const json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_object()) {
+    const auto message = value.find("message");
+    if (message != value.end() && message->is_string()) return message->get<std::string>();
+  }
+  return to_json_text(value);
+}
+
+// The failure a stream chunk reports, if it reports one.
+std::optional<std::string> reported_failure(const json& doc) {
+  if (!doc.is_object()) return std::nullopt;
+  const auto error = doc.find("error");
+  if (error != doc.end() && !error->is_null() && *error != false) return failure_message(*error);
+  const auto object = doc.find("object");
+  const auto message = doc.find("message");
+  if (object != doc.end() && *object == "error" && message != doc.end() && message->is_string())
+    return message->get<std::string>();
+  return std::nullopt;
+}
+
+// True when `doc` has the shape of a stream chunk: `choices` a list whose
+// every entry has a `delta` object with a text-or-null `content`, a
+// text-or-null `finish_reason`, and a text-or-null `id`.
+bool is_stream_chunk(const json& doc) {
+  if (!doc.is_object() || !text_or_null(doc, "id")) return false;
+  const auto choices = doc.find("choices");
+  if (choices == doc.end() || !choices->is_array()) return false;
+  for (const json& choice : *choices) {
+    if (!choice.is_object() || !text_or_null(choice, "finish_reason")) return false;
+    const auto delta = choice.find("delta");
+    if (delta == choice.end() || !delta->is_object() || !text_or_null(*delta, "content")) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StreamLine read_stream_line(std::string_view raw) {
+  const std::string text = utf8_lossy(raw);
+  const std::string_view line = trim_white_space(text);
+  if (line.empty()) return {};
+
+  if (line.starts_with("error:")) {
+    std::string_view value = line.substr(6);
+    if (value.starts_with(' ')) value.remove_prefix(1);
+    const json doc = json::parse(value, nullptr, /*allow_exceptions=*/false);
+    if (doc.is_string()) return {StreamLine::Kind::error, doc.get<std::string>()};
+    if (doc.is_object()) {
+      if (auto failure = reported_failure(doc)) return {StreamLine::Kind::error, std::move(*failure)};
+      return {StreamLine::Kind::error, failure_message(doc)};
+    }
+    return {};
+  }
+
+  const std::string_view data = line.starts_with("data: ") ? line.substr(6) : line;
+  if (data == "[DONE]") return {StreamLine::Kind::done, {}};
+  const json doc = json::parse(data, nullptr, /*allow_exceptions=*/false);
+  if (auto failure = reported_failure(doc)) return {StreamLine::Kind::error, std::move(*failure)};
+  if (!is_stream_chunk(doc)) return {};
+  const json& choices = doc["choices"];
+  if (choices.empty()) return {};
+  const json content = choices[0]["delta"].value("content", json());
+  if (!content.is_string()) return {};
+  return {StreamLine::Kind::content, content.get<std::string>()};
+}
+
+}  // namespace vellumbird::ai

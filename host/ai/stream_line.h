@@ -1,0 +1,34 @@
+// What one line of a streamed chat-completion answer means.
+//
+// The line is turned into text (malformed UTF-8 becoming U+FFFD) and trimmed
+// of white space. "data: " (with the space) introduces the data; a line
+// without it is taken whole as the data, so bare JSON lines are understood
+// too. The data "[DONE]" marks the end of the answer. Otherwise the data is
+// read as a stream chunk {"choices": [{"delta": {"content": ...}}, ...]}; its
+// first choice's content, when it is text (also empty text), is a piece of
+// the answer. Lines that are not JSON of that shape (comments, event names,
+// cut lines) mean nothing.
+//
+// A failure the service reports inside the stream is recognised in the
+// shapes the common OpenAI-compatible servers send when generation fails
+// after the head: a JSON object with an `error` member (an object with a
+// `message`, or a text), an object whose `object` is "error" with a
+// `message`, or an "error: " line carrying such JSON (a server-sent-event
+// field named "error").
+// Pure function; thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellumbird::ai {
+
+struct StreamLine {
+  enum class Kind { nothing, done, content, error };
+  Kind kind = Kind::nothing;
+  std::string text;  // the piece of answer (content) or the service's message (error)
+};
+
+StreamLine read_stream_line(std::string_view line);
+
+}  // namespace vellumbird::ai

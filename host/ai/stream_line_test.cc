@@ -1,0 +1,83 @@
+#include "host/ai/stream_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vellumbird::ai {
+namespace {
+
+using Kind = StreamLine::Kind;
+
+struct Case {
+  std::string line;
+  Kind kind;
+  std::string text = "";
+};
+
+void check(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const StreamLine got = read_stream_line(c.line);
+    EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.kind)) << c.line;
+    EXPECT_EQ(got.text, c.text) << c.line;
+  }
+}
+
+TEST(ReadStreamLine, TakesTheFirstChoicesContentFromDataOrBareJsonLines) {
+  check({
+      {R"(data: {"choices":[{"delta":{"content":"Hi"}}]})", Kind::content, "Hi"},
+      {R"({"choices":[{"delta":{"content":"bare"}}]})", Kind::content, "bare"},  // no prefix
+      {"\u3000 data: {\"choices\":[{\"delta\":{\"content\":\" x \"}}]} \r", Kind::content, " x "},
+      {R"(data: {"id":"c1","object":"chat.completion.chunk","choices":[{"index":0,"delta":{"content":""},"finish_reason":null}]})",
+       Kind::content, ""},  // empty text is still a piece
+      {R"(data: {"choices":[{"delta":{"content":"first"}},{"delta":{"content":"second"}}]})", Kind::content, "first"},
+      {"data: {\"choices\":[{\"delta\":{\"content\":\"a\xE4z\"}}]}", Kind::content, "a\uFFFDz"},
+      {R"(data: {"error":null,"choices":[{"delta":{"content":"ok"}}]})", Kind::content, "ok"},
+  });
+}
+
+TEST(ReadStreamLine, LinesWithoutAPieceMeanNothing) {
+  check({
+      {"", Kind::nothing},
+      {" \t\u00A0", Kind::nothing},
+      {": keep-alive", Kind::nothing},
+      {"event: message", Kind::nothing},
+      {"id: 7", Kind::nothing},
+      {"retry: 1000", Kind::nothing},
+      {"data:", Kind::nothing},
+      {"data: ", Kind::nothing},
+      {R"(data:{"choices":[{"delta":{"content":"no space"}}]})", Kind::nothing},  // "data:" alone is no prefix
+      {R"(data: {"choices":[{"delta":{"role":"assistant"}}]})", Kind::nothing},   // role-only first chunk
+      {R"(data: {"choices":[{"delta":{"content":null},"finish_reason":"stop"}]})", Kind::nothing},
+      {R"(data: {"choices":[],"usage":{"prompt_tokens":3}})", Kind::nothing},               // usage chunk
+      {R"(data: {"choices":[{"index":0,"message":{"content":"whole"}}]})", Kind::nothing},  // not streamed
+      {R"(data: {"choices":[{"delta":{"content":"a"}},{"index":1}]})", Kind::nothing},      // a choice without delta
+      {R"(data: {"choices":[{"delta":{"content":5}}]})", Kind::nothing},
+      {R"(data: {"id":5,"choices":[{"delta":{"content":"a"}}]})", Kind::nothing},
+      {R"(data: {"choices":[{"delta":{"content":"cut)", Kind::nothing},
+      {R"(data: {"choices":[{"delta":{"content":"a"}}]} extra)", Kind::nothing},
+      {"data:  [DONE]x", Kind::nothing},
+  });
+}
+
+TEST(ReadStreamLine, RecognisesTheEndMarker) {
+  check({{"data: [DONE]", Kind::done}, {"  data: [DONE]\r", Kind::done}, {"[DONE]", Kind::done}});
+}
+
+TEST(ReadStreamLine, RecognisesFailuresReportedInTheStream) {
+  check({
+      {R"(data: {"error":{"message":"model crashed","type":"api_error","code":null}})", Kind::error, "model crashed"},
+      {R"(data: {"error":"out of memory"})", Kind::error, "out of memory"},
+      {R"({"error":{"message":"bare line"}})", Kind::error, "bare line"},
+      {R"(data: {"object":"error","message":"vllm says no","type":"BadRequestError","code":400})", Kind::error,
+       "vllm says no"},
+      {R"(error: {"code":500,"message":"the context is full","type":"server_error"})", Kind::error,
+       "the context is full"},
+      {R"(data: {"error":{"code":500}})", Kind::error, R"({"code":500})"},
+      {R"(data: {"choices":[{"delta":{"content":"x"}}],"error":{"message":"stopped"}})", Kind::error, "stopped"},
+  });
+}
+
+}  // namespace
+}  // namespace vellumbird::ai

@@ -1,0 +1,25 @@
+// Unicode helpers of the AI client: turning bytes from the network into text
+// and trimming white space the way the whole program does.
+// Pure functions; thread-safe.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellumbird::ai {
+
+// True for the Unicode White_Space code points, and for U+FEFF (which the
+// program trims as white space too).
+bool is_white_space(char32_t c);
+
+// `bytes` as UTF-8 text: every maximal ill-formed subsequence becomes one
+// U+FFFD, as the Unicode standard recommends. Valid input comes back unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
+// `text` (valid UTF-8) without white space at either end.
+std::string_view trim_white_space(std::string_view text);
+
+// Appends `c` to `out` as UTF-8 (a surrogate or a value past U+10FFFF as U+FFFD).
+void append_utf8(std::string& out, char32_t c);
+
+}  // namespace vellumbird::ai

@@ -1,0 +1,490 @@
+#include "host/documents/language_detection.h"
+
+#include <glib.h>
+
+#include <array>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <cstdio>  // compact_lang_det.h uses FILE without including it
+#include <utility>
+#include <vector>
+
+#include <cld2/public/compact_lang_det.h>
+#include <cld2/public/encodings.h>
+
+namespace vellumbird {
+namespace {
+
+constexpr std::size_t kSampleScalars = 200;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// ---------- UTF-8 ------------------------------------------------------------
+
+struct Decoded {
+  char32_t scalar;
+  std::size_t bytes;
+  bool well_formed;
+};
+
+// The scalar value at the start of `s` (not empty) and the bytes it takes. A
+// maximal ill-formed subsequence (Unicode's recommended practice) reads as
+// one U+FFFD.
+Decoded next_scalar(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+  const std::uint8_t b0 = byte(0);
+  if (b0 < 0x80) return {b0, 1, true};
+  std::size_t need;
+  std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  char32_t c;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    need = 2;
+    c = b0 & 0x1Fu;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    need = 3;
+    c = b0 & 0x0Fu;
+    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
+    if (b0 == 0xED) hi = 0x9F;  // no surrogates
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    need = 4;
+    c = b0 & 0x07u;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return {kReplacement, 1, false};
+  }
+  for (std::size_t i = 1; i < need; ++i) {
+    if (i >= s.size()) return {kReplacement, i, false};
+    const std::uint8_t b = byte(i);
+    if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return {kReplacement, i, false};
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  return {c, need, true};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  const auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0 | (c >> 6));
+    put(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    put(0xE0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  } else {
+    put(0xF0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3F));
+    put(0x80 | ((c >> 6) & 0x3F));
+    put(0x80 | (c & 0x3F));
+  }
+}
+
+// Unicode White_Space, and U+FEFF, which the whole program trims as well.
+bool is_white_space(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  switch (c) {
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
+    case 0x205F: case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+// Calls `f(scalar)` for each scalar value of valid UTF-8 `s`.
+template <typename F>
+void for_each_scalar(std::string_view s, F&& f) {
+  while (!s.empty()) {
+    const Decoded d = next_scalar(s);
+    f(d.scalar);
+    s.remove_prefix(d.bytes);
+  }
+}
+
+// ---------- scripts -----------------------------------------------------------
+
+enum class Script : std::uint8_t { kLatin, kCyrillic, kGreek, kHangul, kKana, kHan, kThai, kOther, kNone };
+constexpr std::size_t kScriptCount = 8;
+
+Script script_of(char32_t c) {
+  if (c < 0x80) return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? Script::kLatin : Script::kNone;
+  if ((c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) || (c >= 0x1E00 && c <= 0x1EFF)) return Script::kLatin;
+  if (c >= 0x0400 && c <= 0x052F) return Script::kCyrillic;
+  if ((c >= 0x0370 && c <= 0x03FF) || (c >= 0x1F00 && c <= 0x1FFF)) return Script::kGreek;
+  if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F))
+    return Script::kHangul;
+  if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF66 && c <= 0xFF9D))
+    return Script::kKana;
+  if ((c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0xF900 && c <= 0xFAFF) ||
+      (c >= 0x20000 && c <= 0x3FFFF))
+    return Script::kHan;
+  if (c >= 0x0E00 && c <= 0x0E7F) return Script::kThai;
+  return g_unichar_isalpha(static_cast<gunichar>(c)) ? Script::kOther : Script::kNone;
+}
+
+// Letters of each script in the sample. A Han, kana or Hangul character
+// weighs three letters: it carries about as much as a short word (and takes
+// three bytes, as CLD2 counts), so "Firefoxの設定を開く" is Japanese.
+struct ScriptTally {
+  std::array<unsigned, kScriptCount> weight{};
+  unsigned total = 0;
+
+  void add(char32_t c) {
+    const Script s = script_of(c);
+    if (s == Script::kNone) return;
+    const unsigned w = (s == Script::kHangul || s == Script::kKana || s == Script::kHan) ? 3 : 1;
+    weight[static_cast<std::size_t>(s)] += w;
+    total += w;
+  }
+  unsigned of(Script s) const { return weight[static_cast<std::size_t>(s)]; }
+  bool holds_most(unsigned w) const { return 2 * w > total; }
+  Script dominant() const {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < kScriptCount; ++i)
+      if (weight[i] > weight[best]) best = i;
+    return static_cast<Script>(best);
+  }
+};
+
+// Step 1: the language a script settles when it holds most of the letters.
+// Kana anywhere among Han makes the text Japanese (Chinese text does not use
+// kana); Han alone is Chinese, as the catalogue reads it.
+std::optional<std::string> language_of_script(const ScriptTally& t) {
+  if (t.total == 0) return std::nullopt;
+  if (t.holds_most(t.of(Script::kHangul))) return "ko";
+  if (t.holds_most(t.of(Script::kHan) + t.of(Script::kKana))) return t.of(Script::kKana) > 0 ? "ja" : "zh";
+  if (t.holds_most(t.of(Script::kThai))) return "th";
+  if (t.holds_most(t.of(Script::kGreek))) return "el";
+  return std::nullopt;
+}
+
+// ---------- CLD2 --------------------------------------------------------------
+
+struct Cld2Answer {
+  std::string language;  // CLD2's code; "un" when it has none
+  bool reliable = false;
+};
+
+// The extended API with kCLDFlagBestEffort. The plain DetectLanguage answers
+// English whenever it does not know, which would make every unknown text
+// "en"; the summary without best effort answers nothing on most short
+// text. Best effort gives CLD2's real top guess, right far more often than
+// not (measured on the labelled set at ~20 characters: 80% right, against
+// 70% without it), and step 2 corrects most of the rest. The reliable flag
+// is not used to drop answers: with best effort, dropping the unreliable
+// ones changed nothing measurable (CLD2 calls most of its wrong short-text
+// answers reliable). It only decides whether CLD2 outweighs the words for a
+// language the word table lacks.
+Cld2Answer ask_cld2(std::string_view sample) {
+  CLD2::CLDHints hints{nullptr, nullptr, CLD2::UNKNOWN_ENCODING, CLD2::UNKNOWN_LANGUAGE};
+  CLD2::Language language3[3];
+  int percent3[3];
+  double normalized_score3[3];
+  int text_bytes = 0;
+  bool reliable = false;
+  const CLD2::Language top = CLD2::ExtDetectLanguageSummary(
+      sample.data(), static_cast<int>(sample.size()), /*is_plain_text=*/true, &hints,
+      CLD2::kCLDFlagBestEffort, language3, percent3, normalized_score3,
+      /*resultchunkvector=*/nullptr, &text_bytes, &reliable);
+  return {CLD2::LanguageCode(top), reliable};
+}
+
+// ---------- words ---------------------------------------------------------------
+
+constexpr char kWordData[] =
+#include "host/documents/language_words.inc"
+    ;
+
+// Scores are natural logarithms of a word's share of its language's words,
+// in tenths (see bench/lang/make_word_table.py). A known word missing from a
+// language's list counts kAbsentWordScore there.
+constexpr int kAbsentWordScore = -140;
+constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
+constexpr std::size_t kMaxWordLanguages = 64;
+constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
+
+std::uint64_t hash_word(std::string_view w) {  // FNV-1a
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char ch : w) h = (h ^ static_cast<std::uint8_t>(ch)) * 1099511628211ull;
+  return h;
+}
+
+// The table as an open-addressing hash (one probe, rarely two, per word: the
+// lookup is on the path of every detection).
+class WordTable {
+ public:
+  struct Score {
+    std::uint8_t language;
+    std::int16_t score;  // minus kAbsentWordScore
+  };
+  struct Scores {
+    const Score* begin;
+    const Score* end;
+  };
+
+  explicit WordTable(std::string_view data);
+
+  std::size_t language_count() const { return languages_.size(); }
+  std::string_view language(std::size_t i) const { return languages_[i]; }
+  int index_of(std::string_view language) const {
+    for (std::size_t i = 0; i < languages_.size(); ++i)
+      if (languages_[i] == language) return static_cast<int>(i);
+    return -1;
+  }
+  std::optional<Scores> find(std::string_view word) const {
+    const std::uint64_t h = hash_word(word);
+    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.word.empty()) return std::nullopt;
+      if (slot.hash == h && slot.word == word)
+        return Scores{scores_.data() + slot.first, scores_.data() + slot.first + slot.count};
+    }
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view word;
+    std::uint32_t first = 0, count = 0;
+  };
+  std::vector<std::string_view> languages_;
+  std::vector<Score> scores_;
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+};
+
+int parse_int(std::string_view s) {
+  int sign = 1, v = 0;
+  if (!s.empty() && s[0] == '-') {
+    sign = -1;
+    s.remove_prefix(1);
+  }
+  for (const char ch : s) v = v * 10 + (ch - '0');
+  return sign * v;
+}
+
+// Splits off the text before `sep` (all of it when there is none).
+std::string_view take_until(std::string_view& s, char sep) {
+  const std::size_t at = s.find(sep);
+  const std::string_view head = s.substr(0, at);
+  s.remove_prefix(at == std::string_view::npos ? s.size() : at + 1);
+  return head;
+}
+
+WordTable::WordTable(std::string_view data) {
+  std::string_view header = take_until(data, '\n');  // "languages en ru ..."
+  take_until(header, ' ');
+  while (!header.empty()) languages_.push_back(take_until(header, ' '));
+
+  std::vector<Slot> entries;
+  while (!data.empty()) {
+    std::string_view line = take_until(data, '\n');
+    if (line.empty()) continue;
+    Slot e;
+    e.word = take_until(line, '\t');
+    e.hash = hash_word(e.word);
+    e.first = static_cast<std::uint32_t>(scores_.size());
+    while (!line.empty()) {
+      std::string_view item = take_until(line, ' ');
+      const int language = parse_int(take_until(item, ':'));
+      scores_.push_back({static_cast<std::uint8_t>(language),
+                         static_cast<std::int16_t>(parse_int(item) - kAbsentWordScore)});
+    }
+    e.count = static_cast<std::uint32_t>(scores_.size()) - e.first;
+    entries.push_back(e);
+  }
+  std::size_t capacity = 1;
+  while (capacity < 2 * entries.size() + 1) capacity *= 2;
+  slots_.resize(capacity);
+  mask_ = capacity - 1;
+  for (const Slot& e : entries) {
+    std::size_t i = e.hash & mask_;
+    while (!slots_[i].word.empty()) i = (i + 1) & mask_;
+    slots_[i] = e;
+  }
+}
+
+const WordTable& word_table() {
+  static const WordTable table({kWordData, sizeof kWordData - 1});  // immutable once built
+  return table;
+}
+
+bool is_letter(char32_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  return g_unichar_isalpha(static_cast<gunichar>(c));
+}
+
+char32_t to_lower(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+  return static_cast<char32_t>(g_unichar_tolower(static_cast<gunichar>(c)));
+}
+
+// Calls `f(word)` for each word of the sample, lower-cased (simple case
+// mapping, locale-free): a run of letters, with an apostrophe inside a word
+// kept as U+0027, as the table spells it ("l'homme", "l’homme").
+template <typename F>
+void for_each_word(std::string_view sample, F&& f) {
+  std::string word;
+  word.reserve(kMaxWordBytes);
+  bool apostrophe_pending = false;
+  const auto flush = [&] {
+    if (!word.empty() && word.size() <= kMaxWordBytes) f(std::string_view(word));
+    word.clear();
+  };
+  for_each_scalar(sample, [&](char32_t c) {
+    if (is_letter(c)) {
+      if (apostrophe_pending) word.push_back('\'');
+      apostrophe_pending = false;
+      append_utf8(word, to_lower(c));
+      return;
+    }
+    if ((c == U'\'' || c == U'\u2019') && !word.empty() && !apostrophe_pending) {
+      apostrophe_pending = true;
+      return;
+    }
+    apostrophe_pending = false;
+    flush();
+  });
+  flush();
+}
+
+// How well the words of the sample fit each language of the table: the sum,
+// over the words the table knows, of the word's score in the language.
+// (Every language is charged kAbsentWordScore per known word first; that is
+// the same for all and left out.)
+struct WordFit {
+  std::array<int, kMaxWordLanguages> total{};
+  std::array<unsigned, kMaxWordLanguages> hits{};
+  unsigned words = 0;
+  unsigned known_words = 0;
+
+  // The best language and its lead over the next one.
+  std::pair<std::size_t, int> best(std::size_t languages) const {
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < languages; ++i)
+      if (total[i] > total[first]) first = i;
+    int second = std::numeric_limits<int>::min();
+    for (std::size_t i = 0; i < languages; ++i)
+      if (i != first) second = std::max(second, total[i]);
+    return {first, total[first] - second};
+  }
+};
+
+WordFit fit_words(std::string_view sample, const WordTable& table) {
+  WordFit fit;
+  for_each_word(sample, [&](std::string_view w) {
+    ++fit.words;
+    const auto scores = table.find(w);
+    if (!scores) return;
+    ++fit.known_words;
+    for (const WordTable::Score* s = scores->begin; s != scores->end; ++s) {
+      fit.total[s->language] += s->score;
+      ++fit.hits[s->language];
+    }
+  });
+  return fit;
+}
+
+}  // namespace
+
+std::string detection_sample(std::string_view text) {
+  // Leading white space is skipped; then at most 200 scalar values are read,
+  // however long the text. Well-formed runs are copied as they are.
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const Decoded d = next_scalar(text.substr(pos));
+    if (!is_white_space(d.scalar)) break;
+    pos += d.bytes;
+  }
+  std::string sample;
+  std::size_t run = pos;       // start of the well-formed run not yet copied
+  std::size_t kept_bytes = 0;  // the sample up to its last character that is not white space
+  for (std::size_t count = 0; pos < text.size() && count < kSampleScalars; ++count) {
+    const Decoded d = next_scalar(text.substr(pos));
+    if (d.well_formed) {
+      pos += d.bytes;
+    } else {
+      sample.append(text.substr(run, pos - run));
+      append_utf8(sample, kReplacement);
+      pos += d.bytes;
+      run = pos;
+    }
+    if (!is_white_space(d.scalar)) kept_bytes = sample.size() + (pos - run);
+  }
+  sample.append(text.substr(run, pos - run));
+  // White space at the sample's end is trailing white space of the whole text
+  // only when nothing but white space follows.
+  while (pos < text.size()) {
+    const Decoded d = next_scalar(text.substr(pos));
+    if (!is_white_space(d.scalar)) return sample;
+    pos += d.bytes;
+  }
+  sample.resize(kept_bytes);
+  return sample;
+}
+
+std::string_view catalogue_code(std::string_view detected) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTable{{
+      {"en", "en"}, {"ru", "ru"}, {"zh", "zh-Hans"}, {"zh-Hant", "zh-Hans"}, {"es", "es"},
+      {"pt", "pt"}, {"it", "it"}, {"fr", "fr"}, {"de", "de"}, {"uk", "uk"}, {"ar", "ar"},
+      {"hi", "hi"}, {"ja", "ja"}, {"pl", "pl"}, {"ko", "ko"}, {"da", "da"}, {"sv", "sv"},
+      {"fi", "fi"}, {"tr", "tr"}, {"nl", "nl"}, {"hu", "hu"}, {"cs", "cs"}, {"el", "el"},
+      {"bg", "bg"}, {"ro", "ro"}, {"vi", "vi"}, {"th", "th"}, {"id", "id"},
+  }};
+  for (const auto& [language, code] : kTable)
+    if (language == detected) return code;
+  return "auto";
+}
+
+std::optional<std::string> identify_language(std::string_view sample) {
+  ScriptTally tally;
+  for_each_scalar(sample, [&](char32_t c) { tally.add(c); });
+  if (tally.total == 0) return std::nullopt;  // no letters: nothing to tell
+  if (auto by_script = language_of_script(tally)) return by_script;
+
+  const Script script = tally.dominant();
+  const bool by_words = script == Script::kLatin || script == Script::kCyrillic;
+  const WordTable& table = word_table();
+  WordFit fit;
+  if (by_words) {
+    fit = fit_words(sample, table);
+    // A lead that CLD2's bonus cannot overturn, in a text made mostly of
+    // the leader's common words: CLD2 is not asked (it costs most of the
+    // time of a detection). A text with fewer of them may be in a language
+    // the table does not hold, which only CLD2 can tell (below).
+    const auto [best, lead] = fit.best(table.language_count());
+    if (fit.known_words > 0 && lead > kCld2Bonus && 3 * fit.hits[best] >= 2 * fit.words)
+      return std::string(table.language(best));
+  }
+
+  const Cld2Answer cld2 = ask_cld2(sample);
+  if (by_words && fit.known_words > 0) {
+    // CLD2 sure of a language the word table does not know (Estonian,
+    // Azerbaijani, Macedonian...): the words could only pull the text
+    // towards a relative that is in the table.
+    const int cld2_index = table.index_of(cld2.language);
+    const bool cld2_knows_better = cld2.reliable && cld2.language != "un" && cld2_index < 0;
+    if (!cld2_knows_better) {
+      if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += kCld2Bonus;
+      return std::string(table.language(fit.best(table.language_count()).first));
+    }
+  }
+  if (cld2.language == "un") return std::nullopt;
+  return cld2.language;
+}
+
+std::string detect_language(std::string_view text, const LanguageIdentifier& identify) {
+  const std::string sample = detection_sample(text);
+  if (sample.empty()) return "auto";
+  const std::optional<std::string> language = identify(sample);
+  if (!language) return "auto";
+  return std::string(catalogue_code(*language));
+}
+
+std::string detect_language(std::string_view text) {
+  return detect_language(text, [](std::string_view sample) { return identify_language(sample); });
+}
+
+}  // namespace vellumbird

@@ -1,0 +1,163 @@
+#include "host/facilities/file_access.h"
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "host/facilities/atomic_file.h"
+#include "host/facilities/errno_text.h"
+#include "host/facilities/unique_fd.h"
+
+namespace vellumbird {
+namespace {
+
+std::expected<void, std::string> check_path_text(std::string_view path) {
+  if (path.empty()) return std::unexpected(std::string("path is empty"));
+  if (path.find('\0') != std::string_view::npos) return std::unexpected(std::string("path has a NUL character"));
+  if (path.front() != '/') return std::unexpected("path is not absolute: " + std::string(path));
+  return {};
+}
+
+std::expected<std::string, std::string> real_path_of(const std::string& path) {
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> resolved(::realpath(path.c_str(), nullptr));
+  if (!resolved) return std::unexpected(errno_text("cannot resolve " + path, errno));
+  return std::string(resolved.get());
+}
+
+// Why a file of this type is refused, or empty for a regular file.
+std::string_view refused_type(mode_t mode) {
+  if (S_ISREG(mode)) return {};
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+  if (S_ISFIFO(mode)) return "is a FIFO";
+  if (S_ISSOCK(mode)) return "is a socket";
+  return "is not a regular file";
+}
+
+bool on_system_file_system(int fd) {
+  struct statfs fs{};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+}
+
+std::unexpected<std::string> refuse(std::string_view reason, std::string_view path) {
+  return std::unexpected(std::string(reason) + ": " + std::string(path));
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> resolve_real_path(std::string_view path) {
+  if (auto ok = check_path_text(path); !ok) return std::unexpected(ok.error());
+  return real_path_of(std::string(path));
+}
+
+std::expected<std::string, std::string> resolve_save_path(std::string_view path) {
+  if (auto ok = check_path_text(path); !ok) return std::unexpected(ok.error());
+  const std::string text(path);
+  struct stat entry{};
+  if (::lstat(text.c_str(), &entry) == 0) return real_path_of(text);
+  if (errno != ENOENT) return std::unexpected(errno_text("cannot resolve " + text, errno));
+  // A file yet to be made: its folder must exist.
+  std::string_view trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.remove_suffix(1);
+  const auto slash = trimmed.rfind('/');
+  const std::string name(trimmed.substr(slash + 1));
+  if (name.empty() || name == "." || name == "..") return refuse("not a file path", path);
+  const std::string folder = slash == 0 ? "/" : std::string(trimmed.substr(0, slash));
+  auto real_folder = real_path_of(folder);
+  if (!real_folder) return std::unexpected(real_folder.error());
+  return (*real_folder == "/" ? "" : *real_folder) + "/" + name;
+}
+
+std::expected<void, std::string> grant_chosen_read(FileGrants& grants, std::string_view path) {
+  auto real = resolve_real_path(path);
+  if (!real) return std::unexpected(real.error());
+  grants.grant_read(std::move(*real));
+  return {};
+}
+
+std::expected<void, std::string> grant_chosen_write(FileGrants& grants, std::string_view path) {
+  auto real = resolve_save_path(path);
+  if (!real) return std::unexpected(real.error());
+  grants.grant_write(std::move(*real));
+  return {};
+}
+
+std::expected<std::string, std::string> read_chosen_file(const FileGrants& grants, std::string_view path,
+                                                         std::size_t limit) {
+  auto real = resolve_real_path(path);
+  if (!real) {
+    // A path that does not resolve was not chosen either; say so first.
+    if (check_path_text(path)) return refuse("path was not chosen by the user", path);
+    return std::unexpected(real.error());
+  }
+  if (!grants.may_read(*real)) return refuse("path was not chosen by the user", path);
+  if (is_system_path(*real)) return refuse("system folders are refused", path);
+
+  struct stat info{};
+  if (::stat(real->c_str(), &info) != 0) return std::unexpected(errno_text("cannot read " + *real, errno));
+  if (auto why = refused_type(info.st_mode); !why.empty()) return refuse(why, path);
+
+  // O_NONBLOCK: a FIFO swapped in after the check does not hang the open.
+  UniqueFd file(::open(real->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK));
+  if (!file) return std::unexpected(errno_text("cannot read " + *real, errno));
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(errno_text("cannot read " + *real, errno));
+  if (auto why = refused_type(info.st_mode); !why.empty()) return refuse(why, path);
+  if (on_system_file_system(file.get())) return refuse("system folders are refused", path);
+  const std::string cap = std::to_string(limit >> 20) + " MiB";
+  if (static_cast<std::size_t>(info.st_size) > limit) return refuse("file is larger than " + cap, path);
+
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) {
+      if (bytes.size() > limit) return refuse("file is larger than " + cap, path);
+      bytes.resize(std::min(limit + 1, bytes.size() + 65536));  // the file grew since fstat
+    }
+    const ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_text("cannot read " + *real, errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  bytes.resize(filled);
+  if (bytes.size() > limit) return refuse("file is larger than " + cap, path);
+  return bytes;
+}
+
+std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path,
+                                                   std::string_view contents) {
+  auto real = resolve_save_path(path);
+  if (!real) {
+    if (check_path_text(path)) return refuse("path was not returned by the save dialog", path);
+    return std::unexpected(real.error());
+  }
+  if (!grants.take_write(*real)) return refuse("path was not returned by the save dialog", path);
+  if (is_system_path(*real)) return refuse("system folders are refused", path);
+
+  struct stat info{};
+  if (::lstat(real->c_str(), &info) == 0) {
+    if (auto why = refused_type(info.st_mode); !why.empty()) return refuse(why, path);
+  } else if (errno != ENOENT) {
+    return std::unexpected(errno_text("cannot write " + *real, errno));
+  }
+  const std::string folder = real->substr(0, std::max<std::size_t>(real->rfind('/'), 1));
+  UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd) return std::unexpected(errno_text("cannot open the folder " + folder, errno));
+  if (on_system_file_system(folder_fd.get())) return refuse("system folders are refused", path);
+  return write_file_atomically(*real, contents);
+}
+
+}  // namespace vellumbird

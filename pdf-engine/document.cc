@@ -1,0 +1,199 @@
+// Library state, documents and pages of libpdfium.so (module pdf-engine).
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_set>
+
+#include <gio/gio.h>
+
+#include "pdf-engine/engine_internal.h"
+#include "pdf-engine/load_error.h"
+
+namespace vb_pdfium {
+namespace {
+
+std::atomic<bool> g_initialised{false};
+thread_local unsigned long t_last_error = FPDF_ERR_SUCCESS;
+
+// Poppler sets up its process-wide parameters on the first load without a
+// lock of its own: loads run one at a time.
+std::mutex& load_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+struct Registry {
+  std::mutex lock;
+  std::unordered_set<const void*> live;
+};
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+struct GErrorFree {
+  void operator()(GError* error) const noexcept { g_error_free(error); }
+};
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
+};
+
+// Reads the whole file through the caller's reader, in blocks.
+GBytes* read_whole_file(const FPDF_FILEACCESS& access, LoadFailure& failure) {
+  constexpr unsigned long kBlock = 1UL << 20;
+  const unsigned long length = access.m_FileLen;
+  auto* data = static_cast<unsigned char*>(g_try_malloc(length == 0 ? 1 : length));
+  if (data == nullptr) {
+    failure = LoadFailure::kOutOfMemory;
+    return nullptr;
+  }
+  for (unsigned long position = 0; position < length;) {
+    const unsigned long size = std::min(kBlock, length - position);
+    if (access.m_GetBlock(access.m_Param, position, data + position, size) == 0) {
+      g_free(data);
+      failure = LoadFailure::kReadFailed;
+      return nullptr;
+    }
+    position += size;
+  }
+  return g_bytes_new_take(data, length);
+}
+
+FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {
+  auto fail = [](LoadFailure failure, const GError* error) -> FPDF_DOCUMENT {
+    t_last_error = pdfium_error_code(failure, error);
+    return nullptr;
+  };
+  if (!g_initialised.load()) return fail(LoadFailure::kNotInitialised, nullptr);
+  if (access == nullptr || access->m_GetBlock == nullptr) return fail(LoadFailure::kNoReader, nullptr);
+
+  LoadFailure read_failure = LoadFailure::kReadFailed;
+  std::unique_ptr<GBytes, GBytesUnref> bytes(read_whole_file(*access, read_failure));
+  if (!bytes) return fail(read_failure, nullptr);
+
+  GError* raw_error = nullptr;
+  PopplerDocument* raw_document = nullptr;
+  {
+    std::lock_guard guard(load_lock());
+    if (password == nullptr || access->m_FileLen == 0) {
+      raw_document = poppler_document_new_from_bytes(bytes.get(), password, &raw_error);
+    } else {
+      // Poppler 22.12's loader from bytes crashes on a wrong password (its
+      // second try, with the password as UTF-8, reads a null stream); the
+      // stream loader retries safely.
+      GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+      raw_document = poppler_document_new_from_stream(
+          stream.get(), static_cast<goffset>(access->m_FileLen), password, nullptr, &raw_error);
+    }
+  }
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  if (raw_document == nullptr) return fail(LoadFailure::kPoppler, error.get());
+
+  auto core = std::make_shared<DocumentCore>();
+  core->document.reset(raw_document);
+  auto document = std::make_unique<Document>();
+  document->core = std::move(core);
+  FPDF_DOCUMENT handle = make_handle<Document, FPDF_DOCUMENT>(std::move(document));
+  t_last_error = FPDF_ERR_SUCCESS;
+  return handle;
+}
+
+FPDF_PAGE load_page(FPDF_DOCUMENT handle, int index) {
+  Document* document = object_of<Document>(handle);
+  if (document == nullptr || index < 0) return nullptr;
+  std::lock_guard guard(document->core->lock);
+  PopplerDocument* poppler = document->core->document.get();
+  if (index >= poppler_document_get_n_pages(poppler)) return nullptr;
+  GObjectPtr<PopplerPage> poppler_page(poppler_document_get_page(poppler, index));
+  if (!poppler_page) return nullptr;
+  auto page = std::make_unique<Page>();
+  poppler_page_get_size(poppler_page.get(), &page->width, &page->height);
+  page->core = document->core;
+  page->page = std::move(poppler_page);
+  return make_handle<Page, FPDF_PAGE>(std::move(page));
+}
+
+}  // namespace
+
+void register_handle(const void* object) {
+  Registry& r = registry();
+  std::lock_guard guard(r.lock);
+  r.live.insert(object);
+}
+
+void unregister_handle(const void* object) noexcept {
+  try {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    r.live.erase(object);
+  } catch (...) {
+  }
+}
+
+bool is_registered(const void* object) noexcept {
+  try {
+    Registry& r = registry();
+    std::lock_guard guard(r.lock);
+    return r.live.contains(object);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace vb_pdfium
+
+using namespace vb_pdfium;
+
+extern "C" {
+
+void FPDF_InitLibrary(void) { g_initialised.store(true); }
+
+void FPDF_DestroyLibrary(void) { g_initialised.store(false); }
+
+unsigned long FPDF_GetLastError(void) { return t_last_error; }
+
+FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* pFileAccess, FPDF_BYTESTRING password) {
+  return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
+    try {
+      return load_document(pFileAccess, password);
+    } catch (const std::bad_alloc&) {
+      t_last_error = pdfium_error_code(LoadFailure::kOutOfMemory, nullptr);
+      return nullptr;
+    }
+  });
+}
+
+int FPDF_GetPageCount(FPDF_DOCUMENT document) {
+  return guarded(0, [&] {
+    Document* d = object_of<Document>(document);
+    if (d == nullptr) return 0;
+    std::lock_guard guard(d->core->lock);
+    return poppler_document_get_n_pages(d->core->document.get());
+  });
+}
+
+void FPDF_CloseDocument(FPDF_DOCUMENT document) { close_handle<Document>(document); }
+
+FPDF_PAGE FPDF_LoadPage(FPDF_DOCUMENT document, int page_index) {
+  return guarded<FPDF_PAGE>(nullptr, [&] { return load_page(document, page_index); });
+}
+
+void FPDF_ClosePage(FPDF_PAGE page) { close_handle<Page>(page); }
+
+double FPDF_GetPageWidth(FPDF_PAGE page) {
+  const Page* p = object_of<Page>(page);
+  return p == nullptr ? 0.0 : p->width;
+}
+
+double FPDF_GetPageHeight(FPDF_PAGE page) {
+  const Page* p = object_of<Page>(page);
+  return p == nullptr ? 0.0 : p->height;
+}
+
+float FPDF_GetPageWidthF(FPDF_PAGE page) { return static_cast<float>(FPDF_GetPageWidth(page)); }
+
+float FPDF_GetPageHeightF(FPDF_PAGE page) { return static_cast<float>(FPDF_GetPageHeight(page)); }
+
+}  // extern "C"

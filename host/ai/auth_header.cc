@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/ai/unicode_text.h"
+#include "host/common/unicode_text.h"
 
 namespace vellumbird::ai {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "host/ai/unicode_text.h"
+#include "host/common/unicode_text.h"
 
 namespace vellumbird::ai {
 namespace {

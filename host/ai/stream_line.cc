@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "host/ai/unicode_text.h"
+#include "host/common/unicode_text.h"
 #include "host/common/json_text.h"
 
 namespace vellumbird::ai {

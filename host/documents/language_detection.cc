@@ -13,91 +13,19 @@
 #include <cld2/public/compact_lang_det.h>
 #include <cld2/public/encodings.h>
 
+#include "host/common/unicode_text.h"
+
 namespace vellumbird {
 namespace {
 
 constexpr std::size_t kSampleScalars = 200;
 constexpr char32_t kReplacement = 0xFFFD;
 
-// ---------- UTF-8 ------------------------------------------------------------
-
-struct Decoded {
-  char32_t scalar;
-  std::size_t bytes;
-  bool well_formed;
-};
-
-// The scalar value at the start of `s` (not empty) and the bytes it takes. A
-// maximal ill-formed subsequence (Unicode's recommended practice) reads as
-// one U+FFFD.
-Decoded next_scalar(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-  const std::uint8_t b0 = byte(0);
-  if (b0 < 0x80) return {b0, 1, true};
-  std::size_t need;
-  std::uint8_t lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
-  char32_t c;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 2;
-    c = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 3;
-    c = b0 & 0x0Fu;
-    if (b0 == 0xE0) lo = 0xA0;  // no overlong forms
-    if (b0 == 0xED) hi = 0x9F;  // no surrogates
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 4;
-    c = b0 & 0x07u;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return {kReplacement, 1, false};
-  }
-  for (std::size_t i = 1; i < need; ++i) {
-    if (i >= s.size()) return {kReplacement, i, false};
-    const std::uint8_t b = byte(i);
-    if (i == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return {kReplacement, i, false};
-    c = (c << 6) | (b & 0x3Fu);
-  }
-  return {c, need, true};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  const auto put = [&](char32_t v) { out.push_back(static_cast<char>(v)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0 | (c >> 6));
-    put(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    put(0xE0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  } else {
-    put(0xF0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3F));
-    put(0x80 | ((c >> 6) & 0x3F));
-    put(0x80 | (c & 0x3F));
-  }
-}
-
-// Unicode White_Space, and U+FEFF, which the whole program trims as well.
-bool is_white_space(char32_t c) {
-  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
-  switch (c) {
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F:
-    case 0x205F: case 0x3000: case 0xFEFF:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
 // Calls `f(scalar)` for each scalar value of valid UTF-8 `s`.
 template <typename F>
 void for_each_scalar(std::string_view s, F&& f) {
   while (!s.empty()) {
-    const Decoded d = next_scalar(s);
+    const DecodedScalar d = next_scalar(s);
     f(d.scalar);
     s.remove_prefix(d.bytes);
   }
@@ -394,7 +322,7 @@ std::string detection_sample(std::string_view text) {
   // however long the text. Well-formed runs are copied as they are.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Decoded d = next_scalar(text.substr(pos));
+    const DecodedScalar d = next_scalar(text.substr(pos));
     if (!is_white_space(d.scalar)) break;
     pos += d.bytes;
   }
@@ -402,7 +330,7 @@ std::string detection_sample(std::string_view text) {
   std::size_t run = pos;       // start of the well-formed run not yet copied
   std::size_t kept_bytes = 0;  // the sample up to its last character that is not white space
   for (std::size_t count = 0; pos < text.size() && count < kSampleScalars; ++count) {
-    const Decoded d = next_scalar(text.substr(pos));
+    const DecodedScalar d = next_scalar(text.substr(pos));
     if (d.well_formed) {
       pos += d.bytes;
     } else {
@@ -417,7 +345,7 @@ std::string detection_sample(std::string_view text) {
   // White space at the sample's end is trailing white space of the whole text
   // only when nothing but white space follows.
   while (pos < text.size()) {
-    const Decoded d = next_scalar(text.substr(pos));
+    const DecodedScalar d = next_scalar(text.substr(pos));
     if (!is_white_space(d.scalar)) return sample;
     pos += d.bytes;
   }

@@ -1,8 +1,8 @@
-#include "host/ai/unicode_text.h"
+#include "host/common/unicode_text.h"
 
 #include <cstdint>
 
-namespace vellumbird::ai {
+namespace vellumbird {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -54,6 +54,12 @@ char32_t decode(std::string_view s, int len) {
 }
 
 }  // namespace
+
+DecodedScalar next_scalar(std::string_view s) {
+  const int len = sequence_length(s);
+  if (len > 0) return {decode(s, len), static_cast<std::size_t>(len), true};
+  return {0xFFFD, static_cast<std::size_t>(-len), false};
+}
 
 bool is_white_space(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
@@ -133,4 +139,4 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-}  // namespace vellumbird::ai
+}  // namespace vellumbird

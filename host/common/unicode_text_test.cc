@@ -1,11 +1,11 @@
-#include "host/ai/unicode_text.h"
+#include "host/common/unicode_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vellumbird::ai {
+namespace vellumbird {
 namespace {
 
 const std::string R = "\xEF\xBF\xBD";  // U+FFFD
@@ -50,4 +50,4 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
 }
 
 }  // namespace
-}  // namespace vellumbird::ai
+}  // namespace vellumbird

@@ -1,12 +1,13 @@
-// Unicode helpers of the AI client: turning bytes from the network into text
-// and trimming white space the way the whole program does.
+// Unicode helpers shared by the host: decoding UTF-8 leniently, turning bytes
+// from outside into text, and trimming white space the way the whole program
+// does.
 // Pure functions; thread-safe.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace vellumbird::ai {
+namespace vellumbird {
 
 // True for the Unicode White_Space code points, and for U+FEFF (which the
 // program trims as white space too).
@@ -22,4 +23,14 @@ std::string_view trim_white_space(std::string_view text);
 // Appends `c` to `out` as UTF-8 (a surrogate or a value past U+10FFFF as U+FFFD).
 void append_utf8(std::string& out, char32_t c);
 
-}  // namespace vellumbird::ai
+struct DecodedScalar {
+  char32_t scalar;     // U+FFFD for an ill-formed sequence
+  std::size_t bytes;   // bytes taken from the input (at least 1)
+  bool well_formed;
+};
+
+// The scalar value at the start of `s` (not empty). A maximal ill-formed
+// subsequence reads as one U+FFFD, like utf8_lossy.
+DecodedScalar next_scalar(std::string_view s);
+
+}  // namespace vellumbird

@@ -1,6 +1,7 @@
 // Starts the real application under WebKitWebDriver on a virtual display and
 // hands back a WebDriver session driving its main window.
 import { spawn } from "node:child_process";
+import { after, before } from "node:test";
 import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -185,3 +186,26 @@ export function tempHome() {
 }
 
 export { sleep, until };
+
+/**
+ * Registers the hooks most scenario files share: a display, a home folder and
+ * a WebKitWebDriver server for the whole file, and with `{ app: true }` one
+ * application session kept open across the file's tests (`ctx.app`). The
+ * returned object is filled in before the first test runs.
+ */
+export function useDriver({ app = false } = {}) {
+  const ctx = {};
+  before(async () => {
+    ctx.display = await startDisplay();
+    ctx.home = tempHome();
+    ctx.driver = await startDriver(ctx.display.display, ctx.home.dir);
+    if (app) ctx.app = await openApp(ctx.driver);
+  });
+  after(async () => {
+    if (ctx.app) await closeApp(ctx.app);
+    await ctx.driver?.stop();
+    await ctx.display?.stop();
+    ctx.home?.remove();
+  });
+  return ctx;
+}

@@ -1,22 +1,12 @@
 // The application starts, shows its page and talks to the host through the bridge.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { APP_URL, closeApp, invokeInPage, openApp, startDisplay, startDriver, tempHome, until } from "../lib/harness.js";
+import { APP_URL, closeApp, invokeInPage, openApp, useDriver, until } from "../lib/harness.js";
 
-let display, home, driver;
-before(async () => {
-  display = await startDisplay();
-  home = tempHome();
-  driver = await startDriver(display.display, home.dir);
-});
-after(async () => {
-  await driver?.stop();
-  await display?.stop();
-  home?.remove();
-});
+const ctx = useDriver();
 
 test("the page loads in the main window", async () => {
-  const app = await openApp(driver);
+  const app = await openApp(ctx.driver);
   try {
     assert.equal(await app.getCurrentUrl(), APP_URL);
     assert.equal(await app.getTitle(), "Vellumbird");
@@ -34,7 +24,7 @@ test("the page loads in the main window", async () => {
 });
 
 test("a command makes the round trip through the bridge", async () => {
-  const app = await openApp(driver);
+  const app = await openApp(ctx.driver);
   try {
     assert.deepEqual(await invokeInPage(app, "get_ai_models", {}), {
       failure: "invalid args `endpoint` for command `get_ai_models`: command get_ai_models missing required key endpoint",
@@ -60,7 +50,7 @@ test("a command makes the round trip through the bridge", async () => {
 });
 
 test("an answer that looks like script is handed over as text and never run", async () => {
-  const app = await openApp(driver);
+  const app = await openApp(ctx.driver);
   try {
     const name = `"); window.pwned = 1; ("\u2028</script><script>window.pwned = 2</script>\\`;
     assert.deepEqual(await invokeInPage(app, name, {}), { failure: `command ${name} not found` });

@@ -11,6 +11,7 @@
 #include "host/app/window_toggles.h"
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
+#include "host/facilities/speech.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
@@ -118,10 +119,12 @@ int run_application(int argc, char** argv) {
                                                    .secrets = *secrets,
                                                    .exit = exit},
                                    DesktopSettings{.version = VELLUMBIRD_VERSION});
+  Speech speech(default_speech_command());
   //  8. the command service
   TaskRunner runner;
   CommandHandlers handlers = host_command_handlers(state, runner);
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
+  handlers.facilities.merge(make_speech_facilities(speech));
   CommandService commands(runner, std::move(handlers));
   //  9. the set-up step
   auto desktop = set_up_desktop(state, window, exit);

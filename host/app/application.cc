@@ -80,8 +80,8 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
 }  // namespace
 
 CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner) {
-  // The document services join here as they are built; until then the
-  // service answers that their commands are unavailable.
+  // `read_document_text` joins here with the document reader; until then the
+  // service answers that it is unavailable.
   CommandHandlers handlers;
   ai::add_ai_handlers(handlers, state.translation, runner);
   handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
@@ -99,9 +99,9 @@ int run_application(int argc, char** argv) {
     gtk_main_quit();
   };
 
-  // Facilities, in their start-up order. Each one that is not built yet keeps
-  // its place here:
-  //  1. HTTP for the front end (update check)
+  // Facilities, in their start-up order:
+  //  1. HTTP for the front end (the update check): the release client of the
+  //     desktop services below, which reach nothing but the release server
   //  2. the completion slot shared by the completion commands
   HostState state;
   std::unique_ptr<MainWindow> window;  // made after the set-up step

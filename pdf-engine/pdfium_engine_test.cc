@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 #include <poppler.h>
 
+#include "host/common/unicode_text.h"
 #include "pdf-engine/pdfium_api.h"
 #include "tests/fixtures/pdf/pdf_fixtures.h"
 
 namespace {
 
 using namespace vellumbird::pdf_fixtures;
+using vellumbird::append_utf8;
 
 // --- helpers -------------------------------------------------------------------
 
@@ -113,21 +115,7 @@ std::string utf8(const std::u16string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    append_utf8(out, c);
   }
   return out;
 }

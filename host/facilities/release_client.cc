@@ -5,17 +5,14 @@
 
 #include <memory>
 
+#include "host/ai/curl_handles.h"
+
 #ifndef VELLUMBIRD_RELEASE_BASE
 #error "VELLUMBIRD_RELEASE_BASE must be defined by the build"
 #endif
 
 namespace vellumbird {
 namespace {
-
-struct EasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using Easy = std::unique_ptr<CURL, EasyCleanup>;
 
 // The one place where a curl result becomes a failure text.
 std::string curl_failure(CURLcode code, const char* detail) {
@@ -56,7 +53,8 @@ std::expected<HttpAnswer, std::string> ReleaseClient::get(std::string_view addre
   auto checked = scope_.check(address);
   if (!checked) return std::unexpected(checked.error());
 
-  Easy easy(curl_easy_init());
+  ai::ensure_curl_ready();
+  ai::CurlEasy easy(curl_easy_init());
   if (!easy) return std::unexpected(std::string("cannot fetch the address: libcurl did not start"));
   Body body{.bytes = {}, .cap = limits_.max_body};
   char detail[CURL_ERROR_SIZE] = {};

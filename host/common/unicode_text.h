@@ -4,6 +4,7 @@
 // Pure functions; thread-safe.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ struct DecodedScalar {
   std::size_t bytes;   // bytes taken from the input (at least 1)
   bool well_formed;
 };
+
+// True when `bytes` is well-formed UTF-8 (U+0000 included).
+bool is_valid_utf8(std::string_view bytes);
+
+// `units` (UTF-16) as UTF-8, or nothing when it holds an unpaired surrogate.
+std::optional<std::string> utf16_to_utf8(std::u16string_view units);
 
 // The scalar value at the start of `s` (not empty). A maximal ill-formed
 // subsequence reads as one U+FFFD, like utf8_lossy.

@@ -1,0 +1,60 @@
+// `read_document_text` through the built binary's `vellumbird invoke`, as a
+// script or the front end's bridge reaches it.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/fixtures/pdf/decoded_png.h"
+#include "tests/fixtures/pdf/pdf_fixtures.h"
+
+namespace vellumbird {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFixtures = VB_PDF_FIXTURES_DIR;
+
+struct Outcome {
+  int exit_code;
+  json line;  // the answer or failure line
+};
+
+Outcome invoke_read(const std::string& path) {
+  const auto run = pdf_fixtures::run_program(
+      {VELLUMBIRD_BINARY, "invoke", "read_document_text", json{{"path", path}}.dump()});
+  Outcome outcome{run.exit_code, nullptr};
+  std::size_t start = 0;
+  while (start < run.output.size()) {
+    std::size_t end = run.output.find('\n', start);
+    if (end == std::string::npos) end = run.output.size();
+    const std::string line = run.output.substr(start, end - start);
+    if (line.starts_with("{\"answer\"") || line.starts_with("{\"failure\"")) outcome.line = json::parse(line);
+    start = end + 1;
+  }
+  return outcome;
+}
+
+TEST(ReadDocumentTextInvoke, AnswersWithTheDocumentTextOrTheFailureText) {
+  const Outcome text = invoke_read((kFixtures / "mixed.pdf").string());
+  EXPECT_EQ(text.exit_code, 0);
+  ASSERT_TRUE(text.line.contains("answer")) << text.line.dump();
+  const std::string answer = text.line["answer"];
+  EXPECT_TRUE(answer.starts_with("Before the scan.\n[IMAGE_PAGE:data:image/png;base64,"));
+  EXPECT_TRUE(answer.ends_with("] after the scan.\n"));
+  const auto pictures = page_pictures(answer);
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(decode_png(pictures[0]).width, 800);
+
+  const Outcome locked = invoke_read((kFixtures / "encrypted.pdf").string());
+  EXPECT_EQ(locked.exit_code, 1);
+  EXPECT_EQ(locked.line, (json{{"failure", "PdfiumLibraryInternalError(PasswordError)"}}));
+
+  const Outcome docx = invoke_read("/tmp/letter.DOCX");
+  EXPECT_EQ(docx.line, (json{{"failure", "DOCX 建议使用前端解析"}}));
+}
+
+}  // namespace
+}  // namespace vellumbird

@@ -1,0 +1,197 @@
+#include "host/documents/document_reader.h"
+
+#include <cerrno>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+#include "host/common/debug_quote.h"
+#include "host/common/unicode_text.h"
+#include "host/documents/page_image.h"
+#include "host/documents/text_cleanup.h"
+
+namespace vellumbird {
+namespace {
+
+constexpr std::string_view kDocxHint = "DOCX 建议使用前端解析";
+constexpr std::string_view kUnsupported = "不支持的格式";
+constexpr std::string_view kNotUtf8 = "stream did not contain valid UTF-8";
+constexpr float kPageImageWidth = 800.0f;
+// The tallest page picture made: 800 x 65535 RGBA pixels is 210 MB. A page
+// drawn taller (a ribbon-shaped page of a damaged or hostile file) fails
+// instead of exhausting memory.
+constexpr int kMaxPageImageHeight = 65535;
+
+// The kind of an errno value, in the names the debug form uses.
+std::string_view error_kind(int code) {
+  switch (code) {
+    case ENOENT: return "NotFound";
+    case EACCES: case EPERM: return "PermissionDenied";
+    case ECONNREFUSED: return "ConnectionRefused";
+    case ECONNRESET: return "ConnectionReset";
+    case EHOSTUNREACH: return "HostUnreachable";
+    case ENETUNREACH: return "NetworkUnreachable";
+    case ECONNABORTED: return "ConnectionAborted";
+    case ENOTCONN: return "NotConnected";
+    case EADDRINUSE: return "AddrInUse";
+    case EADDRNOTAVAIL: return "AddrNotAvailable";
+    case ENETDOWN: return "NetworkDown";
+    case EPIPE: return "BrokenPipe";
+    case EEXIST: return "AlreadyExists";
+    case EAGAIN: return "WouldBlock";
+    case ENOTDIR: return "NotADirectory";
+    case EISDIR: return "IsADirectory";
+    case ENOTEMPTY: return "DirectoryNotEmpty";
+    case EROFS: return "ReadOnlyFilesystem";
+    case ELOOP: return "FilesystemLoop";
+    case ESTALE: return "StaleNetworkFileHandle";
+    case EINVAL: return "InvalidInput";
+    case ETIMEDOUT: return "TimedOut";
+    case ENOSPC: return "StorageFull";
+    case ESPIPE: return "NotSeekable";
+    case EDQUOT: return "FilesystemQuotaExceeded";
+    case EFBIG: return "FileTooLarge";
+    case EBUSY: return "ResourceBusy";
+    case ETXTBSY: return "ExecutableFileBusy";
+    case EDEADLK: return "Deadlock";
+    case EXDEV: return "CrossesDevices";
+    case EMLINK: return "TooManyLinks";
+    case ENAMETOOLONG: return "InvalidFilename";
+    case E2BIG: return "ArgumentListTooLong";
+    case EINTR: return "Interrupted";
+    case ENOSYS: return "Unsupported";
+    case ENOMEM: return "OutOfMemory";
+    default: return "Uncategorized";
+  }
+}
+
+std::string engine_error(unsigned long code) {
+  return "PdfiumLibraryInternalError(" + std::string(pdf_error_kind_name(code)) + ")";
+}
+
+// The whole of a regular file. The file reader refuses folders, devices and
+// FIFOs, so a read never waits for a writer or runs without end.
+std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
+  auto reader = PdfFileReader::open(path);
+  if (!reader) return std::unexpected(reader.error());
+  std::string bytes((*reader)->length(), '\0');
+  if (bytes.empty()) return bytes;
+  FPDF_FILEACCESS* access = (*reader)->access();
+  if (access->m_GetBlock(access->m_Param, 0, reinterpret_cast<unsigned char*>(bytes.data()),
+                         static_cast<unsigned long>(bytes.size())) == 0)
+    return std::unexpected(std::error_code(EIO, std::generic_category()));
+  return bytes;
+}
+
+bool has_visible_character(std::string_view text) {
+  while (!text.empty()) {
+    const DecodedScalar s = next_scalar(text);
+    if (!is_white_space(s.scalar)) return true;
+    text.remove_prefix(s.bytes);
+  }
+  return false;
+}
+
+// Renders `page` 800 pixels wide and appends its marker to `out`.
+std::expected<void, std::string> append_page_image(const PdfEngine& engine, const PdfPage& page,
+                                                   std::string& out) {
+  const float width = page.width();
+  const float height = page.height();
+  const float scale = kPageImageWidth / width;
+  const float pixel_width = std::round(width * scale);    // halves away from zero
+  const float pixel_height = std::round(height * scale);
+  if (!std::isfinite(scale) || !(width > 0) || !(pixel_width >= 1) || !(pixel_height >= 1) ||
+      pixel_height > static_cast<float>(kMaxPageImageHeight))
+    return std::unexpected(engine_error(FPDF_ERR_PAGE));
+  auto bitmap = PdfBitmap::create(engine, static_cast<int>(pixel_width), static_cast<int>(pixel_height));
+  if (!bitmap) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
+  bitmap->fill(0xFFFFFFFF);  // opaque white
+  bitmap->render(page, FPDF_ANNOT);
+  const std::vector<std::uint8_t> rgba = bitmap->to_rgba();
+  if (rgba.empty()) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
+  auto png = encode_png(rgba, bitmap->width(), bitmap->height());
+  if (!png) return std::unexpected(png.error());
+  append_page_image_marker(out, *png);
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::string> document_extension(std::string_view path) {
+  // The last component: trailing separators and "." components do not count.
+  for (;;) {
+    if (path.ends_with('/')) {
+      path.remove_suffix(1);
+    } else if (path == "." || path.ends_with("/.")) {
+      path.remove_suffix(1);
+    } else {
+      break;
+    }
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "..") return std::nullopt;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot + 1));
+  // ASCII lower-casing: no other character lower-cases into "pdf", "txt",
+  // "md" or "docx", so the choice is the same as with Unicode's rules.
+  for (char& c : extension)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return extension;
+}
+
+std::string os_error_text(std::error_code error) {
+  return std::system_category().message(error.value()) + " (os error " + std::to_string(error.value()) + ")";
+}
+
+std::string os_error_debug_form(std::error_code error) {
+  return "Os { code: " + std::to_string(error.value()) + ", kind: " + std::string(error_kind(error.value())) +
+         ", message: " + debug_quote(std::system_category().message(error.value())) + " }";
+}
+
+std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path) {
+  auto reader = PdfFileReader::open(path);
+  if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
+  auto document = PdfDocument::load(engine, std::move(*reader));
+  if (!document) return std::unexpected(engine_error(document.error()));
+
+  std::string text;
+  const int pages = document->page_count();
+  for (int index = 0; index < pages; ++index) {
+    const std::optional<PdfPage> page = document->page(index);
+    if (!page) break;  // the text so far is the document's text
+    std::optional<std::string> page_text;
+    {
+      const std::optional<PdfTextPage> text_page = page->text_page();
+      if (!text_page) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
+      page_text = utf16_to_utf8(text_page->bounded_text(0, page->height(), page->width(), 0));
+    }
+    if (page_text && has_visible_character(*page_text)) {
+      text += *page_text;
+      if (!text.ends_with('\n')) text += '\n';
+    } else if (auto image = append_page_image(engine, *page, text); !image) {
+      return std::unexpected(image.error());
+    }
+  }
+  return clean_up_pdf_text(std::move(text));
+}
+
+std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path) {
+  const std::optional<std::string> extension = document_extension(path);
+  if (extension == "pdf") {
+    if (pdf == nullptr) return std::unexpected(std::string("the PDF engine is not set up"));
+    std::lock_guard guard(pdf->lock);
+    return read_pdf_text(pdf->engine, path);
+  }
+  if (extension == "txt" || extension == "md") {
+    auto bytes = read_whole_file(path);
+    if (!bytes) return std::unexpected(os_error_text(bytes.error()));
+    if (!is_valid_utf8(*bytes)) return std::unexpected(std::string(kNotUtf8));
+    return std::move(*bytes);
+  }
+  if (extension == "docx") return std::unexpected(std::string(kDocxHint));
+  return std::unexpected(std::string(kUnsupported));
+}
+
+}  // namespace vellumbird

@@ -1,0 +1,227 @@
+#include "host/documents/document_reader.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/fixtures/pdf/decoded_png.h"
+#include "tests/fixtures/pdf/pdf_fixtures.h"
+
+namespace vellumbird {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pdf_fixtures;
+using namespace std::chrono_literals;
+
+const fs::path kFixtures = VB_PDF_FIXTURES_DIR;
+
+// The text, or the failure marked as such, for readable comparisons.
+std::string shown(const std::expected<std::string, std::string>& result) {
+  return result ? *result : "failure: " + result.error();
+}
+
+std::unique_ptr<PdfState> engine_state() {
+  auto engine = load_pdf_engine(VB_PDFIUM_LIBRARY);
+  if (!engine) throw std::runtime_error(engine.error());
+  engine->initialize();
+  return std::make_unique<PdfState>(std::move(*engine));
+}
+
+class DocumentReaderTest : public ::testing::Test {
+ protected:
+  std::expected<std::string, std::string> read(const fs::path& path) {
+    return read_document_text(pdf_.get(), path.string());
+  }
+  std::expected<std::string, std::string> read_pdf(const std::vector<Page>& pages) {
+    const fs::path path = dir_.path() / "built.pdf";
+    write_file(path, build_pdf(pages));
+    return read(path);
+  }
+  std::unique_ptr<PdfState> pdf_ = engine_state();
+  TempDir dir_;
+};
+
+TEST(DocumentExtension, TakesTheLastDotOfTheLastComponentLowerCased) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"/home/u/Report.PDF", "pdf"}, {"report.pdf", "pdf"},      {"/a/a.b.pdf", "pdf"},
+      {"letter.DOCX", "docx"},       {"/x.pdf/notes", std::nullopt}, {"/a/.pdf", std::nullopt},
+      {"image.png", "png"},          {"name.", ""},             {"/a/b.Md/", "md"},
+      {"/a/b.txt/.", "txt"},         {"/a/..", std::nullopt},   {"", std::nullopt},
+      {"/a.d/b", std::nullopt},      {"..txt", "txt"},          {"/a/b.TxT", "txt"},
+  };
+  for (const auto& [path, extension] : cases) EXPECT_EQ(document_extension(path), extension) << path;
+}
+
+TEST_F(DocumentReaderTest, RefusesDocxAndUnknownFormatsWithoutTouchingTheFile) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/nowhere/letter.DOCX", "DOCX 建议使用前端解析"}, {"/nowhere/a.docx", "DOCX 建议使用前端解析"},
+      {"/nowhere/notes", "不支持的格式"},                 {"/nowhere/.pdf", "不支持的格式"},
+      {"/nowhere/image.png", "不支持的格式"},             {"/nowhere/name.", "不支持的格式"},
+  };
+  for (const auto& [path, text] : cases) EXPECT_EQ(read(path).error(), text) << path;
+}
+
+TEST_F(DocumentReaderTest, ReturnsTextAndMarkdownFilesAsStored) {
+  const std::string stored = "\xEF\xBB\xBF# Title\r\nline\rnext-\nword \xE4\xB8\xAD\n";
+  for (const char* name : {"a.txt", "b.MD"}) {
+    write_file(dir_.path() / name, stored);
+    EXPECT_EQ(read(dir_.path() / name), stored) << name;
+  }
+  write_file(dir_.path() / "nul.txt", std::string("a\0b", 3));
+  EXPECT_EQ(read(dir_.path() / "nul.txt"), std::string("a\0b", 3));
+  write_file(dir_.path() / "empty.md", "");
+  EXPECT_EQ(read(dir_.path() / "empty.md"), "");
+}
+
+TEST_F(DocumentReaderTest, ReportsUnreadableTextFilesWithTheSystemsWords) {
+  EXPECT_EQ(read(dir_.path() / "missing.txt").error(), "No such file or directory (os error 2)");
+  fs::create_directory(dir_.path() / "folder.md");
+  EXPECT_EQ(read(dir_.path() / "folder.md").error(), "Is a directory (os error 21)");
+  ASSERT_EQ(mkfifo((dir_.path() / "pipe.txt").c_str(), 0600), 0);
+  EXPECT_EQ(read(dir_.path() / "pipe.txt").error(), "Invalid argument (os error 22)");
+  for (const std::string bad : {"\xFF", "ok \xC3", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80"}) {
+    write_file(dir_.path() / "bad.txt", bad);
+    EXPECT_EQ(read(dir_.path() / "bad.txt").error(), "stream did not contain valid UTF-8");
+  }
+}
+
+TEST_F(DocumentReaderTest, ReadsTheTextOfEveryFixture) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"text-pages.pdf", "First page of the report.\nIt has a line that goes on, and ends here.\nSecond page.\none, two\n"},
+      // The engine reads carriage returns and line feeds inside a line as
+      // spaces; its own line breaks ("\r\n") become line feeds.
+      {"line-ends.pdf", "Windows line end lone return\nThe end. Next\n"},
+      {"hyphenated.pdf", "An example of a hyphenated word; Exam-\nPle stays.\n"},
+      {"cjk.pdf", "\u4E2D\u6587\n\u5B57\u3002\n\u4E0B\u4E00\u884C\nEnglish\n"},
+      {"no-pages.pdf", ""},
+  };
+  for (const auto& [name, text] : cases) {
+    EXPECT_EQ(shown(read(kFixtures / name)), text) << name;
+  }
+}
+
+TEST_F(DocumentReaderTest, ReportsDocumentsThatCannotBeOpenedOrLoaded) {
+  EXPECT_EQ(read(kFixtures / "encrypted.pdf").error(), "PdfiumLibraryInternalError(PasswordError)");
+  EXPECT_EQ(read(kFixtures / "truncated.pdf").error(), "PdfiumLibraryInternalError(FormatError)");
+  EXPECT_EQ(read(dir_.path() / "missing.pdf").error(),
+            "IoError(Os { code: 2, kind: NotFound, message: \"No such file or directory\" })");
+  fs::create_directory(dir_.path() / "folder.pdf");
+  EXPECT_EQ(read(dir_.path() / "folder.pdf").error(),
+            "IoError(Os { code: 21, kind: IsADirectory, message: \"Is a directory\" })");
+  write_file(dir_.path() / "not.pdf", "plain text, not a PDF");
+  EXPECT_EQ(read(dir_.path() / "not.pdf").error(), "PdfiumLibraryInternalError(FormatError)");
+}
+
+TEST_F(DocumentReaderTest, TurnsPagesWithoutTextIntoPageImageMarkers) {
+  const auto mixed = read(kFixtures / "mixed.pdf");
+  ASSERT_TRUE(mixed.has_value()) << mixed.error();
+  const std::string start = "Before the scan.\n[IMAGE_PAGE:data:image/png;base64,";
+  ASSERT_TRUE(mixed->starts_with(start)) << mixed->substr(0, 80);
+  // The marker's line feed became a space: the next page starts with "a".
+  EXPECT_TRUE(mixed->ends_with("] after the scan.\n"));
+  EXPECT_EQ(mixed->find_first_of("\n]", start.size()), mixed->size() - 18);
+
+  for (const char* name : {"scan.pdf", "spaces-only.pdf"}) {
+    const auto text = read(kFixtures / name);
+    ASSERT_TRUE(text.has_value()) << text.error();
+    EXPECT_TRUE(text->starts_with("[IMAGE_PAGE:data:image/png;base64,")) << name;
+    EXPECT_TRUE(text->ends_with("]\n")) << name;
+    const auto pictures = page_pictures(*text);
+    ASSERT_EQ(pictures.size(), 1u) << name;
+    const DecodedPng png = decode_png(pictures[0]);
+    ASSERT_TRUE(png.ok) << name;
+    EXPECT_EQ(png.width, 800);
+    EXPECT_EQ(png.height, 1035);  // 792 * 800 / 612 = 1035.29
+  }
+  // The scan's red stamp sits in its lower right, on grey paper.
+  const DecodedPng scan = decode_png(page_pictures(*read(kFixtures / "scan.pdf"))[0]);
+  const std::uint32_t stamp = scan.pixel(800 * 235 / 300, 1035 - 1035 * 50 / 388);
+  EXPECT_GT(stamp >> 24, 200u);
+  EXPECT_LT((stamp >> 16) & 0xFF, 60u);
+  EXPECT_EQ(stamp & 0xFF, 0xFFu);
+}
+
+TEST_F(DocumentReaderTest, DrawsPagePicturesInTrueColoursWithAnnotationsOnWhite) {
+  Page page;
+  page.width = 400;  // scale 2: 800 x 200.5, rounded up to 201
+  page.height = 100.25;
+  page.content = filled_rect(0, 0, 100, 50, 1, 0, 0) + filled_rect(300, 0, 100, 50, 0, 0, 1);
+  Annotation square;
+  square.subtype = "Square";
+  square.rect = {150, 0, 250, 50};
+  square.appearance = "0 1 0 rg 0 0 100 50 re f";
+  page.annotations.push_back(square);
+  const auto text = read_pdf({page});
+  ASSERT_TRUE(text.has_value()) << text.error();
+  const auto pictures = page_pictures(*text);
+  ASSERT_EQ(pictures.size(), 1u);
+  const DecodedPng png = decode_png(pictures[0]);
+  ASSERT_TRUE(png.ok);
+  EXPECT_EQ(png.width, 800);
+  EXPECT_EQ(png.height, 201);
+  EXPECT_EQ(png.pixel(100, 180), 0xFF0000FFu);  // red, bottom left
+  EXPECT_EQ(png.pixel(700, 180), 0x0000FFFFu);  // blue, bottom right
+  EXPECT_EQ(png.pixel(400, 180), 0x00FF00FFu);  // the annotation
+  EXPECT_EQ(png.pixel(400, 20), 0xFFFFFFFFu);   // opaque white elsewhere
+}
+
+TEST_F(DocumentReaderTest, RefusesAPagePictureTallerThanTheLimit) {
+  // 800 pixels wide makes this ribbon of a page 80,000 pixels tall.
+  Page ribbon;
+  ribbon.width = 10;
+  ribbon.height = 1000;
+  EXPECT_EQ(shown(read_pdf({ribbon})), "failure: PdfiumLibraryInternalError(PageError)");
+}
+
+TEST_F(DocumentReaderTest, JoinsPagesWithALineFeedOnlyWhereMissing) {
+  Page text_page;
+  text_page.content = text_line(72, 700, 12, "Page one.");
+  Page blank;
+  Page last;
+  last.content = text_line(72, 700, 12, "Page three.");
+  const auto text = read_pdf({text_page, blank, last});
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_TRUE(text->starts_with("Page one.\n[IMAGE_PAGE:"));
+  EXPECT_TRUE(text->ends_with("]\nPage three.\n"));
+  EXPECT_EQ(page_pictures(*text).size(), 1u);
+}
+
+TEST_F(DocumentReaderTest, EndsTheVisitAtAPageThatCannotBeLoaded) {
+  Page first;
+  first.content = text_line(72, 700, 12, "Kept page.");
+  Page second;
+  second.content = text_line(72, 700, 12, "Second page.");
+  std::string pdf = build_pdf({first, second});
+  // The page tree counts three pages; its last entry names an object that
+  // does not exist, so the third page cannot be loaded.
+  const std::size_t kids = pdf.find("/Kids [");
+  ASSERT_NE(kids, std::string::npos);
+  const std::size_t close = pdf.find("] /Count 2", kids);
+  ASSERT_NE(close, std::string::npos);
+  pdf.replace(close, 10, "999 0 R] /Count 3");
+  write_file(dir_.path() / "broken.pdf", pdf);
+  EXPECT_EQ(shown(read(dir_.path() / "broken.pdf")), "Kept page.\nSecond page.\n");
+}
+
+TEST_F(DocumentReaderTest, HoldsTheEngineLockForAWholePdfRead) {
+  std::unique_lock held(pdf_->lock);
+  auto pdf = std::async(std::launch::async, [&] { return read(kFixtures / "text-pages.pdf"); });
+  write_file(dir_.path() / "free.txt", "not waiting");
+  // A text file does not take the lock; the PDF waits for it.
+  EXPECT_EQ(read(dir_.path() / "free.txt"), "not waiting");
+  EXPECT_EQ(pdf.wait_for(200ms), std::future_status::timeout);
+  held.unlock();
+  EXPECT_TRUE(pdf.get().has_value());
+  EXPECT_TRUE(pdf_->lock.try_lock());
+  pdf_->lock.unlock();
+}
+
+}  // namespace
+}  // namespace vellumbird

@@ -9,6 +9,7 @@
 
 #include "host/ai/ai_commands.h"
 #include "host/app/window_toggles.h"
+#include "host/documents/document_reader.h"
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/speech.h"
@@ -80,11 +81,14 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
 }  // namespace
 
 CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner) {
-  // `read_document_text` joins here with the document reader; until then the
-  // service answers that it is unavailable.
   CommandHandlers handlers;
   ai::add_ai_handlers(handlers, state.translation, runner);
   handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
+  handlers.read_document_text = [&state](ReadDocumentTextArgs a) -> Answer {
+    auto text = read_document_text(state.pdf.get(), a.path);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return std::move(*text);
+  };
   return handlers;
 }
 
@@ -118,7 +122,9 @@ int run_application(int argc, char** argv) {
                                                    .opener = *opener,
                                                    .secrets = *secrets,
                                                    .exit = exit},
-                                   DesktopSettings{.version = VELLUMBIRD_VERSION});
+                                   DesktopSettings{.version = VELLUMBIRD_VERSION,
+                                                   .release_base = release_base_for_run(
+                                                       started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE"))});
   Speech speech(default_speech_command());
   //  8. the command service
   TaskRunner runner;

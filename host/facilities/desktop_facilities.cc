@@ -144,6 +144,10 @@ Facilities make_desktop_facilities(DesktopServices& services) {
     return json(nullptr);
   };
   f["app_version"] = [&services](const json&, const EventEmitter&) -> Answer { return json(services.settings_.version); };
+  f["release_base"] = [&services](const json&, const EventEmitter&) -> Answer {
+    if (!services.release_) return std::unexpected(services.release_.error());
+    return json(services.release_->scope().base());
+  };
   f["os_info"] = [](const json&, const EventEmitter&) -> Answer {
     auto names = read_os_info();
     if (!names) return std::unexpected(names.error());

@@ -14,6 +14,7 @@
 //   http_get           {url}                 -> {status, body}
 //   exit               {code}                -> null (the process then ends)
 //   app_version        {}                    -> "1.0.2"
+//   release_base       {}                    -> the release server's base address
 //   os_info            {}                    -> {os, arch}
 //   read_api_key       {}                    -> text | null
 //   write_api_key      {apiKey: text | null} -> null

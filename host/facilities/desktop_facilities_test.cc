@@ -181,8 +181,9 @@ TEST_F(DesktopFacilitiesTest, OffersEveryFacilityByItsName) {
   for (const auto& [name, facility] : facilities_) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{
                        "app_version", "dialog_open_file", "dialog_save_file", "exit", "http_get", "open_url", "os_info",
-                       "read_api_key", "read_file_bytes", "window_hide", "window_is_maximized", "window_maximize",
-                       "window_minimize", "window_start_drag", "window_unmaximize", "write_api_key", "write_text_file"}));
+                       "read_api_key", "read_file_bytes", "release_base", "window_hide", "window_is_maximized",
+                       "window_maximize", "window_minimize", "window_start_drag", "window_unmaximize", "write_api_key",
+                       "write_text_file"}));
 }
 
 TEST_F(DesktopFacilitiesTest, WindowControlsRunOnTheMainThread) {
@@ -368,6 +369,7 @@ TEST_F(DesktopFacilitiesTest, ExitEndsThroughTheMainThread) {
 
 TEST_F(DesktopFacilitiesTest, NamesTheVersionAndTheSystem) {
   EXPECT_EQ(*call("app_version"), json("1.0.2"));
+  EXPECT_EQ(*call("release_base"), json(server_.origin() + "/Vellumbird/Desktop/"));
   struct utsname names{};
   ASSERT_EQ(::uname(&names), 0);
   EXPECT_EQ(*call("os_info"), json({{"os", "linux"}, {"arch", arch_name(names.machine)}}));

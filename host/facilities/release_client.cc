@@ -49,6 +49,11 @@ std::string valid_utf8(const std::string& bytes) {
 
 std::string_view built_release_base() { return VELLUMBIRD_RELEASE_BASE; }
 
+std::string release_base_for_run(bool automation, const char* automation_override) {
+  if (automation && automation_override && *automation_override) return automation_override;
+  return std::string(built_release_base());
+}
+
 std::expected<HttpAnswer, std::string> ReleaseClient::get(std::string_view address) const {
   auto checked = scope_.check(address);
   if (!checked) return std::unexpected(checked.error());

@@ -32,6 +32,12 @@ struct ReleaseLimits {
 // (the CMake setting VELLUMBIRD_RELEASE_BASE).
 std::string_view built_release_base();
 
+// The base address a run uses: the build's, except in a run driven by
+// WebDriver (`automation`), where a non-empty `automation_override` (the
+// environment's VELLUMBIRD_RELEASE_BASE) takes its place so the tests can
+// serve releases from loopback. A normal run never reads the override.
+std::string release_base_for_run(bool automation, const char* automation_override);
+
 class ReleaseClient {
  public:
   explicit ReleaseClient(ReleaseScope scope, ReleaseLimits limits = {})

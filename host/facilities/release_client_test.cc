@@ -120,6 +120,15 @@ TEST(ReleaseBase, IsTheBuildSettingUnderTheDesktopPath) {
   EXPECT_TRUE(scope->check(std::string(built_release_base()) + "version.json"));
 }
 
+TEST(ReleaseBase, OnlyARunDrivenByWebDriverTakesTheOverride) {
+  const std::string built(built_release_base());
+  EXPECT_EQ(release_base_for_run(false, "http://127.0.0.1:9/Vellumbird/Desktop/"), built);
+  EXPECT_EQ(release_base_for_run(false, nullptr), built);
+  EXPECT_EQ(release_base_for_run(true, nullptr), built);
+  EXPECT_EQ(release_base_for_run(true, ""), built);
+  EXPECT_EQ(release_base_for_run(true, "http://127.0.0.1:9/Vellumbird/Desktop/"), "http://127.0.0.1:9/Vellumbird/Desktop/");
+}
+
 // An https server on loopback with a certificate nobody signed (openssl
 // s_server): the request must fail on the certificate, never be answered.
 TEST(ReleaseBase, TlsCertificatesAreVerified) {

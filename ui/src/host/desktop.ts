@@ -105,6 +105,8 @@ export const desktop = {
   /** Ends the process with `code`. */
   exit: (code: number) => answerOf("exit", { code }, isNull).then(() => undefined),
   appVersion: () => answerOf("app_version", {}, isString),
+  /** The release server's base address (ends with "/"); the manifest and installers live under it. */
+  releaseBase: () => answerOf("release_base", {}, isString),
   osInfo: () => answerOf("os_info", {}, isOsInfo),
 
   /** The stored API key, or null when none is stored. */

@@ -1,0 +1,62 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { beforeEach, expect, it, vi } from "vitest";
+import { useModelStore, useSettingsStore } from "../../state";
+import { deferred } from "../../state/testing/hostDouble";
+import { scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { ModelSettingsPage } from "./ModelSettingsPage";
+
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
+
+let host: ScriptedHost;
+beforeEach(() => {
+  host = scriptHost({ write_api_key: () => null });
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  render(<ModelSettingsPage />);
+});
+
+const refresh = () => screen.getByRole("button", { name: "刷新模型列表" }) as HTMLButtonElement;
+const row = (id: string) => document.querySelector(`[data-model="${id}"]`) as HTMLElement;
+
+it("edits the endpoint and key in the settings store; the key field hides its characters", () => {
+  const [endpoint, key] = [screen.getByLabelText("API Endpoint 地址"), screen.getByLabelText("API Key (可选)")];
+  expect(key.getAttribute("type")).toBe("password");
+  expect(endpoint.getAttribute("placeholder")).toMatch(/^http:\/\/localhost:11434 \|\| https:\/\/.+\/v1$/);
+  expect(key.getAttribute("placeholder")).toMatch(/^kestro \|\| sk-/);
+  fireEvent.change(endpoint, { target: { value: "http://10.0.0.2:8000" } });
+  fireEvent.change(key, { target: { value: "" } });
+  expect(useSettingsStore.getState()).toMatchObject({ ollamaEndpoint: "http://10.0.0.2:8000", apiKey: "" });
+  expect(host.argsOf("get_ai_models")).toEqual([]);
+});
+
+it("refreshes with a spinner and the button disabled, then lists every model with its marks", async () => {
+  const answer = deferred<unknown>();
+  host.answer({ get_ai_models: () => answer.promise });
+  expect(screen.getByText("暂无模型信息，请配置 Endpoint/Key 并刷新")).toBeTruthy();
+  fireEvent.click(refresh());
+  expect(refresh().disabled).toBe(true);
+  expect(refresh().querySelector(".loading")).not.toBeNull();
+
+  await act(async () => {
+    answer.resolve([{ id: "qwen3:8b", object: "model" }, { id: "Llava:13B", object: "model" }, { id: "gemma3", object: "model" }]);
+    await settle();
+  });
+  expect(refresh().disabled).toBe(false);
+  expect(screen.getByText("已发现模型列表 (3)")).toBeTruthy();
+  expect((within(row("Llava:13B")).getByRole("checkbox") as HTMLInputElement).checked).toBe(true);
+
+  fireEvent.click(within(row("gemma3")).getByRole("button", { name: "可见" }));
+  expect(within(row("gemma3")).getByRole("button", { name: "已隐藏" })).toBeTruthy();
+  fireEvent.click(within(row("Llava:13B")).getByRole("checkbox"));
+  expect(useModelStore.getState().modelConfigs).toMatchObject({ gemma3: { isHidden: true }, "Llava:13B": { isVision: false } });
+  expect(screen.getByText("已发现模型列表 (3)")).toBeTruthy();
+  expect(useModelStore.getState().getVisibleModels().map((m) => m.id)).toEqual(["qwen3:8b", "Llava:13B"]);
+});
+
+it("shows the failure under the button and keeps the rows", async () => {
+  act(() => useModelStore.setState({ detectedModels: [{ id: "kept", object: "model" }] }));
+  host.answer({ get_ai_models: () => Promise.reject("无法连接 AI 服务: Connection refused") });
+  fireEvent.click(refresh());
+  await act(settle);
+  expect(screen.getByText("⚠️ 无法连接 AI 服务: Connection refused")).toBeTruthy();
+  expect(row("kept")).not.toBeNull();
+});

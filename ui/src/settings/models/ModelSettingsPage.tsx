@@ -1,0 +1,124 @@
+// The "models" section: the AI service's address and key, the model list's
+// refresh, and each model's vision and visibility marks. Every value lives in
+// the settings store or the model registry; the page keeps nothing.
+
+import { Eye, EyeOff, Inbox, RefreshCw, Server } from "lucide-react";
+import { useModelStore, useSettingsStore } from "../../state";
+import { modelSelectors } from "../../state/models/selectors";
+import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../../state/settings/initialState";
+import { settingsSelectors } from "../../state/settings/selectors";
+
+export const ENDPOINT_PLACEHOLDER = `${DEFAULT_ENDPOINT} || https://api.openai.com/v1`;
+export const API_KEY_PLACEHOLDER = `${DEFAULT_API_KEY} || sk-proj-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx`;
+
+function ServiceFields() {
+  const endpoint = useSettingsStore(settingsSelectors.endpoint);
+  const apiKey = useSettingsStore(settingsSelectors.apiKey);
+  const setEndpoint = useSettingsStore((s) => s.setEndpoint);
+  const setApiKey = useSettingsStore((s) => s.setApiKey);
+  const isLoading = useModelStore(modelSelectors.isLoading);
+  const error = useModelStore(modelSelectors.error);
+  const fetchModels = useModelStore((s) => s.fetchModels);
+
+  return (
+    <div className="card border border-base-300 bg-base-200/40">
+      <div className="card-body gap-4">
+        <label className="flex flex-col gap-1">
+          <span className="text-sm font-semibold">API Endpoint 地址</span>
+          <input
+            type="text"
+            className="input w-full font-mono"
+            value={endpoint}
+            placeholder={ENDPOINT_PLACEHOLDER}
+            onChange={(e) => setEndpoint(e.target.value)}
+          />
+        </label>
+        <label className="flex flex-col gap-1">
+          <span className="text-sm font-semibold">API Key (可选)</span>
+          <input
+            type="password"
+            className="input w-full font-mono"
+            value={apiKey}
+            placeholder={API_KEY_PLACEHOLDER}
+            autoComplete="off"
+            onChange={(e) => setApiKey(e.target.value)}
+          />
+        </label>
+        <div>
+          <button type="button" className="btn btn-primary" disabled={isLoading} onClick={() => void fetchModels()}>
+            {isLoading ? (
+              <span className="loading loading-spinner loading-sm" aria-hidden="true" />
+            ) : (
+              <RefreshCw aria-hidden="true" className="size-4" />
+            )}
+            刷新模型列表
+          </button>
+          {error !== null && <p className="mt-2 text-sm text-error">{`⚠️ ${error}`}</p>}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function ModelRows() {
+  const models = useModelStore(modelSelectors.managedModels);
+  const toggleVision = useModelStore((s) => s.toggleVision);
+  const toggleVisibility = useModelStore((s) => s.toggleVisibility);
+
+  if (models.length === 0) {
+    return (
+      <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/60">
+        <Inbox aria-hidden="true" className="size-8 opacity-50" />
+        <p>暂无模型信息，请配置 Endpoint/Key 并刷新</p>
+      </div>
+    );
+  }
+  return (
+    <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
+      {models.map((model) => {
+        const hidden = model.config.isHidden === true;
+        return (
+          <li
+            key={model.id}
+            data-model={model.id}
+            className="flex items-center gap-4 rounded-box border border-base-300 bg-base-100 px-4 py-3"
+          >
+            <span className="min-w-0 flex-1 truncate font-mono font-bold">{model.name}</span>
+            <label className="flex cursor-pointer items-center gap-2 text-sm">
+              <input
+                type="checkbox"
+                className="toggle toggle-sm toggle-primary"
+                checked={model.config.isVision === true}
+                onChange={() => toggleVision(model.id)}
+              />
+              Vision 模型
+            </label>
+            <button
+              type="button"
+              className={`btn btn-sm btn-ghost gap-1 ${hidden ? "opacity-50" : "text-success"}`}
+              onClick={() => toggleVisibility(model.id)}
+            >
+              {hidden ? <EyeOff aria-hidden="true" className="size-4" /> : <Eye aria-hidden="true" className="size-4" />}
+              {hidden ? "已隐藏" : "可见"}
+            </button>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
+
+export function ModelSettingsPage() {
+  const count = useModelStore((s) => modelSelectors.managedModels(s).length);
+  return (
+    <div className="flex flex-col gap-6">
+      <h3 className="flex items-center gap-2 text-lg font-bold">
+        <Server aria-hidden="true" className="size-5" />
+        AI 服务配置
+      </h3>
+      <ServiceFields />
+      <h3 className="text-lg font-bold">{`已发现模型列表 (${count})`}</h3>
+      <ModelRows />
+    </div>
+  );
+}

@@ -35,12 +35,15 @@ test-ui:
 test-e2e:
 	cd tests/e2e && VELLUMBIRD_BIN=$(abspath $(BIN)) npm test --silent
 
-# Start-up and memory, the AI client, language identification: each prints
-# its figures beside its peers' and never fails on a figure.
+# Start-up and memory, the AI client, language identification, the document
+# reader and chunker: each prints its figures beside its peers' and never fails on a figure.
 bench: build
 	bench/run.sh $(abspath $(BIN))
 	bench/ai/run.sh $(abspath $(BIN))
 	bench/lang/run.sh $(abspath $(BIN))
+	bench/docs/run.sh $(abspath $(BIN))
+	bench/docs-ui/run.sh $(abspath $(BIN))
+	bench/render/run.sh $(abspath $(BIN))
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -101,10 +101,13 @@ export async function startDriver(display, home) {
   };
 }
 
-/** Starts the app and returns a session on its main window, at its page. */
-export async function openApp(driverServer) {
+/**
+ * Starts the app and returns a session on its main window, at its page.
+ * `binary` may name a wrapper that runs the app (absolute path).
+ */
+export async function openApp(driverServer, { binary = BIN } = {}) {
   const caps = new Capabilities({
-    "webkitgtk:browserOptions": { binary: BIN, args: [] },
+    "webkitgtk:browserOptions": { binary, args: [] },
   });
   const session = await WebDriver.createSession(new Executor(new HttpClient(driverServer.url)), caps);
   await until("the page", async () => (await session.executeScript("return document.readyState")) === "complete");
@@ -178,6 +181,36 @@ export async function startTray(display) {
   );
   await sleep(500);
   return { stop: () => stopProcess(tray) };
+}
+
+/** An EWMH window manager (openbox) on the display, so windows can be activated. */
+export async function startWindowManager(display, home) {
+  const wm = spawn("openbox", ["--sm-disable"], {
+    env: { ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: join(home, "wm") },
+    stdio: "ignore",
+  });
+  await sleep(300);
+  return { stop: () => stopProcess(wm) };
+}
+
+/**
+ * Answers the file dialog titled `title` as a user would: the path typed into
+ * its location field, then Return. Needs a window manager on the display.
+ */
+export async function answerFileDialog(display, title, path) {
+  let dialog;
+  await until(`the dialog "${title}"`, async () => {
+    [dialog] = await xdotool(display, "search", "--onlyvisible", "--name", `^${title}$`);
+    return dialog !== undefined;
+  }, 10000);
+  await xdotool(display, "windowactivate", "--sync", dialog);
+  await sleep(300);
+  await xdotool(display, "key", "--clearmodifiers", "ctrl+l");
+  await sleep(200);
+  await xdotool(display, "key", "--clearmodifiers", "ctrl+a");
+  await xdotool(display, "type", "--delay", "10", path);
+  await sleep(300);
+  await xdotool(display, "key", "--clearmodifiers", "Return");
 }
 
 export function tempHome() {

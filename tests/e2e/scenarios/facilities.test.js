@@ -9,7 +9,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync
 import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { closeApp, invokeInPage, openApp, sleep, startDisplay, startDriver, tempHome, until, xdotool } from "../lib/harness.js";
+import { answerFileDialog, closeApp, invokeInPage, openApp, sleep, startDisplay, startDriver, tempHome, until } from "../lib/harness.js";
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
 
@@ -89,23 +89,8 @@ test("the page reads and writes no file the user did not choose", async () => {
     "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path"));
 });
 
-// Answers the file dialog titled `title` as a user would: the path typed
-// into its location field, then Return.
-async function answerDialog(title, path) {
-  let dialog;
-  await until(`the dialog "${title}"`, async () => {
-    [dialog] = await xdotool(display.display, "search", "--onlyvisible", "--name", `^${title}$`);
-    return dialog !== undefined;
-  }, 10000);
-  await xdotool(display.display, "windowactivate", "--sync", dialog);
-  await sleep(300);
-  await xdotool(display.display, "key", "--clearmodifiers", "ctrl+l");
-  await sleep(200);
-  await xdotool(display.display, "key", "--clearmodifiers", "ctrl+a");
-  await xdotool(display.display, "type", "--delay", "10", path);
-  await sleep(300);
-  await xdotool(display.display, "key", "--clearmodifiers", "Return");
-}
+// Answers the file dialog titled `title` as a user would (see the harness).
+const answerDialog = (title, path) => answerFileDialog(display.display, title, path);
 
 test("a file picked in the open dialog can be read, a path from the save dialog written once", async () => {
   const picked = join(home.dir, "picked.txt");

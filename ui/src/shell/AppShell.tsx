@@ -2,7 +2,9 @@
 // close dialog, and the window theme. Refreshes the model list once at start.
 
 import { useEffect, useRef } from "react";
+import { SettingsView } from "../settings/SettingsView";
 import { useModelStore } from "../state";
+import { DocumentWorkspace } from "../workspaces/document/DocumentWorkspace";
 import { TextWorkspace } from "../workspaces/text/TextWorkspace";
 import { CloseDialog } from "./CloseDialog";
 import { shellSelectors, useShellStore, type TabId } from "./store";
@@ -20,6 +22,10 @@ function ActiveView() {
   switch (activeTab) {
     case "chat":
       return <TextWorkspace key="chat" />;
+    case "doc":
+      return <DocumentWorkspace key="doc" />;
+    case "settings":
+      return <SettingsView key="settings" />;
     default:
       return <EmptyView key={activeTab} tab={activeTab} />;
   }

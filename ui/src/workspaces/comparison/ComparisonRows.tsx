@@ -1,8 +1,9 @@
 // The comparison reader's body: one line of two cells per shown row, numbered
-// among the shown rows, or the empty message.
+// among the shown rows, or the empty message. A source line that is a page
+// picture's data address (a document's image block) shows as a small picture.
 
 import { Search } from "lucide-react";
-import type { ComparisonRow } from "./rows";
+import { isPageImage, type ComparisonRow } from "./rows";
 
 export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
   if (rows.length === 0) {
@@ -19,7 +20,11 @@ export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
         <li key={index} className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200">
           <div>
             <div className="text-xs text-base-content/40">{`原文 #${index + 1}`}</div>
-            <p className="font-serif whitespace-pre-wrap text-base-content/70">{row.src}</p>
+            {isPageImage(row.src) ? (
+              <img src={row.src} alt="Source" className="max-h-40 rounded border border-base-300" />
+            ) : (
+              <p className="font-serif whitespace-pre-wrap text-base-content/70">{row.src}</p>
+            )}
           </div>
           <div>
             <div className="text-xs text-base-content/40">{`结果 #${index + 1}`}</div>

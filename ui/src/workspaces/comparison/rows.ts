@@ -30,3 +30,10 @@ export function filterComparisonRows(rows: readonly ComparisonRow[], query: stri
   const wanted = query.toLowerCase();
   return rows.filter((row) => row.src.toLowerCase().includes(wanted) || row.tgt.toLowerCase().includes(wanted));
 }
+
+const PAGE_IMAGE = /^data:image\/png;base64,[A-Za-z0-9+/]*={0,2}$/;
+
+/** A line that is a PNG data address, as a document's page-image block contributes. */
+export function isPageImage(line: string): boolean {
+  return PAGE_IMAGE.test(line);
+}

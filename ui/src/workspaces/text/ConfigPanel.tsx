@@ -1,5 +1,6 @@
 // The configuration panel under the "配置" button: model, template, glossary
-// and temperature, all held by the shared stores.
+// and temperature, all held by the shared stores. The document workspace's
+// menu shows the same controls with labels of its own.
 
 import type { ReactNode } from "react";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
@@ -15,7 +16,7 @@ const SEPARATOR_VALUE = "\u0000separator";
 /** The value of the first entry of the template and glossary drop-downs: no choice (null). */
 const NONE = "";
 
-function Section({ heading, children }: { heading: string; children: ReactNode }) {
+export function Section({ heading, children }: { heading: string; children: ReactNode }) {
   return (
     <fieldset className="fieldset">
       <legend className="fieldset-legend">{heading}</legend>
@@ -24,20 +25,21 @@ function Section({ heading, children }: { heading: string; children: ReactNode }
   );
 }
 
-function ModelSelect() {
+/** The model drop-down; the text workspace marks vision models and shows "无可见模型" when there are none. */
+export function ModelSelect({ marked = true }: { marked?: boolean }) {
   const visible = useModelStore(modelSelectors.visibleModels);
   const currentModelId = useModelStore(modelSelectors.currentModelId);
   const setModel = useModelStore((s) => s.setModel);
   return (
     <select className="select select-sm w-full" value={currentModelId ?? ""} onChange={(e) => setModel(e.target.value)}>
       {visible.length === 0 ? (
-        <option disabled value="">
+        marked && <option disabled value="">
           无可见模型
         </option>
       ) : (
         visible.map((model) => (
           <option key={model.id} value={model.id}>
-            {`${model.name} ${model.config.isVision ? "(多模态)" : ""}`}
+            {marked ? `${model.name} ${model.config.isVision ? "(多模态)" : ""}` : model.name}
           </option>
         ))
       )}
@@ -45,7 +47,8 @@ function ModelSelect() {
   );
 }
 
-function TemplateSelect() {
+/** The template drop-down; its first entry reads `automatic` + " (" + the active template's name + ")". */
+export function TemplateSelect({ automatic = "智能匹配" }: { automatic?: string }) {
   const templates = useTemplateStore(templateSelectors.templates);
   const manualTemplateId = useTemplateStore(templateSelectors.manualTemplateId);
   const setManualTemplateId = useTemplateStore((s) => s.setManualTemplateId);
@@ -58,7 +61,7 @@ function TemplateSelect() {
       value={manualTemplateId ?? NONE}
       onChange={(e) => setManualTemplateId(e.target.value === NONE ? null : e.target.value)}
     >
-      <option value={NONE}>{`智能匹配 (${active?.name ?? ""})`}</option>
+      <option value={NONE}>{`${automatic} (${active?.name ?? ""})`}</option>
       <option disabled value={SEPARATOR_VALUE}>
         {SEPARATOR}
       </option>
@@ -71,7 +74,7 @@ function TemplateSelect() {
   );
 }
 
-function GlossarySelect() {
+export function GlossarySelect() {
   const glossaries = useGlossaryStore(glossarySelectors.glossaries);
   const activeGlossaryId = useGlossaryStore(glossarySelectors.activeGlossaryId);
   const setActiveGlossary = useGlossaryStore((s) => s.setActiveGlossary);
@@ -94,7 +97,7 @@ function GlossarySelect() {
   );
 }
 
-function TemperatureSlider() {
+export function TemperatureSlider() {
   const temperature = useSettingsStore(settingsSelectors.temperature);
   const topP = useSettingsStore(settingsSelectors.topP);
   const setParams = useSettingsStore((s) => s.setParams);

@@ -5,7 +5,8 @@ import { languageOptions, type LanguageOption } from "../../state/languages/lang
 import { useTextWorkspace } from "./context";
 import { textSelectors } from "./selectors";
 
-function LanguageSelect(props: {
+/** A language drop-down of the catalogue (the document workspace uses it too). */
+export function LanguageSelect(props: {
   label: string;
   options: readonly LanguageOption[];
   value: string;

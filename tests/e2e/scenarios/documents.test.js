@@ -1,0 +1,270 @@
+// Document translation end to end: import through the file dialog (text, DOCX
+// read in the page, PDF with a scanned page), runs over the blocks against the
+// scripted AI service, stop and resume, a failing block, and the exported file.
+import { after, test } from "node:test";
+import assert from "node:assert/strict";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { crc32 } from "node:zlib";
+import { By } from "selenium-webdriver";
+import { answerFileDialog, closeApp, openApp, startWindowManager, until, useDriver } from "../lib/harness.js";
+import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
+
+const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
+const MODEL = "scripted-model";
+const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "model" }] } };
+
+const ctx = useDriver();
+let ai;
+let windowManager;
+
+// Done by the first scenario: the file's hooks from useDriver must have run.
+async function setUp() {
+  if (ai) return;
+  windowManager = await startWindowManager(ctx.display.display, ctx.home.dir);
+  ai = await startScriptedAiServer({ scenario: { routes: { "/v1/models": MODELS_REPLY } } });
+  // The stores load from local storage at start: point the endpoint at the
+  // scripted service once, for every later session in this home folder.
+  const first = await openApp(ctx.driver);
+  try {
+    await first.executeScript(
+      "localStorage.setItem('app-config', arguments[0])",
+      JSON.stringify({ state: { ollamaEndpoint: ai.url }, version: 0 }),
+    );
+  } finally {
+    await closeApp(first);
+  }
+}
+
+after(async () => {
+  await ai?.stop();
+  await windowManager?.stop();
+});
+
+/** Paragraph n (from 1): long enough that two never share a block. */
+const paragraph = (n) => `Paragraph ${n} of the contract.${" clause".repeat(90)}`;
+const chatRequests = async () => (await ai.requests()).filter((r) => r.path === "/v1/chat/completions");
+const promptOf = (request) => JSON.parse(request.body).messages[0].content;
+
+/** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
+async function openDocuments(replies) {
+  await setUp();
+  await ai.setScenario({ routes: { "/v1/models": MODELS_REPLY, "/v1/chat/completions": replies } });
+  await ai.reset();
+  const app = await openApp(ctx.driver);
+  await until("the scripted model to be current", async () =>
+    (await app.executeScript("return document.body.textContent")).includes(MODEL));
+  await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
+  await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
+  return app;
+}
+
+/** Imports `path` through the import button and its dialog; resolves once `count` cards show. */
+async function importDocument(app, path, count) {
+  await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
+  await answerFileDialog(ctx.display.display, "导入文档", path);
+  await until(`${count} cards`, async () => (await cards(app)).length === count, 15000);
+}
+
+/** Every card as {status, source, image, translation}. */
+const cards = (app) =>
+  app.executeScript(`return [...document.querySelectorAll("article[data-block-id]")].map((card) => {
+    const [source, target] = card.children;
+    const image = source.querySelector("img");
+    return {
+      status: card.dataset.status,
+      source: image ? null : source.querySelector("p").textContent,
+      image: image ? image.getAttribute("src") : null,
+      translation: target.querySelector(".markdown-body")?.textContent ?? "",
+      mark: target.lastElementChild.textContent,
+    };
+  })`);
+const statuses = async (app) => (await cards(app)).map((card) => card.status);
+const translateButton = (app) => app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止']"));
+const buttonText = async (app) => (await translateButton(app)).getText();
+
+function writeText(name, text) {
+  const path = join(ctx.home.dir, name);
+  writeFileSync(path, text);
+  return path;
+}
+
+test("a run stopped at block 3 of 10 resumes there, with block 2's translation as previous context", async () => {
+  const slow = { pieces: Array.from({ length: 30 }, (_, i) => `三-${i} `), interval_ms: 300 };
+  const app = await openDocuments([{ pieces: ["第一块", "译文。"] }, { pieces: ["第二块译文。"] }, slow, { pieces: ["后续译文。"] }]);
+  try {
+    const path = writeText("contract.txt", Array.from({ length: 10 }, (_, i) => paragraph(i + 1)).join("\r\n\r\n"));
+    await importDocument(app, path, 10);
+    assert.deepEqual((await cards(app)).map((card) => card.source), Array.from({ length: 10 }, (_, i) => paragraph(i + 1)));
+
+    await (await translateButton(app)).click();
+    await until("block 3 to stream", async () => (await cards(app))[2].translation.includes("三-1"), 15000);
+    await (await translateButton(app)).click();
+    await until("the run to stop", async () => (await buttonText(app)) === "翻译", 5000);
+    const stopped = await cards(app);
+    assert.deepEqual(stopped.map((card) => card.status), ["done", "done", "translating", ...Array(7).fill("pending")]);
+    assert.deepEqual(stopped.slice(0, 2).map((card) => card.translation), ["第一块译文。", "第二块译文。"]);
+    await until("the service to see the client leave", async () => (await chatRequests())[2]?.client_closed === true, 5000);
+
+    await (await translateButton(app)).click();
+    await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 20000);
+    assert.equal(await buttonText(app), "翻译");
+
+    const sent = await chatRequests();
+    assert.equal(sent.length, 11, "blocks 1 to 3, then 3 to 10 again");
+    const prompts = sent.map(promptOf);
+    assert.ok(!prompts[0].includes("[Previous Context]"), prompts[0]);
+    assert.ok(prompts[0].includes(paragraph(1)));
+    assert.ok(prompts[1].startsWith("[Previous Context]: ...第一块译文。\n\n"), prompts[1]);
+    assert.ok(prompts[3].startsWith("[Previous Context]: ...第二块译文。\n\n"), prompts[3]);
+    assert.ok(prompts[3].includes(paragraph(3)), prompts[3]);
+    assert.ok(prompts[4].startsWith("[Previous Context]: ...后续译文。\n\n") && prompts[4].includes(paragraph(4)), prompts[4]);
+    for (const request of sent) {
+      const body = JSON.parse(request.body);
+      assert.equal(body.model, MODEL);
+      assert.equal(body.stream, true);
+    }
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test("a failing block shows '!', the run ends there, the next press resumes at it, and the export holds every translation", async () => {
+  const app = await openDocuments([
+    { pieces: ["# 第一部分\n", "正文一"] },
+    { status: 500, text: "model overloaded" },
+    { pieces: ["第二部分"] },
+    { pieces: ["第三部分"] },
+  ]);
+  try {
+    const path = writeText("report.final.txt", [paragraph(1), paragraph(2), paragraph(3)].join("\n\n"));
+    await importDocument(app, path, 3);
+    await (await translateButton(app)).click();
+    await until("block 2 to fail", async () => (await statuses(app))[1] === "error", 15000);
+    await until("the run to end", async () => (await buttonText(app)) === "翻译", 5000);
+    const failed = await cards(app);
+    assert.deepEqual(failed.map((card) => card.status), ["done", "error", "pending"]);
+    assert.equal(failed[1].mark, "!");
+    assert.equal((await chatRequests()).length, 2);
+
+    await (await translateButton(app)).click();
+    await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
+    const sent = await chatRequests();
+    assert.equal(sent.length, 4);
+    assert.ok(promptOf(sent[2]).startsWith("[Previous Context]: ...# 第一部分\n正文一\n\n"), promptOf(sent[2]));
+    assert.ok(promptOf(sent[2]).includes(paragraph(2)));
+
+    const target = join(ctx.home.dir, "Translated_report.md");
+    await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+    await answerFileDialog(ctx.display.display, "保存文件", target);
+    await until("the exported file", async () => existsSync(target), 10000);
+    const bytes = readFileSync(target);
+    assert.deepEqual(bytes, Buffer.from("# 第一部分\n正文一\n\n第二部分\n\n第三部分", "utf8"));
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test("choosing another tab during a run stops the completion, and the workspace comes back empty", async () => {
+  const app = await openDocuments([{ pieces: Array.from({ length: 40 }, (_, i) => `片段${i} `), interval_ms: 250 }]);
+  try {
+    await importDocument(app, writeText("tabs.txt", [paragraph(1), paragraph(2)].join("\n\n")), 2);
+    await (await translateButton(app)).click();
+    await until("block 1 to stream", async () => (await cards(app))[0].translation.includes("片段1"), 10000);
+    await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文本翻译']"))).click();
+    await until("the service to see the client leave", async () => (await chatRequests())[0]?.client_closed === true, 5000);
+    await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
+    await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
+    assert.equal((await cards(app)).length, 0);
+    assert.equal((await chatRequests()).length, 1);
+  } finally {
+    await closeApp(app);
+  }
+});
+
+// A DOCX file (a ZIP archive, stored) with the given paragraphs and a one-row table.
+function makeDocx(paragraphs, cells) {
+  const run = (text) => `<w:p><w:r><w:t xml:space="preserve">${text}</w:t></w:r></w:p>`;
+  const body = paragraphs.map(run).join("") + `<w:tbl><w:tr>${cells.map((cell) => `<w:tc>${run(cell)}</w:tc>`).join("")}</w:tr></w:tbl>`;
+  const files = [
+    ["[Content_Types].xml", '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>'],
+    ["_rels/.rels", '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>'],
+    ["word/document.xml", `<?xml version="1.0" encoding="UTF-8"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>${body}</w:body></w:document>`],
+  ];
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of files) {
+    const nameBytes = Buffer.from(name);
+    const data = Buffer.from(text);
+    const header = Buffer.alloc(30);
+    header.writeUInt32LE(0x04034b50, 0);
+    header.writeUInt16LE(20, 4);
+    header.writeUInt32LE(crc32(data), 14);
+    header.writeUInt32LE(data.length, 18);
+    header.writeUInt32LE(data.length, 22);
+    header.writeUInt16LE(nameBytes.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc32(data), 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(nameBytes.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(header, nameBytes, data);
+    centrals.push(central, nameBytes);
+    offset += 30 + nameBytes.length + data.length;
+  }
+  const centralBytes = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(files.length, 8);
+  end.writeUInt16LE(files.length, 10);
+  end.writeUInt32LE(centralBytes.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, centralBytes, end]);
+}
+
+test("a DOCX file is read in the page: paragraphs and table cells become the document's text", async () => {
+  const app = await openDocuments([{ pieces: ["译文"] }]);
+  try {
+    const path = join(ctx.home.dir, "Notes.DOCX");
+    writeFileSync(path, makeDocx(["第一段：合同双方。", "Second paragraph of the notes."], ["甲方", "乙方"]));
+    await importDocument(app, path, 1);
+    const [card] = await cards(app);
+    assert.equal(card.source, "第一段：合同双方。\n\nSecond paragraph of the notes.\n\n甲方\n\n乙方");
+    assert.equal(card.status, "pending");
+    assert.ok((await app.executeScript("return document.body.textContent")).includes("Notes.DOCX"));
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test("a PDF with a scanned page becomes text, image and text blocks, and the image goes to the service as a picture", async () => {
+  const app = await openDocuments([{ pieces: ["扫描前。"] }, { pieces: ["扫描页文字。"] }, { pieces: ["扫描后。"] }]);
+  try {
+    await importDocument(app, join(FIXTURES, "pdf", "mixed.pdf"), 3);
+    const blocks = await cards(app);
+    assert.deepEqual(blocks.map((card) => card.source), ["Before the scan.", null, "after the scan."]);
+    assert.match(blocks[1].image, /^data:image\/png;base64,iVBORw0KGgo[A-Za-z0-9+/]+=*$/);
+
+    await (await translateButton(app)).click();
+    await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
+    const sent = await chatRequests();
+    assert.equal(sent.length, 3);
+    const picture = JSON.parse(sent[1].body).messages[0];
+    assert.ok(JSON.stringify(picture).includes(blocks[1].image.slice("data:image/png;base64,".length)), "the page picture is sent");
+    assert.ok(JSON.stringify(picture).includes("Translate all text in this image into Simplified Chinese."), JSON.stringify(picture).slice(0, 300));
+
+    // The comparison reader shows the page as a picture, not as its data address.
+    await (await app.findElement(By.css("button[aria-label='对照阅读']"))).click();
+    const dialog = await app.findElement(By.css("[role='dialog']"));
+    assert.equal((await dialog.findElements(By.css("img[alt='Source']"))).length, 1);
+    assert.ok(!(await dialog.getText()).includes("base64"));
+  } finally {
+    await closeApp(app);
+  }
+});

@@ -1,0 +1,101 @@
+// One block of the document: its number and source on the left, its
+// translation with the status marks on the right. A card reads its own block
+// from the store, so a streamed piece redraws the card of that block alone.
+
+import { Check, RotateCcw } from "lucide-react";
+import { memo } from "react";
+import { MarkdownView } from "../markdown/MarkdownView";
+import type { Block } from "./blocks";
+import { useDocumentWorkspace } from "./context";
+import { documentSelectors } from "./selectors";
+
+function Source({ block, index }: { block: Block; index: number }) {
+  const direction = useDocumentWorkspace(documentSelectors.sourceDirection);
+  return (
+    <div dir={direction} className="min-w-0">
+      <div className="mb-1 text-xs tabular-nums text-base-content/30">{index + 1}</div>
+      {block.type === "image" ? (
+        <img src={block.content} alt="Source" className="mx-auto max-h-96 object-contain" />
+      ) : (
+        <p className="whitespace-pre-wrap text-justify font-serif leading-relaxed">{block.content}</p>
+      )}
+    </div>
+  );
+}
+
+function Translation({ block }: { block: Block }) {
+  const direction = useDocumentWorkspace(documentSelectors.targetDirection);
+  const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
+  if (block.translation !== "") {
+    return <MarkdownView text={block.translation} lang={targetLang} dir={direction} className="markdown-body leading-relaxed" />;
+  }
+  if (block.status === "translating") {
+    return (
+      <div dir="ltr" className="flex animate-pulse items-center gap-2 text-base-content/50">
+        <span className="loading loading-spinner loading-sm" />
+        正在思考...
+      </div>
+    );
+  }
+  return <div dir={direction} className="mt-2 h-4 w-2/3 rounded bg-base-300/60" />;
+}
+
+function StatusMark({ status }: { status: Block["status"] }) {
+  switch (status) {
+    case "done":
+      return <Check aria-label="已完成" className="size-4 text-success" />;
+    case "translating":
+      return <span aria-label="翻译中" className="loading loading-spinner loading-xs text-primary" />;
+    case "error":
+      return (
+        <span aria-label="翻译失败" className="font-bold text-error">
+          !
+        </span>
+      );
+    default:
+      return null;
+  }
+}
+
+function RetranslateButton({ index }: { index: number }) {
+  const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
+  const retranslate = useDocumentWorkspace((s) => s.retranslate);
+  return (
+    <button
+      type="button"
+      title="重新翻译此段"
+      aria-label="重新翻译此段"
+      className="btn btn-ghost btn-xs btn-square opacity-0 transition-opacity group-hover/card:opacity-100 focus:opacity-100"
+      disabled={retranslating}
+      onClick={() => retranslate(index)}
+    >
+      <RotateCcw aria-hidden="true" className="size-3.5" />
+    </button>
+  );
+}
+
+export const BlockCard = memo(function BlockCard({ index }: { index: number }) {
+  const block = useDocumentWorkspace(documentSelectors.block(index));
+  const running = useDocumentWorkspace(documentSelectors.running);
+  if (block === undefined) return null;
+  const translating = block.status === "translating";
+  const offersRetranslation = !running && (block.status === "done" || block.status === "error");
+  return (
+    <article
+      data-block-id={block.id}
+      data-status={block.status}
+      className={`group/card grid grid-cols-2 gap-6 rounded-box border border-base-300 p-4 [contain-intrinsic-size:auto_160px] [content-visibility:auto] ${translating ? "bg-primary/5" : "bg-base-100"}`}
+    >
+      <Source block={block} index={index} />
+      <div className="flex min-w-0 gap-2">
+        <div className="min-w-0 flex-1">
+          <Translation block={block} />
+        </div>
+        <div className="flex w-6 flex-col items-center gap-1 pt-1">
+          <StatusMark status={block.status} />
+          {offersRetranslation && <RetranslateButton index={index} />}
+        </div>
+      </div>
+    </article>
+  );
+});

@@ -1,0 +1,77 @@
+// The document's cards, scrolling vertically, or the drop placeholder. When a
+// run starts on a block, its card is scrolled smoothly into the middle of
+// the list 100 ms later.
+//
+// A long document's cards are mounted a batch per animation frame: measured
+// with 3,000 blocks, mounting them all at once kept the first paint waiting
+// for seconds, while the first batch paints at once and the window stays
+// responsive while the rest arrive.
+
+import { FileText } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { BlockCard } from "./BlockCard";
+import { useDocumentWorkspace } from "./context";
+import { documentSelectors } from "./selectors";
+
+export const SCROLL_DELAY_MS = 100;
+export const CARDS_PER_FRAME = 40;
+
+/** How many of the list's cards are mounted: one batch more each frame until all are. */
+function useMountedCount(blockIds: readonly string[]): number {
+  const [mounted, setMounted] = useState({ of: blockIds, count: CARDS_PER_FRAME });
+  const current = mounted.of === blockIds ? mounted : { of: blockIds, count: CARDS_PER_FRAME };
+  if (current !== mounted) setMounted(current);
+  const done = current.count >= blockIds.length;
+  useEffect(() => {
+    if (done) return;
+    const frame = requestAnimationFrame(() =>
+      setMounted((m) => (m.of === blockIds ? { of: blockIds, count: m.count + CARDS_PER_FRAME } : m)),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [blockIds, current.count, done]);
+  return Math.min(current.count, blockIds.length);
+}
+
+/** The list's scroll offset that puts the card in its middle. */
+export function centredOffset(cardTop: number, cardHeight: number, listHeight: number): number {
+  return cardTop - listHeight / 2 + cardHeight / 2;
+}
+
+function useCentreRunningCard(list: React.RefObject<HTMLDivElement | null>) {
+  const target = useDocumentWorkspace(documentSelectors.scrollTarget);
+  useEffect(() => {
+    if (target === null) return;
+    const timer = setTimeout(() => {
+      const element = list.current;
+      const card = element?.querySelector<HTMLElement>(`[data-block-id="${target.id}"]`);
+      if (!element || !card) return;
+      element.scrollTo({ top: centredOffset(card.offsetTop, card.offsetHeight, element.clientHeight), behavior: "smooth" });
+    }, SCROLL_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [list, target]);
+}
+
+export function BlockList() {
+  const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
+  const list = useRef<HTMLDivElement>(null);
+  const mounted = useMountedCount(blockIds);
+  useCentreRunningCard(list);
+  if (blockIds.length === 0) {
+    return (
+      <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/30">
+        <FileText aria-hidden="true" className="size-16" />
+        <p className="text-lg">拖入文件开始翻译</p>
+      </div>
+    );
+  }
+  return (
+    // Positioned, so each card's offsetTop is measured from the list.
+    <div ref={list} className="relative min-h-0 flex-1 overflow-y-auto">
+      <div className="flex flex-col gap-3 p-4">
+        {blockIds.slice(0, mounted).map((id, index) => (
+          <BlockCard key={id} index={index} />
+        ))}
+      </div>
+    </div>
+  );
+}

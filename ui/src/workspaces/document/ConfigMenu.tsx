@@ -1,0 +1,40 @@
+// The document workspace's configuration menu: model, document background,
+// template, glossary and temperature. All but the background live in the
+// shared stores, so a choice holds in the text workspace as well.
+
+import { GlossarySelect, ModelSelect, Section, TemperatureSlider, TemplateSelect } from "../text/ConfigPanel";
+import { useDocumentWorkspace } from "./context";
+import { documentSelectors } from "./selectors";
+
+function BackgroundField() {
+  const background = useDocumentWorkspace(documentSelectors.background);
+  const setBackground = useDocumentWorkspace((s) => s.setBackground);
+  return (
+    <textarea
+      className="textarea textarea-sm h-24 w-full"
+      placeholder="例如：这是一份医疗合同，请确保术语专业..."
+      value={background}
+      onChange={(event) => setBackground(event.target.value)}
+    />
+  );
+}
+
+export function ConfigMenu() {
+  return (
+    <div className="absolute right-0 top-full z-20 mt-2 w-80 rounded-box border border-base-300 bg-base-100 p-4 shadow-xl">
+      <Section heading="运行模型">
+        <ModelSelect marked={false} />
+      </Section>
+      <Section heading="文档背景">
+        <BackgroundField />
+      </Section>
+      <Section heading="提示词模版">
+        <TemplateSelect automatic="智能推荐" />
+      </Section>
+      <Section heading="术语库">
+        <GlossarySelect />
+      </Section>
+      <TemperatureSlider />
+    </div>
+  );
+}

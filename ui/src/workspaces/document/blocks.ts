@@ -1,0 +1,93 @@
+// A loaded document as the workspace holds it: its blocks (text chunks and
+// page images), and the texts made from them for export, comparison and
+// language detection. Pure.
+
+import { trimWhiteSpace, isBlank } from "../whiteSpace";
+import { splitTextIntoChunks } from "./chunker";
+import { headUnits } from "./codeUnits";
+
+export type BlockStatus = "pending" | "translating" | "done" | "error";
+
+export interface Block {
+  readonly id: string;
+  readonly type: "text" | "image";
+  /** The trimmed chunk, or for an image the data URL of the page picture. */
+  readonly content: string;
+  readonly translation: string;
+  readonly status: BlockStatus;
+}
+
+export const CHUNK_LENGTH = 1000;
+export const DETECTION_SAMPLE_LENGTH = 500;
+/** Detection runs only on a sample longer than this, once trimmed. */
+export const DETECTION_MIN_LENGTH = 5;
+
+// "[IMAGE_PAGE:" + a PNG data URL up to the first "]" on the same line.
+const PAGE_IMAGE_MARKER = /\[IMAGE_PAGE:(data:image\/png;base64,[^\]\n]*)\]/g;
+
+/** CR LF and lone CR become LF; three or more line feeds in a row become two. */
+export function normaliseLineEnds(text: string): string {
+  return text.replace(/\r\n?/g, "\n").replace(/\n{3,}/g, "\n\n");
+}
+
+/** The last component of a path, after its last slash or backslash. */
+export function fileNameOf(path: string): string {
+  return path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1);
+}
+
+/** A .docx file, whatever the case of its extension, is read by the front end. */
+export function isDocx(path: string): boolean {
+  return path.toLowerCase().endsWith(".docx");
+}
+
+/** The blocks of a normalised document text, in order: page images in place, text cut into trimmed chunks. */
+export function buildBlocks(text: string, makeId: () => string): Block[] {
+  const blocks: Block[] = [];
+  const add = (type: Block["type"], content: string) =>
+    blocks.push({ id: makeId(), type, content, translation: "", status: "pending" });
+  const addText = (piece: string) => {
+    if (isBlank(piece)) return;
+    for (const chunk of splitTextIntoChunks(piece, CHUNK_LENGTH)) {
+      const trimmed = trimWhiteSpace(chunk);
+      // A chunk of white space alone would be an empty block.
+      if (trimmed !== "") add("text", trimmed);
+    }
+  };
+  let last = 0;
+  for (const marker of text.matchAll(PAGE_IMAGE_MARKER)) {
+    addText(text.slice(last, marker.index));
+    add("image", marker[1] ?? "");
+    last = marker.index + marker[0].length;
+  }
+  addText(text.slice(last));
+  return blocks;
+}
+
+/** The sample sent for detection, or null when it is too short to try. */
+export function detectionSample(blocks: readonly Block[]): string | null {
+  const text = blocks
+    .filter((block) => block.type === "text")
+    .map((block) => block.content)
+    .join("\n");
+  const sample = headUnits(text, DETECTION_SAMPLE_LENGTH);
+  return trimWhiteSpace(sample).length > DETECTION_MIN_LENGTH ? sample : null;
+}
+
+/** Every translation in order, a blank line between two; a block without one adds an empty line. */
+export function exportText(blocks: readonly Block[]): string {
+  return blocks.map((block) => block.translation).join("\n\n");
+}
+
+/** "Translated_" + the file name up to its first full stop + ".md". */
+export function exportFileName(fileName: string): string {
+  const dot = fileName.indexOf(".");
+  return `Translated_${dot === -1 ? fileName : fileName.slice(0, dot)}.md`;
+}
+
+/** The comparison reader's two texts: all contents and all translations, a blank line between blocks. */
+export function comparisonTexts(blocks: readonly Block[]): { source: string; target: string } {
+  return {
+    source: blocks.map((block) => block.content).join("\n\n"),
+    target: exportText(blocks),
+  };
+}

@@ -1,0 +1,22 @@
+// Reads a document's text: a .docx file in the front end (its bytes through
+// the host, the raw text through mammoth, loaded on first use), every other
+// file through the host's `read_document_text`.
+
+import { invoke } from "../../host";
+import { desktop } from "../../host/desktop";
+import { isDocx } from "./blocks";
+
+async function docxRawText(bytes: Uint8Array): Promise<string> {
+  const { default: mammoth } = await import("mammoth");
+  const arrayBuffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
+  const result = await mammoth.extractRawText({ arrayBuffer });
+  return result.value;
+}
+
+/** The document's text as read, before line ends are normalised. Rejects with the reason. */
+export async function readDocumentText(path: string): Promise<string> {
+  if (isDocx(path)) return docxRawText(await desktop.readFileBytes(path));
+  const text = await invoke<unknown>("read_document_text", { path });
+  if (typeof text !== "string") throw `宿主对 read_document_text 的答复无效: ${JSON.stringify(text)}`;
+  return text;
+}

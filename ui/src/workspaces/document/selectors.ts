@@ -1,0 +1,30 @@
+// Reads of the document workspace's store, for its parts. Each returns a
+// value that stays equal while what it reads is unchanged, so a part redraws
+// only when its own reading changes.
+
+import { isRTLLanguage } from "../../state/languages/catalogue";
+import type { DocumentWorkspaceData } from "./initialState";
+
+const direction = (code: string) => (isRTLLanguage(code) ? "rtl" : "ltr");
+
+export const documentSelectors = {
+  fileName: (s: DocumentWorkspaceData) => s.fileName,
+  sourceLang: (s: DocumentWorkspaceData) => s.sourceLang,
+  targetLang: (s: DocumentWorkspaceData) => s.targetLang,
+  blockIds: (s: DocumentWorkspaceData) => s.blockIds,
+  blocks: (s: DocumentWorkspaceData) => s.blocks,
+  hasBlocks: (s: DocumentWorkspaceData) => s.blockIds.length > 0,
+  running: (s: DocumentWorkspaceData) => s.running,
+  progress: (s: DocumentWorkspaceData) => s.progress,
+  comparisonOpen: (s: DocumentWorkspaceData) => s.comparisonOpen,
+  configOpen: (s: DocumentWorkspaceData) => s.configOpen,
+  background: (s: DocumentWorkspaceData) => s.background,
+  scrollTarget: (s: DocumentWorkspaceData) => s.scrollTarget,
+  retranslating: (s: DocumentWorkspaceData) => s.retranslatingId !== null,
+  sourceDirection: (s: DocumentWorkspaceData) => direction(s.sourceLang),
+  targetDirection: (s: DocumentWorkspaceData) => direction(s.targetLang),
+  /** Disabled with no blocks, and while a re-translation streams (a run can always be stopped). */
+  canTranslate: (s: DocumentWorkspaceData) => s.running || (s.blockIds.length > 0 && s.retranslatingId === null),
+  canExport: (s: DocumentWorkspaceData) => s.blockIds.length > 0 && !s.running,
+  block: (index: number) => (s: DocumentWorkspaceData) => s.blocks[index],
+};

@@ -1,0 +1,386 @@
+// The document workspace driven through its store with a scripted host:
+// loading, runs (full and resumed), previous context, errors, stop,
+// re-translation and export.
+
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
+import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { createDocumentWorkspaceStore, FULL_RUN_LOG, RESUME_LOG } from "./store";
+import { makeDocx } from "./testing/docx";
+
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
+// Under Node, mammoth takes the archive as `buffer` where its browser build takes `arrayBuffer`.
+vi.mock("mammoth", async (importOriginal) => {
+  const real = ((await importOriginal()) as { default: typeof import("mammoth") }).default;
+  return { default: { extractRawText: ({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) => real.extractRawText({ buffer: arrayBuffer as never }) } };
+});
+
+const base64 = (bytes: Uint8Array) => btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
+
+let host: ScriptedHost;
+let frames: ReturnType<typeof manualFrames>;
+let messages: string[];
+
+const TEMPLATE = { id: "plain", name: "Plain", template: "{{sourceLang}}>{{targetLang}}: {{text}}", isBuiltIn: false };
+const PNG = "data:image/png;base64,iVBORw0KGgo=";
+
+function workspace() {
+  let next = 0;
+  return createDocumentWorkspaceStore({ frames: frames.clock, messageBox: (text) => messages.push(text), makeId: () => `id-${++next}` });
+}
+
+/** A workspace with `text` loaded as the document at `path`. */
+async function loaded(text: string, path = "/docs/report.final.pdf") {
+  host.answer({ read_document_text: () => text });
+  const store = workspace();
+  await store.getState().loadDocument(path);
+  await settle();
+  return store;
+}
+
+/** Paragraph n (from 1): long enough that two never share a block. */
+const paragraph = (n: number) => `Paragraph ${n}.${" word".repeat(120)}`;
+const paragraphs = (count: number) => Array.from({ length: count }, (_, i) => paragraph(i + 1)).join("\n\n");
+const filled = (n: number) => `Any Language>Simplified Chinese: ${paragraph(n)}`;
+const prompts = () => host.argsOf("stream_ai_completion").map((args) => (args?.payload as { prompt: string }).prompt);
+const statuses = (store: ReturnType<typeof workspace>) => store.getState().blocks.map((block) => block.status);
+const subscriptions = () => host.listeners("ai_response") + host.listeners("ai_done") + host.listeners("ai_error");
+
+async function answerBlock(text: string) {
+  host.emit("ai_response", text);
+  host.emit("ai_done");
+  await settle();
+}
+
+beforeEach(() => {
+  host = scriptHost({ stream_ai_completion: () => null, stop_ai_completion: () => null, detect_lang_command: () => "auto" });
+  frames = manualFrames();
+  messages = [];
+  useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1" });
+  useTemplateStore.setState({ templates: [TEMPLATE], manualTemplateId: null });
+  useSettingsStore.setState({ ollamaEndpoint: "http://ai:1", apiKey: "", temperature: 0.3, top_p: 0.9 });
+  vi.spyOn(console, "info").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+describe("loading a document", () => {
+  it("normalises line ends, keeps page images in place as image blocks and trims every chunk", async () => {
+    const text = `  第一段\r\n\r\n\r\n\r\n续行\r[IMAGE_PAGE:${PNG}]\n  第二段 [IMAGE_PAGE:${PNG}] after\n\n\n`;
+    const store = await loaded(text, "C:\\docs\\scan.pdf");
+    expect(host.argsOf("read_document_text")).toEqual([{ path: "C:\\docs\\scan.pdf" }]);
+    expect(store.getState().fileName).toBe("scan.pdf");
+    expect(store.getState().blocks).toEqual([
+      { id: "id-1", type: "text", content: "第一段\n\n续行", translation: "", status: "pending" },
+      { id: "id-2", type: "image", content: PNG, translation: "", status: "pending" },
+      { id: "id-3", type: "text", content: "第二段", translation: "", status: "pending" },
+      { id: "id-4", type: "image", content: PNG, translation: "", status: "pending" },
+      { id: "id-5", type: "text", content: "after", translation: "", status: "pending" },
+    ]);
+    expect(store.getState().blockIds).toEqual(["id-1", "id-2", "id-3", "id-4", "id-5"]);
+  });
+
+  it("cuts a long text into blocks of at most 1000 code units", async () => {
+    const store = await loaded(`${"文".repeat(900)}\n\n${"字".repeat(900)}`);
+    expect(store.getState().blocks.map((block) => block.content.length)).toEqual([900, 900]);
+  });
+
+  it("reads a .DOCX file itself, with table cells and tabs, and never asks the host to", async () => {
+    const bytes = makeDocx(["第一段\t制表", ["单元格一", "单元格二"], "最后一段"]);
+    host.answer({ read_file_bytes: () => base64(bytes) });
+    const store = workspace();
+    await store.getState().loadDocument("/docs/REPORT.DOCX");
+    expect(host.argsOf("read_document_text")).toEqual([]);
+    expect(host.argsOf("read_file_bytes")).toEqual([{ path: "/docs/REPORT.DOCX" }]);
+    expect(store.getState().blocks.map((block) => block.content)).toEqual(["第一段\t制表\n\n单元格一\n\n单元格二\n\n最后一段"]);
+  });
+
+  it.each([
+    ["the host refuses the file", "/docs/a.xls", () => Promise.reject("不支持的文件格式"), "读取失败: 不支持的文件格式"],
+    ["the DOCX is not a ZIP archive", "/docs/a.docx", () => base64(new TextEncoder().encode("not a zip")), "读取失败: "],
+  ])("shows the failure when %s, keeping the file name and no block", async (_, path, answer, message) => {
+    host.answer({ read_document_text: answer, read_file_bytes: answer });
+    const store = workspace();
+    await store.getState().loadDocument(path);
+    expect(messages).toHaveLength(1);
+    expect(messages[0]?.startsWith(message)).toBe(true);
+    expect(messages[0]?.length).toBeGreaterThan("读取失败: ".length);
+    expect(store.getState()).toMatchObject({ fileName: path.slice(6), blocks: [] });
+  });
+
+  it("detects the source on the first 500 code units of the text blocks and moves an equal target", async () => {
+    host.answer({ detect_lang_command: () => "zh-Hans" });
+    const store = await loaded(`${"文".repeat(499)}😀${"字".repeat(600)}`);
+    expect(host.argsOf("detect_lang_command")).toEqual([{ text: "文".repeat(499) }]);
+    expect(store.getState()).toMatchObject({ sourceLang: "zh-Hans", targetLang: "en" });
+  });
+
+  it("does not detect a sample of five code units or fewer, nor over a source chosen during the read", async () => {
+    await loaded(" \n 12345 \n");
+    let finishRead: (text: string) => void = () => {};
+    host.answer({ read_document_text: () => new Promise((resolve) => (finishRead = resolve)) });
+    const store = workspace();
+    const loading = store.getState().loadDocument("/docs/b.txt");
+    store.getState().setSourceLang("fr");
+    finishRead("Un texte assez long pour la détection.");
+    await loading;
+    await settle();
+    expect(host.argsOf("detect_lang_command")).toEqual([]);
+    expect(store.getState().sourceLang).toBe("fr");
+  });
+});
+
+describe("a run", () => {
+  it("translates the blocks one after another, each subscribed before its call, with the previous translation in front", async () => {
+    const store = await loaded(paragraphs(3));
+    void store.getState().translate();
+    await settle();
+    expect(host.log.slice(-4)).toEqual(["listen ai_response", "listen ai_done", "listen ai_error", "invoke stream_ai_completion"]);
+    expect(store.getState()).toMatchObject({ running: true, progress: 0 });
+    expect(host.argsOf("stream_ai_completion")[0]).toEqual({
+      endpoint: "http://ai:1",
+      apiKey: null,
+      payload: { model: "m1", prompt: filled(1), stream: true, images: null, options: { temperature: 0.3, top_p: 0.9 } },
+    });
+
+    host.emit("ai_response", "第一");
+    frames.step();
+    expect(store.getState().blocks[0]).toMatchObject({ status: "translating", translation: "第一" });
+    host.emit("ai_response", "段。");
+    host.emit("ai_done");
+    await settle();
+    expect(store.getState().progress).toBe(33);
+    expect(subscriptions()).toBe(3);
+    await answerBlock("第二段。");
+    await answerBlock("第三段。");
+
+    expect(prompts().slice(1)).toEqual([
+      `[Previous Context]: ...第一段。\n\n${filled(2)}`,
+      `[Previous Context]: ...第二段。\n\n${filled(3)}`,
+    ]);
+    expect(store.getState()).toMatchObject({ running: false, progress: 100 });
+    expect(store.getState().blocks.map((block) => [block.status, block.translation])).toEqual([
+      ["done", "第一段。"],
+      ["done", "第二段。"],
+      ["done", "第三段。"],
+    ]);
+    expect(subscriptions()).toBe(0);
+  });
+
+  it("puts the background first, sends at most the last 500 code units of context, and the terms of the run's start", async () => {
+    useGlossaryStore.setState({ glossaries: [{ id: "g", name: "G", terms: [{ src: "bug", tgt: "缺陷" }] }], activeGlossaryId: "g" });
+    const store = await loaded(paragraphs(2));
+    store.getState().setBackground("医疗合同");
+    void store.getState().translate();
+    await settle();
+    useGlossaryStore.setState({ glossaries: [{ id: "g", name: "G", terms: [] }] });
+    await answerBlock(`${"x".repeat(100)}😀${"y".repeat(499)}`);
+    const second = prompts()[1] ?? "";
+    expect(second).toMatch(/^\n<glossary>\n.*\n- bug -> 缺陷\n<\/glossary>\n\n\[Document Background\]: 医疗合同\n\n\[Previous Context\]: \.\.\.y{499}\n\nAny Language/);
+  });
+
+  it("sends an image block's picture with the image prompt", async () => {
+    const store = await loaded(`[IMAGE_PAGE:${PNG}]`);
+    void store.getState().translate();
+    await settle();
+    expect(host.argsOf("stream_ai_completion")[0]?.payload).toMatchObject({
+      prompt: "Translate all text in this image into Simplified Chinese.",
+      images: ["iVBORw0KGgo="],
+    });
+  });
+
+  it("stops in the host first, keeps the partial block, ignores later pieces, and resumes there with the previous context", async () => {
+    const store = await loaded(paragraphs(10));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("译文一");
+    await answerBlock("译文二");
+    host.emit("ai_response", "译文三的一部分");
+    frames.step();
+
+    let answerStop: (value: null) => void = () => {};
+    host.answer({ stop_ai_completion: () => new Promise((resolve) => (answerStop = resolve)) });
+    const stopping = store.getState().translate();
+    await settle();
+    expect(host.log.at(-1)).toBe("invoke stop_ai_completion");
+    expect(subscriptions()).toBe(3);
+    answerStop(null);
+    await stopping;
+    expect(subscriptions()).toBe(0);
+    host.emit("ai_response", "迟到");
+    expect(store.getState().running).toBe(false);
+    expect(store.getState().blocks[2]).toMatchObject({ status: "translating", translation: "译文三的一部分" });
+    expect(statuses(store).slice(3)).toEqual(Array(7).fill("pending"));
+
+    host.answer({ stop_ai_completion: () => null });
+    void store.getState().translate();
+    await settle();
+    expect(console.info).toHaveBeenLastCalledWith(RESUME_LOG);
+    expect(store.getState().blocks.slice(0, 2).map((block) => block.translation)).toEqual(["译文一", "译文二"]);
+    expect(prompts()).toHaveLength(4);
+    expect(prompts()[3]).toBe(`[Previous Context]: ...译文二\n\n${filled(3)}`);
+    expect(store.getState().progress).toBe(20);
+  });
+
+  it("ends at a failing block, leaves the later blocks, and resumes at the failed block", async () => {
+    const store = await loaded(paragraphs(4));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("一");
+    host.emit("ai_error", "API Error: 500");
+    await settle();
+    expect(statuses(store)).toEqual(["done", "error", "pending", "pending"]);
+    expect(store.getState().running).toBe(false);
+    expect(subscriptions()).toBe(0);
+
+    void store.getState().translate();
+    await settle();
+    expect(prompts()[2]).toBe(`[Previous Context]: ...一\n\n${filled(2)}`);
+    expect(statuses(store)).toEqual(["done", "translating", "pending", "pending"]);
+  });
+
+  it("counts a refused start call as a failed block", async () => {
+    host.answer({ stream_ai_completion: () => Promise.reject("invalid args `payload`: model is null") });
+    useModelStore.setState({ currentModelId: null });
+    const store = await loaded(paragraphs(2));
+    void store.getState().translate();
+    await settle();
+    expect(statuses(store)).toEqual(["error", "pending"]);
+    expect(store.getState().running).toBe(false);
+    expect(host.argsOf("stream_ai_completion")).toHaveLength(1);
+  });
+
+  const changes: Array<[string, boolean, (store: ReturnType<typeof workspace>) => void]> = [
+    ["the target language", true, (store) => store.getState().setTargetLang("fr")],
+    ["the model", true, () => useModelStore.setState({ currentModelId: "m2" })],
+    ["the manual template", true, () => useTemplateStore.setState({ manualTemplateId: "plain" })],
+    ["the active glossary", true, () => useGlossaryStore.setState({ activeGlossaryId: "g" })],
+    ["the background", true, (store) => store.getState().setBackground("合同")],
+    ["the source language", false, (store) => store.getState().setSourceLang("en")],
+    ["the temperature", false, () => useSettingsStore.setState({ temperature: 1 })],
+  ];
+  it.each(changes)("after a stop, a change of %s makes the next press a full run: %s", async (_, full, change) => {
+    const store = await loaded(paragraphs(2));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("一");
+    await store.getState().translate();
+    change(store);
+    void store.getState().translate();
+    await settle();
+    expect(console.info).toHaveBeenLastCalledWith(full ? FULL_RUN_LOG : RESUME_LOG);
+    expect(store.getState().blocks[0]).toMatchObject(full ? { status: "translating", translation: "" } : { status: "done", translation: "一" });
+  });
+
+  it("translates everything again when every block is done", async () => {
+    const store = await loaded(paragraphs(2));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("一");
+    await answerBlock("二");
+    void store.getState().translate();
+    await settle();
+    expect(console.info).toHaveBeenLastCalledWith(FULL_RUN_LOG);
+    expect(statuses(store)).toEqual(["translating", "pending"]);
+    expect(prompts()[2]).toBe(filled(1));
+  });
+
+  it("stops when another document is loaded during a run, and nothing of it reaches the new blocks", async () => {
+    const store = await loaded(paragraphs(3));
+    void store.getState().translate();
+    await settle();
+    host.answer({ read_document_text: () => "新文档" });
+    await store.getState().loadDocument("/docs/new.txt");
+    expect(host.log).toContain("invoke stop_ai_completion");
+    host.emit("ai_response", "旧的");
+    host.emit("ai_done");
+    await settle();
+    frames.step();
+    expect(store.getState()).toMatchObject({ running: false, fileName: "new.txt", lastRunConfig: null });
+    expect(store.getState().blocks).toEqual([{ id: "id-4", type: "text", content: "新文档", translation: "", status: "pending" }]);
+    expect(host.argsOf("stream_ai_completion")).toHaveLength(1);
+  });
+});
+
+describe("re-translating one block", () => {
+  it("uses the translation before it as context, whatever its status, and the short image prompt", async () => {
+    const store = await loaded(`Intro.\n\n[IMAGE_PAGE:${PNG}]`);
+    void store.getState().translate();
+    await settle();
+    host.emit("ai_response", "部分译文");
+    host.emit("ai_error", "boom");
+    await settle();
+    expect(statuses(store)).toEqual(["error", "pending"]);
+    store.getState().retranslate(1);
+    await settle();
+    expect(store.getState().retranslatingId).toBe("id-2");
+    expect(host.argsOf("stream_ai_completion")[1]?.payload).toMatchObject({
+      prompt: "[Previous Context]: ...部分译文\n\nTranslate image text to Simplified Chinese",
+      images: ["iVBORw0KGgo="],
+    });
+
+    // While it streams, neither a run nor another re-translation starts.
+    void store.getState().translate();
+    store.getState().retranslate(0);
+    await settle();
+    expect(host.argsOf("stream_ai_completion")).toHaveLength(2);
+
+    await answerBlock("图中文字");
+    expect(store.getState().blocks[1]).toMatchObject({ status: "done", translation: "图中文字" });
+    expect(store.getState()).toMatchObject({ retranslatingId: null, running: false, progress: 0 });
+  });
+
+  it("is refused during a run", async () => {
+    const store = await loaded(paragraphs(2));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("一");
+    store.getState().retranslate(0);
+    await settle();
+    expect(host.argsOf("stream_ai_completion")).toHaveLength(2);
+    expect(store.getState().retranslatingId).toBeNull();
+  });
+
+  it("marks the block failed when the start call fails", async () => {
+    const store = await loaded(paragraphs(1));
+    host.answer({ stream_ai_completion: () => Promise.reject("refused") });
+    store.getState().retranslate(0);
+    await settle();
+    expect(store.getState().blocks[0]?.status).toBe("error");
+    expect(store.getState().retranslatingId).toBeNull();
+  });
+});
+
+describe("export", () => {
+  async function translatedThree() {
+    const store = await loaded(paragraphs(3));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("# One");
+    host.emit("ai_error", "boom");
+    await settle();
+    store.getState().retranslate(2);
+    await settle();
+    await answerBlock("Three");
+    return store;
+  }
+
+  it("writes every translation in order, a failed block as empty lines, under the proposed name", async () => {
+    host.answer({ dialog_save_file: () => "/out/Translated_report.md", write_text_file: () => null });
+    const store = await translatedThree();
+    await store.getState().exportDocument();
+    expect(host.argsOf("dialog_save_file")).toEqual([{ filters: [{ name: "Markdown", extensions: ["md"] }], defaultName: "Translated_report.md" }]);
+    expect(host.argsOf("write_text_file")).toEqual([{ path: "/out/Translated_report.md", contents: "# One\n\n\n\nThree" }]);
+    expect(messages).toEqual([]);
+  });
+
+  it("writes nothing when the dialog is cancelled, and says so when the write fails", async () => {
+    host.answer({ dialog_save_file: () => null });
+    const store = await translatedThree();
+    await store.getState().exportDocument();
+    expect(host.argsOf("write_text_file")).toEqual([]);
+
+    host.answer({ dialog_save_file: () => "/out/x.md", write_text_file: () => Promise.reject("磁盘已满") });
+    await store.getState().exportDocument();
+    expect(messages).toEqual(["导出失败: 磁盘已满"]);
+  });
+});

@@ -3,10 +3,8 @@
 // arguments. Also the run configuration that decides between a full run and
 // a resume. Pure; the store supplies the values it read.
 
-import type { GlossaryTerm } from "../../state/glossaries/initialState";
-import type { PromptTemplate } from "../../state/templates/builtIns";
 import { renderPrompt } from "../../state/templates/renderPrompt";
-import { dataAddressContent, templateText, type CompletionArgs } from "../text/request";
+import { completionRequest, templateText, type CompletionArgs, type ServiceSettings } from "../serviceSettings";
 import type { Block } from "./blocks";
 import { tailUnits } from "./codeUnits";
 
@@ -48,18 +46,10 @@ export function promptPrefix(background: string, previousContext: string): strin
 }
 
 /** Everything a block's request is made of, read when the run (or re-translation) starts. */
-export interface BlockRequestSettings {
+export interface BlockRequestSettings extends ServiceSettings {
   readonly sourceLang: string;
   readonly targetLang: string;
   readonly background: string;
-  readonly activeTemplate: PromptTemplate | undefined;
-  readonly terms: readonly GlossaryTerm[];
-  readonly model: string | null;
-  readonly endpoint: string;
-  /** Null for the empty key. */
-  readonly apiKey: string | null;
-  readonly temperature: number;
-  readonly top_p: number;
 }
 
 export type ImagePromptKind = "run" | "retranslate";
@@ -84,15 +74,6 @@ export function blockCompletionArgs(
   settings: BlockRequestSettings,
   imageKind: ImagePromptKind,
 ): CompletionArgs {
-  return {
-    endpoint: settings.endpoint,
-    apiKey: settings.apiKey,
-    payload: {
-      model: settings.model,
-      prompt: blockPrompt(block, previousContext, settings, imageKind),
-      stream: true,
-      images: block.type === "image" ? [dataAddressContent(block.content)] : null,
-      options: { temperature: settings.temperature, top_p: settings.top_p },
-    },
-  };
+  const image = block.type === "image" ? block.content : null;
+  return completionRequest(settings, blockPrompt(block, previousContext, settings, imageKind), image);
 }

@@ -10,13 +10,11 @@
 import { createStore } from "zustand";
 import { invoke } from "../../host";
 import { desktop } from "../../host/desktop";
-import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
-import { apiKeyForHost } from "../../state/settings/secretKey";
-import { resolveActiveTemplate } from "../../state/templates/resolveActiveTemplate";
+import { useGlossaryStore, useTemplateStore } from "../../state";
+import { readServiceSettings } from "../serviceSettings";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
 import { afterDetection } from "../text/detection";
-import { currentModelName } from "../text/labels";
 import { buildBlocks, detectionSample, exportFileName, exportText, fileNameOf, normaliseLineEnds, type Block } from "./blocks";
 import { readDocumentText } from "./documentText";
 import { initialDocumentWorkspace, type DocumentWorkspaceData } from "./initialState";
@@ -100,28 +98,14 @@ export function createDocumentWorkspaceStore({
     /** Everything a request is made of, as the stores hold it now. */
     const readSettings = (): { request: BlockRequestSettings; config: RunConfig } => {
       const { sourceLang, targetLang, background } = get();
-      const settings = useSettingsStore.getState();
-      const models = useModelStore.getState();
-      const templates = useTemplateStore.getState();
+      const service = readServiceSettings();
       const glossaries = useGlossaryStore.getState();
-      const modelName = currentModelName(models.getVisibleModels(), models.currentModelId);
       return {
-        request: {
-          sourceLang,
-          targetLang,
-          background,
-          activeTemplate: resolveActiveTemplate(templates.templates, templates.manualTemplateId, modelName),
-          terms: glossaries.getActiveTerms(),
-          model: models.currentModelId,
-          endpoint: settings.ollamaEndpoint,
-          apiKey: apiKeyForHost(settings.apiKey),
-          temperature: settings.temperature,
-          top_p: settings.top_p,
-        },
+        request: { sourceLang, targetLang, background, ...service },
         config: {
           targetLang,
-          model: models.currentModelId,
-          template: templates.manualTemplateId,
+          model: service.model,
+          template: useTemplateStore.getState().manualTemplateId,
           glossary: glossaries.activeGlossaryId,
           background,
         },

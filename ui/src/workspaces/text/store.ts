@@ -4,15 +4,14 @@
 import { createStore } from "zustand";
 import { invoke } from "../../host";
 import { speech } from "../../host/speech";
-import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
-import { apiKeyForHost } from "../../state/settings/secretKey";
-import { resolveActiveTemplate } from "../../state/templates/resolveActiveTemplate";
+import { useModelStore, useSettingsStore } from "../../state";
+import { readServiceSettings } from "../serviceSettings";
 import { startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
 import { isBlank } from "../whiteSpace";
 import { afterDetection, detectionStep } from "./detection";
 import { initialTextWorkspace, type TextWorkspaceData } from "./initialState";
-import { currentModelName, speechLanguage } from "./labels";
+import { speechLanguage } from "./labels";
 import { completionArgs } from "./request";
 import { readDataAddress } from "./pastedImage";
 
@@ -69,24 +68,8 @@ export function createTextWorkspaceStore({ frames = animationFrames, messageBox 
     const start = () => {
       const { input, image, sourceCode, targetCode } = get();
       if (isBlank(input) && image === null) return;
-      const settings = useSettingsStore.getState();
       set({ output: "", translating: true });
-      const models = useModelStore.getState();
-      const templates = useTemplateStore.getState();
-      const modelName = currentModelName(models.getVisibleModels(), models.currentModelId);
-      const args = completionArgs({
-        input,
-        image,
-        sourceCode,
-        targetCode,
-        activeTemplate: resolveActiveTemplate(templates.templates, templates.manualTemplateId, modelName),
-        terms: useGlossaryStore.getState().getActiveTerms(),
-        model: models.currentModelId,
-        endpoint: settings.ollamaEndpoint,
-        apiKey: apiKeyForHost(settings.apiKey),
-        temperature: settings.temperature,
-        top_p: settings.top_p,
-      });
+      const args = completionArgs({ input, image, sourceCode, targetCode, ...readServiceSettings() });
       const finish = () => {
         if (run === thisRun) run = null;
         set({ translating: false });

@@ -8,13 +8,10 @@ import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import { By } from "selenium-webdriver";
-import { answerFileDialog, closeApp, openApp, startWindowManager, until, useDriver } from "../lib/harness.js";
-import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
+import { answerFileDialog, closeApp, startWindowManager, until, useDriver } from "../lib/harness.js";
+import { MODEL, openWithChat, startServiceForHome } from "../lib/textWorkspace.js";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
-const MODEL = "scripted-model";
-const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "model" }] } };
-
 const ctx = useDriver();
 let ai;
 let windowManager;
@@ -23,18 +20,7 @@ let windowManager;
 async function setUp() {
   if (ai) return;
   windowManager = await startWindowManager(ctx.display.display, ctx.home.dir);
-  ai = await startScriptedAiServer({ scenario: { routes: { "/v1/models": MODELS_REPLY } } });
-  // The stores load from local storage at start: point the endpoint at the
-  // scripted service once, for every later session in this home folder.
-  const first = await openApp(ctx.driver);
-  try {
-    await first.executeScript(
-      "localStorage.setItem('app-config', arguments[0])",
-      JSON.stringify({ state: { ollamaEndpoint: ai.url }, version: 0 }),
-    );
-  } finally {
-    await closeApp(first);
-  }
+  ai = await startServiceForHome(ctx.driver);
 }
 
 after(async () => {
@@ -50,11 +36,7 @@ const promptOf = (request) => JSON.parse(request.body).messages[0].content;
 /** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
 async function openDocuments(replies) {
   await setUp();
-  await ai.setScenario({ routes: { "/v1/models": MODELS_REPLY, "/v1/chat/completions": replies } });
-  await ai.reset();
-  const app = await openApp(ctx.driver);
-  await until("the scripted model to be current", async () =>
-    (await app.executeScript("return document.body.textContent")).includes(MODEL));
+  const app = await openWithChat(ctx.driver, ai, replies);
   await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
   await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
   return app;

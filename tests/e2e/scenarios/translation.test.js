@@ -3,31 +3,13 @@
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
-import { closeApp, openApp, useDriver, until } from "../lib/harness.js";
-import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
-
-const MODEL = "scripted-model";
-const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "model" }] } };
+import { closeApp, useDriver, until } from "../lib/harness.js";
+import {
+  MODEL, buttonText, openWithChat as openAppWithChat, outputText, startServiceForHome, textArea, translateButton,
+} from "../lib/textWorkspace.js";
 
 const ctx = useDriver();
 let ai;
-
-// Done by the first scenario: the file's hooks from useDriver must have run.
-async function setUp() {
-  if (ai) return;
-  ai = await startScriptedAiServer({ scenario: { routes: { "/v1/models": MODELS_REPLY } } });
-  // The stores load from local storage at start: point the endpoint at the
-  // scripted service once, for every later session in this home folder.
-  const first = await openApp(ctx.driver);
-  try {
-    await first.executeScript(
-      "localStorage.setItem('app-config', arguments[0])",
-      JSON.stringify({ state: { ollamaEndpoint: ai.url }, version: 0 }),
-    );
-  } finally {
-    await closeApp(first);
-  }
-}
 
 after(async () => {
   await ai?.stop();
@@ -37,21 +19,11 @@ const chatRequests = async () => (await ai.requests()).filter((r) => r.path === 
 
 /** Opens the app with `chat` as the completion reply; resolves once the model is current. */
 async function openWithChat(chat) {
-  await setUp();
-  await ai.setScenario({ routes: { "/v1/models": MODELS_REPLY, "/v1/chat/completions": chat } });
-  await ai.reset();
-  const app = await openApp(ctx.driver);
-  await until("the scripted model to be current", async () =>
-    (await app.executeScript("return document.body.textContent")).includes(MODEL));
-  return app;
+  // The first scenario starts the service: the file's hooks from useDriver must have run.
+  ai ??= await startServiceForHome(ctx.driver);
+  return openAppWithChat(ctx.driver, ai, chat);
 }
 
-const textArea = (app) => app.findElement(By.css("textarea"));
-const translateButton = (app) => app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止']"));
-const buttonText = async (app) => (await translateButton(app)).getText();
-/** The output pane's rendered answer as text, or null while it shows its placeholder. */
-const outputText = (app) =>
-  app.executeScript("const body = document.querySelector('section.group\\\\/output .markdown-body'); return body ? body.textContent : null");
 const squeeze = (text) => text.replace(/\s+/g, "");
 
 /** Records, in the page, every change of the rendered answer from now on. */

@@ -1,6 +1,6 @@
 // What the user sees of a formatted answer, and where a clicked link goes.
 
-import { fireEvent, render } from "@testing-library/react";
+import { fireEvent, render, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { MarkdownView } from "./MarkdownView";
@@ -68,5 +68,27 @@ describe("addresses", () => {
     const link = view("[mail](mailto:a@b.c)").querySelector("a") as HTMLAnchorElement;
     expect(fireEvent.click(link)).toBe(false);
     expect(host.log).toEqual([]);
+  });
+});
+
+describe("a long answer", () => {
+  const lines = Array.from({ length: 60 }, (_, i) => `Line ${i}: ${"word ".repeat(20).trim()}`);
+  const paragraphs = (root: HTMLElement) => [...root.querySelectorAll("p")].map((p) => p.textContent);
+
+  it("shown at once, is drawn a frame's budget at a time, in order, until all of it shows", async () => {
+    const root = view(lines.join("\n"));
+    const first = paragraphs(root);
+    expect(first.length).toBeGreaterThan(0);
+    expect(first.length).toBeLessThan(lines.length);
+    expect(first).toEqual(lines.slice(0, first.length));
+    await waitFor(() => expect(paragraphs(root)).toEqual(lines));
+  });
+
+  it("while it grows, keeps showing what it showed and adds the new lines", async () => {
+    const { container, rerender } = render(<MarkdownView text={lines.slice(0, 10).join("\n")} />);
+    const root = container.firstElementChild as HTMLElement;
+    expect(paragraphs(root)).toEqual(lines.slice(0, 10));
+    rerender(<MarkdownView text={lines.slice(0, 12).join("\n")} />);
+    expect(paragraphs(root)).toEqual(lines.slice(0, 12));
   });
 });

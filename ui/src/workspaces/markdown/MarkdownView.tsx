@@ -2,13 +2,14 @@
 // CommonMark without extensions. Raw HTML stays literal text, and link and
 // image addresses pass react-markdown's filter (relative, http, https, irc,
 // ircs, mailto, xmpp; any other is emptied). A clicked http or https link
-// opens in the system's handler; the page itself never navigates.
+// opens in the system's handler; the page itself never navigates. A long
+// backlog of new text is drawn a frame's budget at a time (renderBudget.ts).
 
-import { Fragment, memo, useMemo, type AnchorHTMLAttributes, type MouseEvent } from "react";
+import { Fragment, memo, useLayoutEffect, useMemo, useReducer, useRef, type AnchorHTMLAttributes, type MouseEvent } from "react";
 import Markdown, { type Components, type ExtraProps } from "react-markdown";
 import { invoke } from "../../host";
-import { doubleSingleLineFeeds } from "./lineBreaks";
-import { splitMarkdownSegments } from "./segments";
+import { segmentAnswer, type SegmentedAnswer } from "./growingSegments";
+import { segmentsToShow } from "./renderBudget";
 
 const WEB_ADDRESS = /^https?:/i;
 
@@ -36,11 +37,39 @@ export interface MarkdownViewProps {
   dir?: "ltr" | "rtl";
 }
 
+/**
+ * How many segments this render shows: those shown by the last frame of the
+ * same growing text, then new ones a frame's budget at a time; a backlog is
+ * worked off in the following animation frames.
+ */
+function useSegmentsShownNow(text: string, segments: readonly string[]): number {
+  const last = useRef({ text: "", shown: 0 });
+  const [, nextFrame] = useReducer((frames: number) => frames + 1, 0);
+  const shown = segmentsToShow(segments, text.startsWith(last.current.text) ? last.current.shown : 0);
+  useLayoutEffect(() => {
+    last.current = { text, shown };
+    if (shown >= segments.length) return undefined;
+    const frame = window.requestAnimationFrame(nextFrame);
+    return () => window.cancelAnimationFrame(frame);
+  }, [text, shown, segments.length]);
+  return shown;
+}
+
+/** The text's segments; while the text grows, only its tail is scanned again. */
+function useSegments(text: string): readonly string[] {
+  const last = useRef<SegmentedAnswer | null>(null);
+  return useMemo(() => {
+    last.current = segmentAnswer(last.current, text);
+    return last.current.segments;
+  }, [text]);
+}
+
 export function MarkdownView({ text, className, lang, dir }: MarkdownViewProps) {
-  const segments = useMemo(() => splitMarkdownSegments(doubleSingleLineFeeds(text)), [text]);
+  const segments = useSegments(text);
+  const shown = useSegmentsShownNow(text, segments);
   return (
     <div className={className} lang={lang} dir={dir}>
-      {segments.map((segment, index) => (
+      {segments.slice(0, shown).map((segment, index) => (
         // Segments before the last keep their text while an answer grows, so they are not parsed again.
         // The line feed between them is the one the renderer puts between blocks.
         <Fragment key={index}>

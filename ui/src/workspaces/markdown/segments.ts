@@ -60,9 +60,14 @@ function next(open: Open, line: string): Open {
   return NONE;
 }
 
+/** Whether a line of `text` may define a link reference, which serves the whole document. */
+export function mayDefineLinkReference(text: string): boolean {
+  return DEFINITION.test(text);
+}
+
 export function splitMarkdownSegments(text: string): string[] {
   // A line that may define a link reference serves every segment: no cuts.
-  if (DEFINITION.test(text)) return [text];
+  if (mayDefineLinkReference(text)) return [text];
   const lines = text.split("\n");
   const cuts: number[] = [];
   let open: Open = NONE;

@@ -17,6 +17,7 @@
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
 #include "host/platform/file_dialogs.h"
+#include "host/platform/color_scheme.h"
 #include "host/platform/global_shortcut.h"
 #include "host/platform/main_window.h"
 #include "host/platform/opener.h"
@@ -38,12 +39,13 @@ bool started_by_webdriver() {
 
 // What the set-up step creates; it lives until the process ends.
 struct Desktop {
+  std::unique_ptr<DesktopColorScheme> color_scheme;
   std::unique_ptr<GlobalShortcut> shortcut;
   std::unique_ptr<TrayClickGate> gate;
   std::unique_ptr<Tray> tray;
 };
 
-// The set-up step: the PDF engine, Alt+S, the tray menu, the click gate and
+// The set-up step: the PDF engine, the desktop's colour scheme, Alt+S, the tray menu, the click gate and
 // the tray icon, in that order. `window` is looked up when an event arrives;
 // until it exists the handlers do nothing.
 std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique_ptr<MainWindow>& window,
@@ -53,6 +55,7 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
   state.pdf = std::move(*pdf);
 
   Desktop desktop;
+  desktop.color_scheme = follow_desktop_color_scheme();
   auto shortcut = register_alt_s([&window] {
     if (window) shortcut_toggle(*window);
   });

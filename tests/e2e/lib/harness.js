@@ -38,7 +38,8 @@ async function until(what, check, timeoutMs = 15000) {
   }
 }
 
-function stopProcess(child) {
+/** Ends `child` (SIGTERM, then SIGKILL after 3 s); resolves once it has exited. */
+export function stopProcess(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((resolve) => {
     child.once("exit", resolve);

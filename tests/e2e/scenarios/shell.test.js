@@ -2,23 +2,53 @@
 // outcomes and the colour theme, which in "system" mode follows the
 // desktop's light/dark preference while the program runs.
 //
-// The desktop's preference reaches GTK (and so the web view's
-// prefers-color-scheme) through XSETTINGS: an xsettingsd on the display
-// announces the GTK theme, and a theme named "…-dark" is a dark preference.
+// The desktop's preference reaches the program two ways, as on a desktop: the
+// desktop portal's colour-scheme setting (a portal of our own on a private
+// session bus, tools/fake_portal.py), and, where the portal states no
+// preference, the GTK theme announced over XSETTINGS by an xsettingsd on the
+// display (a theme named "…-dark" is a dark preference).
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { chmodSync, existsSync, readFileSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { By, Key } from "selenium-webdriver";
 import {
-  closeApp, openApp, sleep, startDisplay, startDriver, startTray, tempHome, until, xdotool,
+  closeApp, openApp, sleep, startDisplay, startDriver, startTray, stopProcess, tempHome, until, xdotool,
 } from "../lib/harness.js";
 import { untilFirstScreen } from "../lib/textWorkspace.js";
 
 const TRAY_ICON = ["1248", "784"]; // inside the tray, bottom right
 
-let display, home, tray, xsettings, driver;
+const TOOLS = join(dirname(fileURLToPath(import.meta.url)), "..", "tools");
+
+let display, home, tray, xsettings, driver, bus, portal;
+
+const portalFile = () => join(home.dir, "color-scheme");
+
+/** The desktop portal's colour-scheme setting: 0 no preference, 1 dark, 2 light, announced at once. */
+async function setPortalScheme(value) {
+  writeFileSync(portalFile(), String(value));
+  if (portal) {
+    portal.kill("SIGHUP");
+    await sleep(100);
+  }
+}
+
+/** Starts `command` and resolves with it once it printed a line matching `ready`. */
+function startUntilLine(command, args, env, ready) {
+  const child = spawn(command, args, { env, stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.stdout.on("data", (d) => {
+      out += d;
+      const line = out.split("\n").find((l) => ready.test(l));
+      if (line !== undefined) resolve({ child, line });
+    });
+    child.once("exit", (code) => reject(new Error(`${command} ended (${code}) before it was ready: ${out}`)));
+  });
+}
 
 const xsettingsFile = () => join(home.dir, "xsettingsd.conf");
 
@@ -41,15 +71,17 @@ before(async () => {
     stdio: "ignore",
   });
   await sleep(300);
+  bus = await startUntilLine("dbus-daemon", ["--session", "--nofork", "--print-address"], process.env, /^unix:/);
+  process.env.DBUS_SESSION_BUS_ADDRESS = bus.line.trim();
+  await setPortalScheme(0);
+  portal = (await startUntilLine(join(TOOLS, "fake_portal.py"), [portalFile()], process.env, /^ready$/)).child;
   driver = await startDriver(display.display, home.dir);
 });
 after(async () => {
   await driver?.stop();
-  if (xsettings && xsettings.exitCode === null) {
-    const ended = new Promise((resolve) => xsettings.once("exit", resolve));
-    xsettings.kill("SIGTERM");
-    await ended;
-  }
+  await stopProcess(xsettings);
+  await stopProcess(portal);
+  await stopProcess(bus?.child);
   await tray?.stop();
   await display?.stop();
   home?.remove();
@@ -121,6 +153,27 @@ test("in system mode the window follows the desktop's preference at once, in lig
     }
   }
   await setDesktopScheme("light");
+});
+
+test("in system mode the desktop portal's colour scheme decides, and with no preference the GTK theme does", async () => {
+  await setDesktopScheme("light");
+  await setPortalScheme(1);
+  const app = await openWithSettings({ themeMode: "system", lightTheme: "emerald", darkTheme: "dim" });
+  try {
+    await untilTheme(app, "dim");
+    await setPortalScheme(2);
+    await untilTheme(app, "emerald");
+    await setPortalScheme(1);
+    await untilTheme(app, "dim");
+    await setPortalScheme(0); // no preference: the light GTK theme again
+    await untilTheme(app, "emerald");
+    await setDesktopScheme("dark");
+    await untilTheme(app, "dim");
+  } finally {
+    await closeApp(app);
+    await setPortalScheme(0);
+    await setDesktopScheme("light");
+  }
 });
 
 test("a theme chosen in the appearance settings applies to the window at once", async () => {

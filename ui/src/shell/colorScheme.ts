@@ -1,7 +1,8 @@
 // The operating system's light/dark preference, the one input of the theme
-// that does not come from the settings store. In WebKitGTK the media query
-// follows the GTK theme's preference; should the host come to feed the
-// desktop portal's colour-scheme setting, only this module changes.
+// that does not come from the settings store. The media query follows GTK's
+// dark-theme preference, which the host keeps in step with the desktop
+// portal's colour-scheme setting (the GTK theme's own preference where the
+// portal states none).
 
 const DARK_QUERY = "(prefers-color-scheme: dark)";
 

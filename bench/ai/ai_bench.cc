@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/ai/ai_commands.h"
+#include "host/ai/ai_test_support.h"
 #include "host/ai/curl_handles.h"
 #include "tests/server/scripted_ai_server.h"
 
@@ -33,6 +33,7 @@ namespace {
 using namespace vellumbird;
 using namespace std::chrono_literals;
 using nlohmann::json;
+using ai::testing_support::completion_args;
 using test_server::Clock;
 using test_server::Ending;
 using test_server::Reply;
@@ -51,33 +52,6 @@ double percentile(std::vector<double> values, double p) {
 void print_row(const char* name, const std::vector<double>& v) {
   std::printf("  %-48s median %7.3f ms   p90 %7.3f ms   p99 %7.3f ms   max %7.3f ms   (n=%zu)\n", name,
               percentile(v, 0.5), percentile(v, 0.9), percentile(v, 0.99), percentile(v, 1.0), v.size());
-}
-
-// The AI commands wired as the host wires them, their log lines dropped.
-struct Host {
-  Host() {
-    CommandHandlers handlers;
-    ai::add_ai_handlers(handlers, state, runner,
-                        ai::AiLog{.out_line = [](std::string_view) {}, .err_line = [](std::string_view) {}});
-    service = std::make_unique<CommandService>(runner, std::move(handlers));
-  }
-  ~Host() {
-    state.close();
-    runner.wait_idle();
-  }
-  Answer call(
-      const std::string& command, json args, EventEmitter emit = [](std::string_view, json) {}) {
-    std::promise<Answer> answer;
-    service->call(command, std::move(args), std::move(emit), [&](Answer a) { answer.set_value(std::move(a)); });
-    return answer.get_future().get();
-  }
-  ai::TranslationState state;
-  TaskRunner runner;
-  std::unique_ptr<CommandService> service;
-};
-
-json completion_args(const std::string& url) {
-  return json{{"endpoint", url}, {"payload", {{"model", "m"}, {"prompt", "p"}, {"stream", true}}}};
 }
 
 // A bare libcurl transfer of the same stream: when each chunk reached curl's
@@ -110,7 +84,7 @@ int latency() {
   std::mutex mutex;
   std::promise<void> ended;
   {
-    Host host;
+    ai::testing_support::AiHost host;
     host.call("stream_ai_completion", completion_args(server.url()), [&](std::string_view event, json) {
       const auto now = Clock::now();
       std::lock_guard guard(mutex);
@@ -161,7 +135,7 @@ int throughput() {
     std::promise<void> ended;
     const auto started = Clock::now();
     {
-      Host host;
+      ai::testing_support::AiHost host;
       host.call("stream_ai_completion", completion_args(server.url()), [&](std::string_view event, json) {
         if (event == "ai_response")
           ++count;
@@ -197,7 +171,7 @@ int stop() {
   };
   for (const Case& c : cases) {
     ScriptedAiServer server(Scenario{{{"/v1/chat/completions", {c.reply}}}});
-    Host host;
+    ai::testing_support::AiHost host;
     std::vector<double> task_ended, connection_closed;
     for (int run = 0; run < kRuns; ++run) {
       std::atomic<std::size_t> events = 0;

@@ -21,11 +21,14 @@ if [ ! -f "$stamp" ] || ! cmp -s "$here/package-lock.json" "$stamp"; then
 fi
 [ -x "$repo/ui/node_modules/.bin/tsc" ] || (cd "$repo/ui" && npm ci --no-audit --no-fund --loglevel=error)
 
-# The chunker is a module without imports: compiled alone, as the page runs it.
+# The chunker is a module without imports: compiled alone, as the page runs
+# it, with the seeded generator of the tests.
 mkdir -p "$out"
-"$repo/ui/node_modules/.bin/tsc" --target es2022 --module es2022 --strict --outDir "$out" \
+"$repo/ui/node_modules/.bin/tsc" --target es2022 --module es2022 --strict --outDir "$out/chunker" \
   "$repo/ui/src/workspaces/document/chunker.ts"
-node --expose-gc "$here/chunker_bench.mjs" "$out/chunker.js"
+"$repo/ui/node_modules/.bin/tsc" --target es2022 --module es2022 --strict --outDir "$out/random" \
+  "$repo/ui/src/testing/seededRandom.ts"
+node --expose-gc "$here/chunker_bench.mjs" "$out/chunker/chunker.js" "$out/random/seededRandom.js"
 
 # With the application binary: the workspace itself, on a virtual display.
 if [ -n "${1:-}" ]; then

@@ -6,7 +6,7 @@
 import { vi } from "vitest";
 import { invoke, listen, type HostEvent } from "../host";
 
-/** What a command answers; throwing makes the call fail with the thrown value. Commands without one never answer. */
+/** What a command answers: a value, or a promise the test settles itself. Throwing makes the call fail with the thrown value; commands without one never answer. */
 export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
 
 export interface ScriptedHost {
@@ -19,16 +19,17 @@ export interface ScriptedHost {
   answer(handlers: Readonly<Record<string, CommandHandler>>): void;
 }
 
-export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {}): ScriptedHost {
-  const log: string[] = [];
-  const calls: Array<{ command: string; args: Record<string, unknown> | undefined }> = [];
-  const handlers: Record<string, CommandHandler> = { ...initial };
-  const subscriptions = new Map<string, Set<(event: HostEvent<unknown>) => void>>();
-
+/**
+ * Makes the mocked `invoke` answer through `handlerOf(command)`, after telling
+ * `onCall`. A command without a handler never answers.
+ */
+export function answerInvoke(
+  handlerOf: (command: string) => CommandHandler | undefined,
+  onCall: (command: string, args: Record<string, unknown> | undefined) => void,
+): void {
   vi.mocked(invoke).mockImplementation((command: string, args?: Record<string, unknown>) => {
-    log.push(`invoke ${command}`);
-    calls.push({ command, args });
-    const handler = handlers[command];
+    onCall(command, args);
+    const handler = handlerOf(command);
     if (!handler) return new Promise<never>(() => {});
     try {
       return Promise.resolve(handler(args)) as Promise<never>;
@@ -36,6 +37,21 @@ export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {
       return Promise.reject(failure);
     }
   });
+}
+
+export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {}): ScriptedHost {
+  const log: string[] = [];
+  const calls: Array<{ command: string; args: Record<string, unknown> | undefined }> = [];
+  const handlers: Record<string, CommandHandler> = { ...initial };
+  const subscriptions = new Map<string, Set<(event: HostEvent<unknown>) => void>>();
+
+  answerInvoke(
+    (command) => handlers[command],
+    (command, args) => {
+      log.push(`invoke ${command}`);
+      calls.push({ command, args });
+    },
+  );
   vi.mocked(listen).mockImplementation((event: string, handler: (event: HostEvent<never>) => void) => {
     log.push(`listen ${event}`);
     const set = subscriptions.get(event) ?? new Set();

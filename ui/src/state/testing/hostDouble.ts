@@ -1,16 +1,14 @@
 // Answers host commands for store tests. The test file replaces the host
 // module first: vi.mock("<path to>/host", () => ({ invoke: vi.fn() })).
 
-import { vi } from "vitest";
-import { invoke } from "../../host";
+import { answerInvoke, type CommandHandler } from "../../testing/scriptedHost";
 
 export interface HostCall {
   readonly command: string;
   readonly args: Record<string, unknown> | undefined;
 }
 
-/** What a command answers: a value, or a promise the test settles itself. Throwing makes the call fail with the thrown value. */
-export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
+export type { CommandHandler };
 
 export interface HostDouble {
   /** Every command the front end sent, in order. */
@@ -21,16 +19,10 @@ export interface HostDouble {
 /** Commands without a handler never answer. */
 export function answerCommands(handlers: Readonly<Record<string, CommandHandler>>): HostDouble {
   const calls: HostCall[] = [];
-  vi.mocked(invoke).mockImplementation((command: string, args?: Record<string, unknown>) => {
-    calls.push({ command, args });
-    const handler = handlers[command];
-    if (!handler) return new Promise<never>(() => {});
-    try {
-      return Promise.resolve(handler(args)) as Promise<never>;
-    } catch (failure) {
-      return Promise.reject(failure);
-    }
-  });
+  answerInvoke(
+    (command) => handlers[command],
+    (command, args) => calls.push({ command, args }),
+  );
   return { calls, callsOf: (command) => calls.filter((call) => call.command === command) };
 }
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { splitTextIntoChunks } from "./chunker";
+import { seededRandom } from "../../testing/seededRandom";
 
 const lengths = (chunks: string[]) => chunks.map((chunk) => chunk.length);
 const han = (n: number) => "文".repeat(n);
@@ -64,18 +65,6 @@ describe("splitTextIntoChunks", () => {
   });
 });
 
-// A small seeded generator, so every run checks the same texts.
-function mulberry32(seed: number) {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const TOKENS = ["文", "字", "translation", "ok", " ", "  ", "\n", "\n\n", "\n\n\n", "。", "！", "？", ".", "!", "?", "，", ",", "😀", "𠀀", "\t", "3.14", "e.g."];
 
 /** Whether the chunks, in order, are the text with only line feeds and spaces taken out. */
@@ -91,7 +80,7 @@ function rejoinsToText(text: string, chunks: string[]): boolean {
 
 describe("splitTextIntoChunks over random mixed texts", () => {
   it("keeps every chunk within the limit, loses nothing but cut separators, and never parts a pair", () => {
-    const random = mulberry32(20261215);
+    const random = seededRandom(20261215);
     for (let round = 0; round < 400; round += 1) {
       const limit = 2 + Math.floor(random() * 120);
       const count = Math.floor(random() * 400);

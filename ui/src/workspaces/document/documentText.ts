@@ -1,12 +1,17 @@
 // Reads a document's text: a .docx file in the front end (its bytes through
 // the host, the raw text through mammoth, loaded on first use), every other
-// file through the host's `read_document_text`.
+// file through the host's `read_document_text`. A DOCX is first checked
+// against the bounds of docxArchive.ts, so a ZIP bomb is refused before
+// mammoth inflates anything.
 
 import { invoke } from "../../host";
 import { desktop } from "../../host/desktop";
 import { isDocx } from "./blocks";
+import { docxArchiveRefusal, docxInflationRefusal } from "./docxArchive";
 
 async function docxRawText(bytes: Uint8Array): Promise<string> {
+  const refusal = docxArchiveRefusal(bytes) ?? (await docxInflationRefusal(bytes));
+  if (refusal !== null) throw refusal;
   const { default: mammoth } = await import("mammoth");
   const arrayBuffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) as ArrayBuffer;
   const result = await mammoth.extractRawText({ arrayBuffer });

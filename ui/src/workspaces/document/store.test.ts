@@ -6,13 +6,15 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
 import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
 import { createDocumentWorkspaceStore, FULL_RUN_LOG, RESUME_LOG } from "./store";
-import { makeDocx } from "./testing/docx";
+import JSZip from "jszip";
+import mammoth from "mammoth";
+import { deflatedZeros, docxEntries, makeDocx, zip } from "./testing/docx";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 // Under Node, mammoth takes the archive as `buffer` where its browser build takes `arrayBuffer`.
 vi.mock("mammoth", async (importOriginal) => {
   const real = ((await importOriginal()) as { default: typeof import("mammoth") }).default;
-  return { default: { extractRawText: ({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) => real.extractRawText({ buffer: arrayBuffer as never }) } };
+  return { default: { extractRawText: vi.fn(({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) => real.extractRawText({ buffer: arrayBuffer as never })) } };
 });
 
 const base64 = (bytes: Uint8Array) => btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
@@ -92,6 +94,32 @@ describe("loading a document", () => {
     expect(host.argsOf("read_document_text")).toEqual([]);
     expect(host.argsOf("read_file_bytes")).toEqual([{ path: "/docs/REPORT.DOCX" }]);
     expect(store.getState().blocks.map((block) => block.content)).toEqual(["第一段\t制表\n\n单元格一\n\n单元格二\n\n最后一段"]);
+  });
+
+  it("reads a deflated DOCX too", async () => {
+    const bytes = await (await JSZip.loadAsync(makeDocx(["压缩的段落"]))).generateAsync({ type: "uint8array", compression: "DEFLATE" });
+    host.answer({ read_file_bytes: () => base64(bytes) });
+    const store = workspace();
+    await store.getState().loadDocument("/docs/deflated.docx");
+    expect(messages).toEqual([]);
+    expect(store.getState().blocks.map((block) => block.content)).toEqual(["压缩的段落"]);
+  });
+
+  // About 300 KB each, inflating to 300 MiB of zeros: one tells the truth
+  // about that size, the other declares 1 KiB.
+  const BOMB_REPEATS = Math.ceil((300 * 1024 * 1024) / 258);
+  it.each([
+    ["declares its inflated size", 1 + 258 * BOMB_REPEATS],
+    ["lies about its inflated size", 1024],
+  ])("refuses a ZIP bomb that %s before mammoth reads it, keeping the file name and no block", async (_, declared) => {
+    const bomb = zip([...docxEntries(["正文"]), { name: "word/media/bomb.xml", data: deflatedZeros(BOMB_REPEATS), inflatedSize: declared }]);
+    host.answer({ read_file_bytes: () => base64(bomb) });
+    vi.mocked(mammoth.extractRawText).mockClear();
+    const store = workspace();
+    await store.getState().loadDocument("/docs/bomb.docx");
+    expect(messages).toEqual(["读取失败: DOCX 文件解压后超过 64 MiB"]);
+    expect(mammoth.extractRawText).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ fileName: "bomb.docx", blocks: [] });
   });
 
   it.each([

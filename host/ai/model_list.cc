@@ -1,12 +1,15 @@
 #include "host/ai/model_list.h"
 
+#include "host/common/json_parse.h"
+
 namespace vellumbird::ai {
 
 std::expected<nlohmann::json, std::monostate> read_model_list(std::string_view body) {
   using nlohmann::json;
-  const json doc = json::parse(body, nullptr, /*allow_exceptions=*/false);
   const auto fail = std::unexpected(std::monostate{});
-  if (!doc.is_object()) return fail;
+  const auto parsed = parse_json(body);
+  if (!parsed || !parsed->is_object()) return fail;
+  const json& doc = *parsed;
   const auto object = doc.find("object");
   const auto data = doc.find("data");
   if (object == doc.end() || !object->is_string() || data == doc.end() || !data->is_array()) return fail;

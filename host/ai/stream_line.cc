@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "host/common/unicode_text.h"
+#include "host/common/json_parse.h"
 #include "host/common/json_text.h"
+#include "host/common/unicode_text.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -54,6 +55,16 @@ bool is_stream_chunk(const json& doc) {
   return true;
 }
 
+// Service JSON as a value; a text nested too deep to be handled safely
+// cannot be read, so it is reported rather than taken as a harmless line.
+std::expected<json, StreamLine> read_service_json(std::string_view text) {
+  if (json_nesting_depth(text) > kMaxJsonDepth)
+    return std::unexpected(StreamLine{StreamLine::Kind::error,
+                                      "the service sent JSON nested deeper than " +
+                                          std::to_string(kMaxJsonDepth) + " levels"});
+  return parse_json(text).value_or(json(json::value_t::discarded));
+}
+
 }  // namespace
 
 StreamLine read_stream_line(std::string_view raw) {
@@ -64,7 +75,9 @@ StreamLine read_stream_line(std::string_view raw) {
   if (line.starts_with("error:")) {
     std::string_view value = line.substr(6);
     if (value.starts_with(' ')) value.remove_prefix(1);
-    const json doc = json::parse(value, nullptr, /*allow_exceptions=*/false);
+    const auto parsed = read_service_json(value);
+    if (!parsed) return parsed.error();
+    const json& doc = *parsed;
     if (doc.is_string()) return {StreamLine::Kind::error, doc.get<std::string>()};
     if (doc.is_object()) {
       if (auto failure = reported_failure(doc)) return {StreamLine::Kind::error, std::move(*failure)};
@@ -75,7 +88,9 @@ StreamLine read_stream_line(std::string_view raw) {
 
   const std::string_view data = line.starts_with("data: ") ? line.substr(6) : line;
   if (data == "[DONE]") return {StreamLine::Kind::done, {}};
-  const json doc = json::parse(data, nullptr, /*allow_exceptions=*/false);
+  const auto parsed = read_service_json(data);
+  if (!parsed) return parsed.error();
+  const json& doc = *parsed;
   if (auto failure = reported_failure(doc)) return {StreamLine::Kind::error, std::move(*failure)};
   if (!is_stream_chunk(doc)) return {};
   const json& choices = doc["choices"];

@@ -14,7 +14,8 @@
 // after the head: a JSON object with an `error` member (an object with a
 // `message`, or a text), an object whose `object` is "error" with a
 // `message`, or an "error: " line carrying such JSON (a server-sent-event
-// field named "error").
+// field named "error"). JSON nested deeper than the host reads safely
+// (json_parse.h) is reported as a failure, never read.
 // Pure function; thread-safe.
 #pragma once
 

@@ -79,5 +79,17 @@ TEST(ReadStreamLine, RecognisesFailuresReportedInTheStream) {
   });
 }
 
+TEST(ReadStreamLine, HostileJsonIsReportedOrIgnoredNeverFollowed) {
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::string too_deep = "the service sent JSON nested deeper than 256 levels";
+  check({
+      {R"(data: {"error":)" + deep + "}", Kind::error, too_deep},
+      {R"(error: {"message":)" + deep + "}", Kind::error, too_deep},
+      {"data: " + deep, Kind::error, too_deep},
+      {R"(data: {"choices":[{"delta":{"content":1e400}}]})", Kind::nothing},
+      {R"(data: {"error":1e400})", Kind::nothing},
+  });
+}
+
 }  // namespace
 }  // namespace vellumbird::ai

@@ -18,19 +18,21 @@ class OnExit {
 
 }  // namespace
 
-void TranslationState::start(TaskRunner& runner, Completion completion) {
+bool TranslationState::start(TaskRunner& runner, Completion completion) {
   std::lock_guard guard(mutex_);
   if (slot_) {
     slot_->abort();  // waits for an event being emitted; none follows
     slot_.reset();
   }
-  if (closed_) return;
+  if (closed_) return true;
   auto handle = std::make_shared<AbortSignal>();
   slot_ = handle;
-  runner.spawn([this, handle, completion = std::move(completion)] {
+  const bool started = runner.spawn([this, handle, completion = std::move(completion)] {
     OnExit empty_slot([&] { finish(handle); });
     completion(*handle);
   });
+  if (!started) slot_.reset();
+  return started;
 }
 
 bool TranslationState::stop() {

@@ -35,7 +35,8 @@ class TranslationState {
 
   // Aborts the running completion without a word, starts `completion` on
   // `runner` and records it in the slot. After close(), starts nothing.
-  void start(TaskRunner& runner, Completion completion);
+  // False when no worker could be started (the slot is then empty).
+  bool start(TaskRunner& runner, Completion completion);
 
   // Aborts the running completion and empties the slot; true when the slot
   // held one (even one that had already emitted its last event).

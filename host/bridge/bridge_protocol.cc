@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include "host/common/json_parse.h"
 #include "host/common/json_text.h"
 
 namespace vellumbird::bridge {
@@ -46,8 +47,9 @@ std::string new_token() {
 
 std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope,
                                                            std::string_view token) {
-  json outer = json::parse(envelope, nullptr, /*allow_exceptions=*/false);
-  if (!outer.is_object()) return std::unexpected("envelope is not a JSON object");
+  auto parsed_outer = parse_json(envelope);
+  if (!parsed_outer || !parsed_outer->is_object()) return std::unexpected("envelope is not a JSON object");
+  json& outer = *parsed_outer;
   auto t = outer.find("token");
   if (t == outer.end() || !t->is_string() ||
       !equal_in_constant_time(t->get_ref<const std::string&>(), token))
@@ -55,8 +57,10 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view enve
   auto b = outer.find("body");
   if (b == outer.end() || !b->is_string()) return std::unexpected("no message body");
 
-  json body = json::parse(b->get_ref<const std::string&>(), nullptr, false);
-  if (!body.is_object()) return std::unexpected("message body is not a JSON object");
+  auto parsed_body = parse_json(b->get_ref<const std::string&>());
+  if (!parsed_body || !parsed_body->is_object())
+    return std::unexpected("message body is not a JSON object");
+  json& body = *parsed_body;
   auto kind = body.find("kind");
   if (kind == body.end() || !kind->is_string()) return std::unexpected("message has no kind");
   if (*kind == "ready") return Ready{};

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "host/common/console.h"
+#include "host/common/json_parse.h"
 #include "host/common/json_text.h"
 
 namespace vellumbird {
@@ -53,15 +54,6 @@ class Session {
   std::atomic<bool> failed_ = false;
 };
 
-json parse_args(std::string_view text, std::string& error) {
-  try {
-    return json::parse(text);
-  } catch (const json::parse_error& e) {
-    error = e.what();
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner,
@@ -75,12 +67,12 @@ int run_invoke(std::span<const std::string> args, CommandService& service, TaskR
   if (args[0] != "-") {
     json call_args = json::object();
     if (args.size() == 2) {
-      std::string error;
-      call_args = parse_args(args[1], error);
-      if (!error.empty()) {
-        session.fail("arguments are not JSON: " + error);
+      auto parsed = parse_json(args[1]);
+      if (!parsed) {
+        session.fail("arguments are not JSON: " + parsed.error());
         return session.finish();
       }
+      call_args = std::move(*parsed);
     }
     session.start(args[0], std::move(call_args));
     return session.finish();
@@ -89,12 +81,12 @@ int run_invoke(std::span<const std::string> args, CommandService& service, TaskR
   std::string line;
   while (std::getline(input, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    std::string error;
-    json request = parse_args(line, error);
-    if (!error.empty()) {
-      session.fail("input line is not JSON: " + error);
+    auto parsed = parse_json(line);
+    if (!parsed) {
+      session.fail("input line is not JSON: " + parsed.error());
       continue;
     }
+    json& request = *parsed;
     auto cmd = request.is_object() ? request.find("cmd") : request.end();
     if (!request.is_object() || cmd == request.end() || !cmd->is_string()) {
       session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}");

@@ -26,12 +26,12 @@ class InvokeCliTest : public ::testing::Test {
   // A "completion" that streams in the background after its call has answered.
   CommandService service_{runner_, CommandHandlers{
       .stream_ai_completion = [this](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
-        runner_.spawn([emit, prompt = a.payload.prompt] {
+        const bool started = runner_.spawn([emit, prompt = a.payload.prompt] {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           emit("ai_response", prompt);
           emit("ai_done", nullptr);
         });
-        return nullptr;
+        return started ? Answer(nullptr) : std::unexpected("no worker");
       },
       .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text.empty() ? "auto" : "en"; },
   }};

@@ -2,6 +2,9 @@
 
 #include "host/commands/binding.h"
 
+#include <exception>
+#include <new>
+
 namespace vellumbird {
 namespace {
 
@@ -19,14 +22,39 @@ Answer bind_and_run(std::string_view command, const nlohmann::json& args, Bind b
   return handler(std::move(*bound), extra...);
 }
 
+// The failure a call answers when its body threw: the call still gets its one
+// reply. The exception's text is for the caller only, never the log, as it
+// may quote the input.
+std::string thrown_failure(std::string_view command, std::exception_ptr thrown) {
+  const std::string prefix = "command " + std::string(command) + " failed: ";
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return prefix + "not enough memory";
+  } catch (const std::exception& e) {
+    return prefix + e.what();
+  } catch (...) {
+    return prefix + "unknown error";
+  }
+}
+
 }  // namespace
 
 CommandService::CommandService(TaskRunner& runner, CommandHandlers handlers)
     : runner_(runner), handlers_(std::move(handlers)) {}
 
 void CommandService::call(std::string command, nlohmann::json args, EventEmitter emit, Reply reply) {
-  runner_.spawn([this, command = std::move(command), args = std::move(args), emit = std::move(emit),
-                 reply = std::move(reply)] { reply(run(command, args, emit)); });
+  auto body = [this, command, args = std::move(args), emit = std::move(emit), reply]() {
+    Answer answer;
+    try {
+      answer = run(command, args, emit);
+    } catch (...) {
+      answer = std::unexpected(thrown_failure(command, std::current_exception()));
+    }
+    reply(std::move(answer));
+  };
+  if (!runner_.spawn(std::move(body)))
+    reply(std::unexpected("command " + command + " failed: no worker thread could be started"));
 }
 
 Answer CommandService::run(std::string_view command, const nlohmann::json& args,

@@ -58,7 +58,9 @@ class CommandService {
   // `runner` must outlive the service and every task it started.
   CommandService(TaskRunner& runner, CommandHandlers handlers);
 
-  // Runs `command` with `args` on a worker and calls `reply` there, once.
+  // Runs `command` with `args` on a worker and calls `reply` there, once,
+  // whatever happens: a body that throws answers with a failure text. When no
+  // worker can be started, `reply` is called on the caller's thread instead.
   // `emit` is kept by the command for as long as it (or a task it starts)
   // emits events.
   void call(std::string command, nlohmann::json args, EventEmitter emit, Reply reply);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <new>
+#include <stdexcept>
+#include <vector>
 #include <thread>
 
 namespace vellumbird {
@@ -75,9 +79,38 @@ TEST(CommandService, FacilitiesAnswerUnderTheirOwnNamesOnly) {
   EXPECT_EQ(call_and_wait(service, "app_versions", json::object()).error(), "command app_versions not found");
 }
 
+TEST(CommandService, ABodyThatThrowsStillAnswersOnceWithAFailure) {
+  struct Case {
+    std::function<void()> thrower;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {[] { throw std::runtime_error("boom"); }, "command detect_lang_command failed: boom"},
+      {[] { throw std::bad_alloc(); }, "command detect_lang_command failed: not enough memory"},
+      {[] { (void)json("text").get<int>(); },
+       "command detect_lang_command failed: [json.exception.type_error.302] type must be number, but is string"},
+      {[] { throw 42; }, "command detect_lang_command failed: unknown error"},
+  };
+  for (const auto& c : cases) {
+    TaskRunner runner;
+    std::atomic<int> replies = 0;
+    std::promise<Answer> answer;
+    CommandService service(runner, CommandHandlers{.detect_lang_command = [&](DetectLangArgs) -> Answer {
+                                     c.thrower();
+                                     return "never";
+                                   }});
+    service.call("detect_lang_command", json{{"text", "x"}}, [](std::string_view, json) {}, [&](Answer a) {
+      if (++replies == 1) answer.set_value(std::move(a));
+    });
+    runner.wait_idle();
+    EXPECT_EQ(replies, 1);
+    EXPECT_EQ(answer.get_future().get().error(), c.failure);
+  }
+}
+
 TEST(CommandService, ATaskThatThrowsStillLeavesTheRunnerUsable) {
   TaskRunner runner;
-  runner.spawn([] { throw std::runtime_error("boom"); });
+  ASSERT_TRUE(runner.spawn([] { throw std::runtime_error("boom"); }));
   runner.wait_idle();
   EXPECT_EQ(runner.running(), 0u);
 }

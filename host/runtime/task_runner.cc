@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <string>
+#include <system_error>
+#include <typeinfo>
 #include <thread>
 
 #include "host/common/console.h"
@@ -10,23 +12,33 @@ namespace vellumbird {
 
 TaskRunner::~TaskRunner() { wait_idle(); }
 
-void TaskRunner::spawn(std::function<void()> task) {
+bool TaskRunner::spawn(std::function<void()> task) {
   {
     std::lock_guard guard(mutex_);
     ++running_;
   }
-  std::thread([this, task = std::move(task)]() mutable {
-    try {
-      task();
-    } catch (const std::exception& e) {
-      console::err_line(std::string("task failed: ") + e.what());
-    } catch (...) {
-      console::err_line("task failed");
-    }
-    task = nullptr;  // release what the task captured before reporting idle
-    std::lock_guard guard(mutex_);
-    if (--running_ == 0) idle_.notify_all();
-  }).detach();
+  try {
+    std::thread([this, task = std::move(task)]() mutable {
+      try {
+        task();
+      } catch (const std::exception& e) {
+        console::err_line(std::string("task failed: ") + typeid(e).name());
+      } catch (...) {
+        console::err_line("task failed");
+      }
+      task = nullptr;  // release what the task captured before reporting idle
+      finished();
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    finished();
+    return false;
+  }
+}
+
+void TaskRunner::finished() {
+  std::lock_guard guard(mutex_);
+  if (--running_ == 0) idle_.notify_all();
 }
 
 void TaskRunner::wait_idle() {

@@ -21,9 +21,11 @@ class TaskRunner {
   TaskRunner& operator=(const TaskRunner&) = delete;
   ~TaskRunner();
 
-  // Starts `task` on a worker. An exception escaping the task is logged and
-  // swallowed: one failed task never ends the process.
-  void spawn(std::function<void()> task);
+  // Starts `task` on a worker. An exception escaping the task is logged (by
+  // its type only: its text may quote user data) and swallowed: one failed
+  // task never ends the process. False when no worker could be started; the
+  // task is then dropped unrun.
+  [[nodiscard]] bool spawn(std::function<void()> task);
 
   // Blocks until no task is running (tasks spawned by tasks included).
   void wait_idle();
@@ -31,6 +33,8 @@ class TaskRunner {
   std::size_t running() const;
 
  private:
+  void finished();
+
   mutable std::mutex mutex_;
   std::condition_variable idle_;
   std::size_t running_ = 0;

@@ -63,6 +63,49 @@ describe("an export imported again gives back every term exactly", () => {
   });
 });
 
+describe("cells a spreadsheet would run as formulas", () => {
+  // [term, the cell written for it between the quotes]
+  it.each<[string, string]>([
+    ["=SUM(A1:A9)", "'=SUM(A1:A9)"],
+    ["+49 30 1234", "'+49 30 1234"],
+    ["-5", "'-5"],
+    ["@user", "'@user"],
+    ["\tindented", "'\tindented"],
+    ["\rreturn", "'\rreturn"],
+    ["'=x", "''=x"],
+    ["''-x", "'''-x"],
+    ["'plain", "'plain"],
+    ["'", "'"],
+    ["a=b", "a=b"],
+    ["plain", "plain"],
+    ["", ""],
+  ])("%j is written as %j and read back as it was", (term, cell) => {
+    const file = glossaryToCsv([{ src: term, tgt: term }]);
+    expect(file).toBe(`\uFEFFSource,Target\n"${cell}","${cell}"`);
+    expect(parseGlossaryFile("g.csv", decodeGlossaryFile(utf8(file)))).toEqual([{ src: term, tgt: term }]);
+  });
+
+  it("brings back every text of up to four characters of ' = + - @ tab CR \" a exactly", () => {
+    const alphabet = ["'", "=", "+", "-", "@", "\t", "\r", '"', "a"];
+    let texts = [""];
+    let last = [""];
+    for (let length = 1; length <= 4; length += 1) {
+      last = last.flatMap((text) => alphabet.map((c) => text + c));
+      texts = texts.concat(last);
+    }
+    const terms = texts.map((text, i) => ({ src: text, tgt: texts[texts.length - 1 - i] ?? "" }));
+    expect(parseGlossaryCsv(glossaryToCsv(terms))).toEqual(terms);
+  });
+
+  it.each<[string, string, GlossaryTerm[]]>([
+    ["a guard is removed from unquoted cells too", "h\n'=1+1, '-5 ", [{ src: "=1+1", tgt: "-5" }]],
+    ["only one guard is removed", "h\n''@a,'''+b", [{ src: "'@a", tgt: "''+b" }]],
+    ["an apostrophe before anything else stays", "h\n'a,b'", [{ src: "'a", tgt: "b'" }]],
+  ])("%s", (_, text, terms) => {
+    expect(parseGlossaryCsv(text)).toEqual(terms);
+  });
+});
+
 describe("CSV import rules", () => {
   it.each<[string, string, GlossaryTerm[]]>([
     ["the first line is dropped whatever it holds", "a,b\nc,d", [{ src: "c", tgt: "d" }]],

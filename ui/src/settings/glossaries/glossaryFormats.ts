@@ -5,6 +5,17 @@
 // one quote; commas and line feeds inside the quotes stay in the field, and
 // the quoted text is kept exactly), so every exported glossary comes back
 // whole. Unquoted fields lose their stray quote characters and are trimmed.
+//
+// A spreadsheet runs a cell that starts with = + - @, a tab or a carriage
+// return as a formula, so such a cell is exported behind a "'", which
+// spreadsheets take as "text" and do not show. So that every text comes back
+// exactly, the rule covers the texts that already start with "'":
+//   - export writes one more "'" before a text made of any number of "'"
+//     (none included) followed by one of those six characters;
+//   - import removes one "'" from a cell made of at least one "'" followed by
+//     one of them.
+// A text "=x" is written "'=x", "'=x" is written "''=x", and each is read back
+// as it was; any other text ("'x", "a=b") is written and read unchanged.
 
 import type { GlossaryTerm } from "../../state/glossaries/initialState";
 import { trimWhiteSpace } from "../../workspaces/whiteSpace";
@@ -19,9 +30,22 @@ export function glossaryToJson(terms: readonly GlossaryTerm[]): string {
   return JSON.stringify(terms, null, 2);
 }
 
-const quoted = (text: string) => `"${text.replaceAll('"', '""')}"`;
+const FORMULA_AFTER_APOSTROPHES = /^'*[=+\-@\t\r]/u;
+const GUARDED_FORMULA = /^'+[=+\-@\t\r]/u;
 
-/** Byte-order mark, header line, one line per term with both fields quoted; no final line feed. */
+/** The cell written for a text: behind one more "'" where a spreadsheet would run it as a formula (rule above). */
+function guardFormula(text: string): string {
+  return FORMULA_AFTER_APOSTROPHES.test(text) ? `'${text}` : text;
+}
+
+/** The text of a cell read back: `unguardFormula(guardFormula(t)) === t` for every text t. */
+function unguardFormula(cell: string): string {
+  return GUARDED_FORMULA.test(cell) ? cell.slice(1) : cell;
+}
+
+const quoted = (text: string) => `"${guardFormula(text).replaceAll('"', '""')}"`;
+
+/** Byte-order mark, header line, one line per term with both fields quoted and guarded; no final line feed. */
 export function glossaryToCsv(terms: readonly GlossaryTerm[]): string {
   return `${BOM}${CSV_HEADER}\n${terms.map((t) => `${quoted(t.src)},${quoted(t.tgt)}`).join("\n")}`;
 }
@@ -106,7 +130,7 @@ function csvRecords(text: string): CsvField[][] {
 const isBlankText = (text: string) => trimWhiteSpace(text) === "";
 
 function fieldValue(field: CsvField): string {
-  return field.quoted ? field.text : trimWhiteSpace(field.text.replaceAll('"', ""));
+  return unguardFormula(field.quoted ? field.text : trimWhiteSpace(field.text.replaceAll('"', "")));
 }
 
 /**

@@ -1,5 +1,6 @@
 // `read_document_text` through the built binary's `vellumbird invoke`, as a
 // script or the front end's bridge reaches it.
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using pdf_fixtures::TempDir;
 
 const fs::path kFixtures = VB_PDF_FIXTURES_DIR;
 
@@ -54,6 +56,46 @@ TEST(ReadDocumentTextInvoke, AnswersWithTheDocumentTextOrTheFailureText) {
 
   const Outcome docx = invoke_read("/tmp/letter.DOCX");
   EXPECT_EQ(docx.line, (json{{"failure", "DOCX 建议使用前端解析"}}));
+}
+
+// The user at their own shell names any file: relative paths and links are
+// read as named; the budget and the refusal of NUL characters still hold.
+TEST(ReadDocumentTextInvoke, ReadsAnyNamedPathWithinTheBudget) {
+  TempDir dir;
+  pdf_fixtures::write_file(dir.path() / "notes.md", "# Notes\r\n");
+  fs::create_symlink(dir.path() / "notes.md", dir.path() / "link.txt");
+  const std::string relative = fs::relative(dir.path() / "notes.md", fs::current_path()).string();
+  ASSERT_FALSE(relative.starts_with('/'));
+  for (const std::string& path : {relative, (dir.path() / "link.txt").string()}) {
+    const Outcome read = invoke_read(path);
+    EXPECT_EQ(read.exit_code, 0) << path;
+    EXPECT_EQ(read.line, (json{{"answer", "# Notes\r\n"}})) << path;
+  }
+
+  struct Row {
+    std::string path;
+    std::string failure;
+  };
+  const Row refused[] = {
+      {(dir.path() / "missing.txt").string(), "No such file or directory (os error 2)"},
+      {"/etc/passwd" + std::string("\0.txt", 5), "path has a NUL character"},
+      {(dir.path() / "huge.txt").string(),
+       "file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes"},
+      {(dir.path() / "huge.MD").string(),
+       "file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes"},
+      {(dir.path() / "huge.pdf").string(), "file is larger than the 512 MiB limit of PDF files: 10737418240 bytes"},
+  };
+  for (const char* name : {"huge.txt", "huge.MD", "huge.pdf"}) {
+    pdf_fixtures::write_file(dir.path() / name, "");
+    fs::resize_file(dir.path() / name, std::uintmax_t{10} << 30);  // sparse: takes no disk
+  }
+  for (const Row& row : refused) {
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome read = invoke_read(row.path);
+    EXPECT_EQ(read.exit_code, 1) << row.path;
+    EXPECT_EQ(read.line, (json{{"failure", row.failure}})) << row.path;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << row.path;
+  }
 }
 
 }  // namespace

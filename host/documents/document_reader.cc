@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/common/debug_quote.h"
+#include "host/common/path_text.h"
 #include "host/common/unicode_text.h"
 #include "host/documents/page_image.h"
 #include "host/documents/text_cleanup.h"
@@ -69,17 +70,34 @@ std::string engine_error(unsigned long code) {
   return "PdfiumLibraryInternalError(" + std::string(pdf_error_kind_name(code)) + ")";
 }
 
-// The whole of a regular file. The file reader refuses folders, devices and
-// FIFOs, so a read never waits for a writer or runs without end.
-std::expected<std::string, std::error_code> read_whole_file(const std::string& path) {
-  auto reader = PdfFileReader::open(path);
-  if (!reader) return std::unexpected(reader.error());
-  std::string bytes((*reader)->length(), '\0');
+// A limit as the failure texts give it: whole MiB where it is one.
+std::string limit_text(std::uint64_t limit) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (limit % kMiB == 0) return std::to_string(limit / kMiB) + " MiB";
+  return std::to_string(limit) + " bytes";
+}
+
+std::string file_too_large(std::string_view kind, std::uint64_t size, std::uint64_t limit) {
+  return "file is larger than the " + limit_text(limit) + " limit of " + std::string(kind) + ": " +
+         std::to_string(size) + " bytes";
+}
+
+// The whole of a regular text file, refused on its size before a byte is
+// read. The file reader refuses folders, devices and FIFOs, so a read never
+// waits for a writer or runs without end.
+std::expected<std::string, std::string> read_text_file(const std::string& file, std::uint64_t limit) {
+  auto reader = PdfFileReader::open(file);
+  if (!reader) return std::unexpected(os_error_text(reader.error()));
+  const std::uint64_t length = (*reader)->length();
+  if (length > limit) return std::unexpected(file_too_large("text and Markdown files", length, limit));
+  std::string bytes(static_cast<std::size_t>(length), '\0');
   if (bytes.empty()) return bytes;
   FPDF_FILEACCESS* access = (*reader)->access();
+  // The length was taken when the file was opened: a file that grows since
+  // is read to that length, one that shrinks fails.
   if (access->m_GetBlock(access->m_Param, 0, reinterpret_cast<unsigned char*>(bytes.data()),
                          static_cast<unsigned long>(bytes.size())) == 0)
-    return std::unexpected(std::error_code(EIO, std::generic_category()));
+    return std::unexpected(os_error_text(std::error_code(EIO, std::generic_category())));
   return bytes;
 }
 
@@ -150,9 +168,12 @@ std::string os_error_debug_form(std::error_code error) {
          ", message: " + debug_quote(std::system_category().message(error.value())) + " }";
 }
 
-std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path) {
+std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
+                                                      const DocumentLimits& limits) {
   auto reader = PdfFileReader::open(path);
   if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
+  if (const std::uint64_t length = (*reader)->length(); length > limits.pdf_file_bytes)
+    return std::unexpected(file_too_large("PDF files", length, limits.pdf_file_bytes));
   auto document = PdfDocument::load(engine, std::move(*reader));
   if (!document) return std::unexpected(engine_error(document.error()));
 
@@ -173,20 +194,25 @@ std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, c
     } else if (auto image = append_page_image(engine, *page, text); !image) {
       return std::unexpected(image.error());
     }
+    if (text.size() > limits.pdf_text_bytes)
+      return std::unexpected("document text is larger than the " + limit_text(limits.pdf_text_bytes) +
+                             " limit at page " + std::to_string(index + 1) + " of " + std::to_string(pages));
   }
   return clean_up_pdf_text(std::move(text));
 }
 
-std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path) {
+std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,
+                                                           const std::string& file, const DocumentLimits& limits) {
+  if (has_nul_character(path) || has_nul_character(file)) return std::unexpected(std::string(kPathHasNul));
   const std::optional<std::string> extension = document_extension(path);
   if (extension == "pdf") {
     if (pdf == nullptr) return std::unexpected(std::string("the PDF engine is not set up"));
     std::lock_guard guard(pdf->lock);
-    return read_pdf_text(pdf->engine, path);
+    return read_pdf_text(pdf->engine, file, limits);
   }
   if (extension == "txt" || extension == "md") {
-    auto bytes = read_whole_file(path);
-    if (!bytes) return std::unexpected(os_error_text(bytes.error()));
+    auto bytes = read_text_file(file, limits.text_file_bytes);
+    if (!bytes) return std::unexpected(std::move(bytes.error()));
     if (!is_valid_utf8(*bytes)) return std::unexpected(std::string(kNotUtf8));
     return std::move(*bytes);
   }

@@ -4,11 +4,19 @@
 // breaks (text_cleanup.h); plain-text and Markdown files come back as
 // stored; DOCX is left to the front end.
 //
+// Budget: the whole text is built in memory and answered in one piece, so a
+// read is bounded (DocumentLimits) and refused before it can exhaust memory:
+// a text or Markdown file larger than its limit, and a PDF file larger than
+// its limit, are refused on their size before a byte is read; a PDF whose
+// text (page pictures included) outgrows its limit stops at that page.
+// Paths with a NUL character are refused (path_text.h).
+//
 // Thread-safety: read_document_text may run on any thread; the PDF branch
 // holds `PdfState`'s lock from before the file is opened until the text is
 // built, so PDF reads run one at a time. Nothing is kept between calls.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -29,14 +37,44 @@ std::optional<std::string> document_extension(std::string_view path);
 std::string os_error_text(std::error_code error);
 std::string os_error_debug_form(std::error_code error);
 
+struct DocumentLimits {
+  // Text and Markdown files are answered as stored: 64 MiB of text, the cap
+  // the page's own file reads have (file_access.h); the answer's JSON is at
+  // most six times that (every byte a \u escape).
+  std::uint64_t text_file_bytes = std::uint64_t{64} << 20;
+  // A PDF file is read lazily, page by page; one larger than this is refused
+  // on its size (a sparse or runaway file, not a document to translate).
+  std::uint64_t pdf_file_bytes = std::uint64_t{512} << 20;
+  // The text of a PDF with its page pictures inline (about 100 KB to 1 MB of
+  // base64 per scanned page); the clean-up copies it a few times, and the
+  // answer crosses to the page whole.
+  std::size_t pdf_text_bytes = std::size_t{256} << 20;
+};
+
+// The failure texts of the budget: "file is larger than the 64 MiB limit of
+// text and Markdown files: 10737418240 bytes" and
+// "file is larger than the 512 MiB limit of PDF files: ... bytes" for a file,
+// "document text is larger than the 256 MiB limit at page 812 of 2000" for
+// a PDF's text (limits that are no whole number of MiB are given in bytes).
+//
 // Chooses by extension and reads: "pdf" through the engine, "txt" and "md" as
 // UTF-8 text, "docx" and every other extension refused. The failure is the
 // text the caller shows. `pdf` is needed on the PDF branch only; null there
 // fails with a text saying the engine is not set up.
-std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path);
+//
+// `path` names the document and its extension chooses the reader; `file` is
+// what is opened: `path` itself, or the real path a caller's scope check
+// resolved it to, so that the file read is the file checked.
+std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,
+                                                           const std::string& file,
+                                                           const DocumentLimits& limits = {});
+inline std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path) {
+  return read_document_text(pdf, path, path);
+}
 
 // The PDF branch alone, for a caller that holds `pdf.lock`: reads the
 // document with `engine` and cleans its text up.
-std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path);
+std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
+                                                      const DocumentLimits& limits = {});
 
 }  // namespace vellumbird

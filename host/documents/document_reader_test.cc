@@ -92,6 +92,76 @@ TEST_F(DocumentReaderTest, ReportsUnreadableTextFilesWithTheSystemsWords) {
   }
 }
 
+TEST_F(DocumentReaderTest, RefusesPathsWithANulCharacterWhateverTheyEndIn) {
+  // open() would stop at the NUL and read /etc/passwd as a text file.
+  write_file(dir_.path() / "notes.txt", "notes");
+  const std::string kNul("\0", 1);
+  for (const std::string& path : {"/etc/passwd" + kNul + ".txt", (dir_.path() / "notes.txt").string() + kNul + ".md",
+                                  "/etc/passwd" + kNul + ".pdf", "/etc/passwd" + kNul + ".docx", kNul})
+    EXPECT_EQ(shown(read(path)), "failure: path has a NUL character") << path.size();
+  // The file opened in place of the named one is held to the same rule.
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), "/a/notes.txt", "/etc/passwd" + kNul + "x")),
+            "failure: path has a NUL character");
+}
+
+TEST_F(DocumentReaderTest, TheNameChoosesTheReaderAndTheFileGivenIsTheOneOpened) {
+  write_file(dir_.path() / "blob", "stored under another name");
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), "/chosen/notes.MD", (dir_.path() / "blob").string())),
+            "stored under another name");
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), "/chosen/report.pdf", (kFixtures / "text-pages.pdf").string())),
+            shown(read(kFixtures / "text-pages.pdf")));
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), "/chosen/blob", (dir_.path() / "blob").string())),
+            "failure: 不支持的格式");
+}
+
+TEST_F(DocumentReaderTest, RefusesFilesOverTheBudgetOnTheirSizeAlone) {
+  // Sparse files: a read of them would take gigabytes; the refusal takes none.
+  const fs::path huge_text = dir_.path() / "huge.txt";
+  const fs::path huge_markdown = dir_.path() / "huge.md";
+  const fs::path huge_pdf = dir_.path() / "huge.pdf";
+  for (const fs::path& path : {huge_text, huge_markdown, huge_pdf}) {
+    write_file(path, "");
+    fs::resize_file(path, std::uintmax_t{10} << 30);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(shown(read(huge_text)),
+            "failure: file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes");
+  EXPECT_EQ(shown(read(huge_markdown)),
+            "failure: file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes");
+  EXPECT_EQ(shown(read(huge_pdf)), "failure: file is larger than the 512 MiB limit of PDF files: 10737418240 bytes");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+
+  // The limits are inclusive: a file of exactly the limit is read.
+  const DocumentLimits limits{.text_file_bytes = 1000, .pdf_file_bytes = fs::file_size(kFixtures / "mixed.pdf")};
+  const std::string at_limit = (dir_.path() / "at-limit.txt").string();
+  write_file(at_limit, std::string(1000, 'x'));
+  EXPECT_EQ(read_document_text(pdf_.get(), at_limit, at_limit, limits)->size(), 1000u);
+  write_file(at_limit, std::string(1001, 'x'));
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), at_limit, at_limit, limits)),
+            "failure: file is larger than the 1000 bytes limit of text and Markdown files: 1001 bytes");
+  const std::string mixed = (kFixtures / "mixed.pdf").string();
+  EXPECT_TRUE(read_document_text(pdf_.get(), mixed, mixed, limits).has_value());
+  const std::string other = (kFixtures / "text-pages.pdf").string();
+  const DocumentLimits one_byte_less{.pdf_file_bytes = fs::file_size(other) - 1};
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), other, other, one_byte_less)),
+            "failure: file is larger than the " + std::to_string(fs::file_size(other) - 1) +
+                " bytes limit of PDF files: " + std::to_string(fs::file_size(other)) + " bytes");
+}
+
+TEST_F(DocumentReaderTest, StopsAPdfWhoseTextOutgrowsTheBudgetAtThatPage) {
+  // mixed.pdf: a text page, a scanned page (its picture is kilobytes of
+  // base64), then a text page.
+  const std::string mixed = (kFixtures / "mixed.pdf").string();
+  const auto whole = read(mixed);
+  ASSERT_TRUE(whole.has_value()) << whole.error();
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), mixed, mixed, {.pdf_text_bytes = 1000})),
+            "failure: document text is larger than the 1000 bytes limit at page 2 of 3");
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), mixed, mixed, {.pdf_text_bytes = whole->size() + 1})), *whole);
+  // The lock is free again after the refusal.
+  EXPECT_TRUE(pdf_->lock.try_lock());
+  pdf_->lock.unlock();
+}
+
 TEST_F(DocumentReaderTest, ReadsTheTextOfEveryFixture) {
   const std::pair<const char*, const char*> cases[] = {
       {"text-pages.pdf", "First page of the report.\nIt has a line that goes on, and ends here.\nSecond page.\none, two\n"},

@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     }
     state.pdf = std::move(*pdf);
     TaskRunner runner;
-    CommandService commands(runner, host_command_handlers(state, runner));
+    // The user names the files here: no page scope, the reader's budget only.
+    CommandService commands(runner, host_command_handlers(state, runner, nullptr));
     return run_invoke(args, commands, runner, std::cin, console::out_line);
   }
   return run_application(argc, argv);

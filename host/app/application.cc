@@ -12,6 +12,7 @@
 #include "host/documents/document_reader.h"
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
+#include "host/facilities/file_access.h"
 #include "host/facilities/speech.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
@@ -83,12 +84,13 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
 
 }  // namespace
 
-CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner) {
+CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, const FileGrants* page_scope) {
   CommandHandlers handlers;
   ai::add_ai_handlers(handlers, state.translation, runner);
   handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
-  handlers.read_document_text = [&state](ReadDocumentTextArgs a) -> Answer {
-    auto text = read_document_text(state.pdf.get(), a.path);
+  handlers.read_document_text = [&state, page_scope](ReadDocumentTextArgs a) -> Answer {
+    auto text = page_scope ? read_chosen_document(*page_scope, state.pdf.get(), a.path)
+                           : read_document_text(state.pdf.get(), a.path);
     if (!text) return std::unexpected(std::move(text.error()));
     return std::move(*text);
   };
@@ -131,7 +133,7 @@ int run_application(int argc, char** argv) {
   Speech speech(default_speech_command());
   //  8. the command service
   TaskRunner runner;
-  CommandHandlers handlers = host_command_handlers(state, runner);
+  CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
   handlers.facilities.merge(make_speech_facilities(speech));
   CommandService commands(runner, std::move(handlers));

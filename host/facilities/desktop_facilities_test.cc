@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/facilities/file_access.h"
 #include "host/facilities/os_names.h"
 #include "host/facilities/testing/loopback_http_server.h"
 #include "host/facilities/testing/main_loop.h"
@@ -308,8 +309,13 @@ TEST_F(DesktopFacilitiesTest, DroppedFilesAreAnnouncedAndReadable) {
   EXPECT_EQ(payload, json({{"paths", {a, b, gone}}}));
   EXPECT_EQ(*call("read_file_bytes", {{"path", a}}), json("Zmlyc3Q="));
   EXPECT_EQ(*call("read_file_bytes", {{"path", b}}), json("c2Vjb25k"));
+  // The document reader's page scope is the same grants.
+  EXPECT_EQ(read_chosen_document(services_.grants(), nullptr, b).value_or("refused"), "second");
   file("gone.txt", "made after the drop");
   EXPECT_FALSE(call("read_file_bytes", {{"path", gone}}));
+  const auto refused = read_chosen_document(services_.grants(), nullptr, gone);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "path was not chosen by the user: " + gone);
 }
 
 TEST_F(DesktopFacilitiesTest, ArgumentsAreCheckedWithTheBindingsTexts) {

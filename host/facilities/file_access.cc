@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "host/common/path_text.h"
+#include "host/documents/document_reader.h"
 #include "host/facilities/atomic_file.h"
 #include "host/facilities/errno_text.h"
 #include "host/facilities/unique_fd.h"
@@ -20,7 +22,7 @@ namespace {
 
 std::expected<void, std::string> check_path_text(std::string_view path) {
   if (path.empty()) return std::unexpected(std::string("path is empty"));
-  if (path.find('\0') != std::string_view::npos) return std::unexpected(std::string("path has a NUL character"));
+  if (has_nul_character(path)) return std::unexpected(std::string(kPathHasNul));
   if (path.front() != '/') return std::unexpected("path is not absolute: " + std::string(path));
   return {};
 }
@@ -93,8 +95,7 @@ std::expected<void, std::string> grant_chosen_write(FileGrants& grants, std::str
   return {};
 }
 
-std::expected<std::string, std::string> read_chosen_file(const FileGrants& grants, std::string_view path,
-                                                         std::size_t limit) {
+std::expected<std::string, std::string> chosen_read_path(const FileGrants& grants, std::string_view path) {
   auto real = resolve_real_path(path);
   if (!real) {
     // A path that does not resolve was not chosen either; say so first.
@@ -103,6 +104,13 @@ std::expected<std::string, std::string> read_chosen_file(const FileGrants& grant
   }
   if (!grants.may_read(*real)) return refuse("path was not chosen by the user", path);
   if (is_system_path(*real)) return refuse("system folders are refused", path);
+  return real;
+}
+
+std::expected<std::string, std::string> read_chosen_file(const FileGrants& grants, std::string_view path,
+                                                         std::size_t limit) {
+  auto real = chosen_read_path(grants, path);
+  if (!real) return std::unexpected(real.error());
 
   struct stat info{};
   if (::stat(real->c_str(), &info) != 0) return std::unexpected(errno_text("cannot read " + *real, errno));
@@ -135,6 +143,13 @@ std::expected<std::string, std::string> read_chosen_file(const FileGrants& grant
   bytes.resize(filled);
   if (bytes.size() > limit) return refuse("file is larger than " + cap, path);
   return bytes;
+}
+
+std::expected<std::string, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
+                                                             const std::string& path) {
+  auto real = chosen_read_path(grants, path);
+  if (!real) return std::unexpected(real.error());
+  return read_document_text(pdf, path, *real);
 }
 
 std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path,

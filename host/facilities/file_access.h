@@ -1,6 +1,6 @@
-// The page's file access: reading the bytes of a file the user chose and
-// writing a text file to the path the save dialog returned, within the
-// grants of file_scope.h.
+// The page's file access: reading the bytes of a file the user chose, reading
+// a document the user chose, and writing a text file to the path the save
+// dialog returned, within the grants of file_scope.h.
 //
 // Paths must be absolute and free of NUL characters. Before a path is
 // checked against the grants it is resolved to its real path: an existing
@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/documents/pdf_state.h"
 #include "host/facilities/file_scope.h"
 
 namespace vellumbird {
@@ -33,9 +34,27 @@ std::expected<void, std::string> grant_chosen_read(FileGrants& grants, std::stri
 // Grants one write of `path` (returned by the save dialog).
 std::expected<void, std::string> grant_chosen_write(FileGrants& grants, std::string_view path);
 
+// The real path of `path` when the page may read it: a path that passes the
+// checks above and resolves to a file the user chose, outside the system
+// folders. The refusals name `path` as given: "path was not chosen by the
+// user: /etc/passwd", "system folders are refused: ...", and the texts of a
+// path that is empty, relative or holds a NUL character. A path that does not
+// resolve counts as not chosen, so the page learns nothing of files it may not
+// read. Touches nothing but the path's lookup.
+std::expected<std::string, std::string> chosen_read_path(const FileGrants& grants, std::string_view path);
+
 // The bytes of a file the user chose, at most `limit` of them.
 std::expected<std::string, std::string> read_chosen_file(const FileGrants& grants, std::string_view path,
                                                          std::size_t limit = kMaxReadBytes);
+
+// A document the user chose, read by the document reader (document_reader.h,
+// with its budget) once `path` has passed chosen_read_path: the scope's
+// refusals first, before the file is opened, then the reader's own failures.
+// The extension of `path` as given chooses the reader; the real path is what
+// is opened. Like read_chosen_file, a grant serves every read for the rest of
+// the run.
+std::expected<std::string, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
+                                                             const std::string& path);
 
 // Writes `contents` to a path the save dialog returned, using up that grant.
 std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path,

@@ -165,6 +165,72 @@ TEST_F(FileAccessTest, CapsTheSizeOfAReadAtItsBoundary) {
   EXPECT_EQ(at_cap->size(), kMaxReadBytes);
 }
 
+// Documents go through the same scope as file bytes, checked before the
+// reader opens anything. No PDF engine here: a PDF that gets past the scope
+// says so ("the PDF engine is not set up"), one that does not never asks.
+TEST_F(FileAccessTest, ReadsOnlyChosenDocumentsAndChecksTheScopeFirst) {
+  const std::string chosen = file("chosen.md", "# chosen");
+  const std::string other = file("other.txt", "not chosen");
+  const std::string chosen_pdf = file("chosen.pdf", "%PDF-");
+  fs::create_symlink("/etc/hostname", dir_ + "/innocent.txt");
+  fs::create_symlink("/proc/self/environ", dir_ + "/environ.txt");
+  const std::string fifo = dir_ + "/pipe.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(dir_ + "/sub");
+  for (const std::string& path : {chosen, chosen_pdf, dir_ + "/environ.txt"}) ASSERT_TRUE(grant_chosen_read(grants_, path));
+
+  struct Row {
+    std::string path;
+    std::string outcome;  // the text, or the failure after "failure: "
+  };
+  const std::string nul = chosen + std::string("\0.txt", 5);
+  const Row table[] = {
+      {chosen, "# chosen"},
+      {chosen, "# chosen"},  // a grant serves every read of the run
+      {dir_ + "/./sub/../chosen.md", "# chosen"},  // another spelling of the chosen file
+      {dir_ + "//chosen.md", "# chosen"},
+      {chosen_pdf, "failure: the PDF engine is not set up"},
+      {other, "failure: path was not chosen by the user: " + other},
+      {dir_ + "/innocent.txt", "failure: path was not chosen by the user: " + dir_ + "/innocent.txt"},
+      {"/etc/passwd", "failure: path was not chosen by the user: /etc/passwd"},
+      {"/etc/os-release.pdf", "failure: path was not chosen by the user: /etc/os-release.pdf"},
+      {"/nowhere/letter.docx", "failure: path was not chosen by the user: /nowhere/letter.docx"},
+      {fifo, "failure: path was not chosen by the user: " + fifo},  // and it does not wait for a writer
+      {dir_ + "/environ.txt", "failure: system folders are refused: " + dir_ + "/environ.txt"},
+      {nul, "failure: path has a NUL character"},
+      {"/etc/passwd" + std::string("\0.txt", 5), "failure: path has a NUL character"},
+      {"chosen.md", "failure: path is not absolute: chosen.md"},
+      {"../chosen.md", "failure: path is not absolute: ../chosen.md"},
+      {"", "failure: path is empty"},
+  };
+  for (const auto& row : table) {
+    auto text = read_chosen_document(grants_, nullptr, row.path);
+    EXPECT_EQ(text ? *text : "failure: " + text.error(), row.outcome) << row.path;
+  }
+}
+
+TEST_F(FileAccessTest, AChosenDocumentIsReadThroughItsRealPathWithTheReadersBudget) {
+  // Chosen through a link: the link's name chooses the reader, the file it
+  // leads to is what is read, and a link swapped afterwards reads nothing new.
+  const std::string target = file("stored-as.bin", "text behind a link");
+  fs::create_symlink(target, dir_ + "/notes.txt");
+  ASSERT_TRUE(grant_chosen_read(grants_, dir_ + "/notes.txt"));
+  EXPECT_EQ(read_chosen_document(grants_, nullptr, dir_ + "/notes.txt").value_or("failed"), "text behind a link");
+  fs::remove(dir_ + "/notes.txt");
+  fs::create_symlink("/etc/hostname", dir_ + "/notes.txt");
+  auto swapped = read_chosen_document(grants_, nullptr, dir_ + "/notes.txt");
+  ASSERT_FALSE(swapped);
+  EXPECT_EQ(swapped.error(), "path was not chosen by the user: " + dir_ + "/notes.txt");
+
+  // A chosen file over the budget is refused on its size, at once.
+  const std::string huge = file("huge.txt", "");
+  fs::resize_file(huge, std::uintmax_t{10} << 30);
+  ASSERT_TRUE(grant_chosen_read(grants_, huge));
+  auto refused = read_chosen_document(grants_, nullptr, huge);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes");
+}
+
 TEST_F(FileAccessTest, WritesOncePerSaveDialogAnswer) {
   const std::string target = dir_ + "/Translated_report.md";
   ASSERT_TRUE(grant_chosen_write(grants_, target));  // a new file: resolved through its folder

@@ -5,7 +5,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, symlinkSync, truncateSync, writeFileSync } from "node:fs";
 import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -112,6 +112,47 @@ test("a file picked in the open dialog can be read, a path from the save dialog 
   assert.deepEqual(await invokeInPage(app, "write_text_file", { path: target, contents: "again" }),
     refusal(`path was not returned by the save dialog: ${target}`));
   assert.equal(readFileSync(target, "utf8"), "# 译文\n");
+});
+
+test("read_document_text from the page reads only chosen documents, within the reader's budget", async () => {
+  const secret = join(home.dir, "secret.txt");
+  writeFileSync(secret, "not chosen");
+  const link = join(home.dir, "passwd.txt");
+  symlinkSync("/etc/passwd", link);
+  const refused = [
+    [secret, `path was not chosen by the user: ${secret}`],
+    [link, `path was not chosen by the user: ${link}`],
+    ["/etc/passwd\u0000.txt", "path has a NUL character"],
+    [`${secret}\u0000.md`, "path has a NUL character"],
+    ["secret.txt", "path is not absolute: secret.txt"],
+    ["/etc/passwd", "path was not chosen by the user: /etc/passwd"],
+  ];
+  for (const [path, failure] of refused) {
+    assert.deepEqual(await invokeInPage(app, "read_document_text", { path }), refusal(failure), JSON.stringify(path));
+  }
+
+  // Chosen in the open dialog: read, and again (a grant serves the whole run).
+  const chosen = join(home.dir, "chosen.md");
+  writeFileSync(chosen, "# 选中的文档\r\n");
+  const opening = invokeInPage(app, "dialog_open_file", { title: "导入文档" });
+  await answerDialog("导入文档", chosen);
+  assert.deepEqual(await opening, { value: chosen });
+  for (let read = 0; read < 2; read += 1) {
+    assert.deepEqual(await invokeInPage(app, "read_document_text", { path: chosen }), { value: "# 选中的文档\r\n" });
+  }
+  assert.deepEqual(await invokeInPage(app, "read_document_text", { path: secret }), refusal(`path was not chosen by the user: ${secret}`));
+
+  // A chosen file over the budget (sparse, 10 GiB) is refused on its size at once.
+  const huge = join(home.dir, "huge.txt");
+  writeFileSync(huge, "");
+  truncateSync(huge, 10 * 2 ** 30);
+  const choosing = invokeInPage(app, "dialog_open_file", { title: "导入文档" });
+  await answerDialog("导入文档", huge);
+  assert.deepEqual(await choosing, { value: huge });
+  const started = Date.now();
+  assert.deepEqual(await invokeInPage(app, "read_document_text", { path: huge }),
+    refusal("file is larger than the 64 MiB limit of text and Markdown files: 10737418240 bytes"));
+  assert.ok(Date.now() - started < 5000, `${Date.now() - started} ms`);
 });
 
 test("open_url hands only http and https addresses to the default handler", async () => {

@@ -1,34 +1,34 @@
 // The main window's facilities as the title bar and the close dialog use
 // them. Window operations that fail are not reported to the user.
 
-import { invoke } from "../host";
+import { desktop } from "../host/desktop";
 
-function quietly(command: string, args?: Record<string, unknown>): Promise<unknown> {
-  return invoke(command, args).catch((failure: unknown) => {
+function quietly(command: string, call: () => Promise<unknown>): Promise<unknown> {
+  return call().catch((failure: unknown) => {
     console.warn(`[shell] ${command} failed: ${String(failure)}`);
     return null;
   });
 }
 
 export const windowCommands = {
-  minimize: () => quietly("window_minimize"),
-  startDrag: () => quietly("window_start_drag"),
-  hide: () => quietly("window_hide"),
-  exit: (code: number) => quietly("exit", { code }),
+  minimize: () => quietly("window_minimize", desktop.minimize),
+  startDrag: () => quietly("window_start_drag", desktop.startDrag),
+  hide: () => quietly("window_hide", desktop.hide),
+  exit: (code: number) => quietly("exit", () => desktop.exit(code)),
   /** Restores a maximised window, maximises any other; resolves with the new flag, or null when the query failed. */
   async toggleMaximized(): Promise<boolean | null> {
-    let maximized: unknown;
+    let maximized: boolean;
     try {
-      maximized = await invoke("window_is_maximized");
+      maximized = await desktop.isMaximized();
     } catch (failure) {
       console.warn(`[shell] window_is_maximized failed: ${String(failure)}`);
       return null;
     }
-    if (maximized === true) {
-      await quietly("window_unmaximize");
+    if (maximized) {
+      await quietly("window_unmaximize", desktop.unmaximize);
       return false;
     }
-    await quietly("window_maximize");
+    await quietly("window_maximize", desktop.maximize);
     return true;
   },
 };

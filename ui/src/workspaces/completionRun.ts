@@ -4,7 +4,9 @@
 // run's text at once; the output is shown at most once per animation frame,
 // and whatever is pending is shown before the run ends or stops.
 
-import { invoke, listen } from "../host";
+import { listen } from "../host";
+import type { CompletionArgs } from "../host/commands";
+import { services } from "../host/services";
 import type { FrameClock } from "./frames";
 
 export interface RunHooks {
@@ -31,7 +33,7 @@ export function failureText(failure: unknown): string {
   return JSON.stringify(failure) ?? String(failure);
 }
 
-export function startCompletionRun(args: Record<string, unknown>, hooks: RunHooks, frames: FrameClock): CompletionRun {
+export function startCompletionRun(args: CompletionArgs, hooks: RunHooks, frames: FrameClock): CompletionRun {
   let text = "";
   let ended = false;
   let frame: number | null = null;
@@ -87,7 +89,7 @@ export function startCompletionRun(args: Record<string, unknown>, hooks: RunHook
         }
         unlisteners.push(unlisten);
       }
-      await invoke("stream_ai_completion", args);
+      await services.streamAiCompletion(args);
     } catch (failure) {
       if (ended) return;
       end();

@@ -3,6 +3,7 @@
 // parameters. Both workspaces read them from the stores at the moment a
 // translation starts and build the `stream_ai_completion` arguments here.
 
+import type { CompletionArgs } from "../host/commands";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../state";
 import type { GlossaryTerm } from "../state/glossaries/initialState";
 import { apiKeyForHost } from "../state/settings/secretKey";
@@ -19,18 +20,6 @@ export interface ServiceSettings {
   readonly apiKey: string | null;
   readonly temperature: number;
   readonly top_p: number;
-}
-
-export interface CompletionArgs {
-  endpoint: string;
-  apiKey: string | null;
-  payload: {
-    model: string | null;
-    prompt: string;
-    stream: true;
-    images: string[] | null;
-    options: { temperature: number; top_p: number };
-  };
 }
 
 /** The service settings as the stores hold them now. */

@@ -1,7 +1,7 @@
 // The model registry's operations. Every `set` is a change, so the persist
 // middleware writes the stored selection after each one.
 
-import { invoke } from "../../host";
+import { services } from "../../host/services";
 import { apiKeyForHost } from "../settings/secretKey";
 import type { SettingsStore } from "../settings/store";
 import type { ModelData } from "./initialState";
@@ -37,10 +37,7 @@ export function modelActions(set: SetModels, get: () => ModelData, settings: Set
       const { ollamaEndpoint, apiKey } = settings.getState();
       let models;
       try {
-        const answer = await invoke<unknown>("get_ai_models", {
-          endpoint: ollamaEndpoint,
-          apiKey: apiKeyForHost(apiKey),
-        });
+        const answer = await services.getAiModels({ endpoint: ollamaEndpoint, apiKey: apiKeyForHost(apiKey) });
         if (!isModelList(answer)) throw new Error(`the host answered with no model list: ${JSON.stringify(answer)}`);
         models = answer;
       } catch (failure) {

@@ -2,7 +2,7 @@
 // through the host facilities "read_api_key" and "write_api_key". Log lines
 // here never carry the key itself.
 
-import { invoke } from "../../host";
+import { desktop } from "../../host/desktop";
 
 /** How long start-up waits for the secret store before showing the first screen. */
 export const API_KEY_WAIT_MS = 5000;
@@ -34,7 +34,7 @@ export function linkSecretKey(): SecretKeyLink {
     for (let next = waiting; next; next = waiting) {
       waiting = null;
       try {
-        await invoke("write_api_key", { apiKey: next.key });
+        await desktop.writeApiKey(next.key);
       } catch (failure) {
         console.error(`[app-config] the API key could not be saved in the secret store: ${String(failure)}`);
       }
@@ -51,15 +51,11 @@ export function linkSecretKey(): SecretKeyLink {
     },
 
     load(apply, waitMs = API_KEY_WAIT_MS) {
-      const reading = invoke<unknown>("read_api_key").then(
+      const reading = desktop.readApiKey().then(
         (stored) => {
-          if (savedByUser) return;
-          if (typeof stored === "string") {
-            apply(stored);
-          } else if (stored !== null) {
-            console.warn("[app-config] the secret store did not answer with a key; using the default key");
-          }
+          if (!savedByUser && stored !== null) apply(stored);
         },
+        // A failure, or an answer that is no key (desktop.ts refuses it).
         (failure: unknown) => {
           console.warn(
             `[app-config] the API key could not be read from the secret store (${String(failure)}); using the default key in memory`,

@@ -4,8 +4,8 @@
 // against the bounds of docxArchive.ts, so a ZIP bomb is refused before
 // mammoth inflates anything.
 
-import { invoke } from "../../host";
 import { desktop } from "../../host/desktop";
+import { services } from "../../host/services";
 import { isDocx } from "./blocks";
 import { docxArchiveRefusal, docxInflationRefusal } from "./docxArchive";
 
@@ -21,7 +21,5 @@ async function docxRawText(bytes: Uint8Array): Promise<string> {
 /** The document's text as read, before line ends are normalised. Rejects with the reason. */
 export async function readDocumentText(path: string): Promise<string> {
   if (isDocx(path)) return docxRawText(await desktop.readFileBytes(path));
-  const text = await invoke<unknown>("read_document_text", { path });
-  if (typeof text !== "string") throw `宿主对 read_document_text 的答复无效: ${JSON.stringify(text)}`;
-  return text;
+  return services.readDocumentText(path);
 }

@@ -4,7 +4,8 @@
 // a resume. Pure; the store supplies the values it read.
 
 import { renderPrompt } from "../../state/templates/renderPrompt";
-import { completionRequest, templateText, type CompletionArgs, type ServiceSettings } from "../serviceSettings";
+import type { CompletionArgs } from "../../host/commands";
+import { completionRequest, templateText, type ServiceSettings } from "../serviceSettings";
 import type { Block } from "./blocks";
 import { tailUnits } from "./codeUnits";
 

@@ -8,8 +8,8 @@
 // re-translation streams (and the other way round).
 
 import { createStore } from "zustand";
-import { invoke } from "../../host";
 import { desktop } from "../../host/desktop";
+import { services } from "../../host/services";
 import { useGlossaryStore, useTemplateStore } from "../../state";
 import { readServiceSettings } from "../serviceSettings";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
@@ -80,7 +80,7 @@ export function createDocumentWorkspaceStore({
   // Each load takes a number; a read or a detection answer of an older load changes nothing.
   let loads = 0;
 
-  const stopCompletion = () => invoke("stop_ai_completion").catch(logFailure("[document] stop_ai_completion failed:"));
+  const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
 
   return createStore<DocumentWorkspaceState>()((set, get) => {
     const patchBlock = (id: string, patch: Partial<Pick<Block, "translation" | "status">>) =>
@@ -120,7 +120,7 @@ export function createDocumentWorkspaceStore({
           console.error("[document] block translation failed:", error);
           resolve({ kind: "error" });
         };
-        thisRun.completion = startCompletionRun({ ...blockCompletionArgs(block, previous, request, "run") }, {
+        thisRun.completion = startCompletionRun(blockCompletionArgs(block, previous, request, "run"), {
           show: (translation) => {
             if (!thisRun.aborted) patchBlock(block.id, { translation });
           },
@@ -255,7 +255,7 @@ export function createDocumentWorkspaceStore({
         if (get().sourceLang !== "auto") return;
         const sample = detectionSample(blocks);
         if (sample === null) return;
-        invoke("detect_lang_command", { text: sample }).then((answer) => {
+        services.detectLang(sample).then((answer) => {
           if (load !== loads) return;
           const next = afterDetection(answer, get().targetLang);
           if (next) set({ sourceLang: next.source, targetLang: next.target });
@@ -292,7 +292,7 @@ export function createDocumentWorkspaceStore({
           finish("error");
         };
         const kind: ImagePromptKind = "retranslate";
-        const thisCompletion: CompletionRun = startCompletionRun({ ...blockCompletionArgs(block, previous, request, kind) }, {
+        const thisCompletion: CompletionRun = startCompletionRun(blockCompletionArgs(block, previous, request, kind), {
           show: (translation) => {
             if (retranslation === thisCompletion) patchBlock(block.id, { translation });
           },

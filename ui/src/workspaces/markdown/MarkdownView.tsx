@@ -7,7 +7,7 @@
 
 import { Fragment, memo, useLayoutEffect, useMemo, useReducer, useRef, type AnchorHTMLAttributes, type MouseEvent } from "react";
 import Markdown, { type Components, type ExtraProps } from "react-markdown";
-import { invoke } from "../../host";
+import { desktop } from "../../host/desktop";
 import { segmentAnswer, type SegmentedAnswer } from "./growingSegments";
 import { segmentsToShow } from "./renderBudget";
 
@@ -17,7 +17,7 @@ function Link({ node: _node, href, onClick: _onClick, ...rest }: AnchorHTMLAttri
   const open = (event: MouseEvent<HTMLAnchorElement>) => {
     event.preventDefault();
     if (href && WEB_ADDRESS.test(href)) {
-      invoke("open_url", { url: href }).catch((failure: unknown) => console.warn("[markdown] open_url failed:", failure));
+      desktop.openUrl(href).catch((failure: unknown) => console.warn("[markdown] open_url failed:", failure));
     }
   };
   return <a {...rest} href={href} onClick={open} />;

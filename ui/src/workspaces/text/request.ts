@@ -3,7 +3,8 @@
 // the values it read at the moment of the start.
 
 import { renderPrompt } from "../../state/templates/renderPrompt";
-import { completionRequest, templateText, type CompletionArgs, type ServiceSettings } from "../serviceSettings";
+import type { CompletionArgs } from "../../host/commands";
+import { completionRequest, templateText, type ServiceSettings } from "../serviceSettings";
 
 /** The template for an image: the target code itself, never its English name. */
 export function imagePrompt(targetCode: string): string {

@@ -2,7 +2,7 @@
 // view; `dispose` ends whatever the view leaves running.
 
 import { createStore } from "zustand";
-import { invoke } from "../../host";
+import { services } from "../../host/services";
 import { speech } from "../../host/speech";
 import { useModelStore, useSettingsStore } from "../../state";
 import { readServiceSettings } from "../serviceSettings";
@@ -54,7 +54,7 @@ export function createTextWorkspaceStore({ frames = animationFrames, messageBox 
   let copiedTimer: ReturnType<typeof setTimeout> | undefined;
 
   const stopSpeaking = () => void speech.stop().catch(logFailure("[text] stopping speech failed:"));
-  const stopCompletion = () => void invoke("stop_ai_completion").catch(logFailure("[text] stop_ai_completion failed:"));
+  const stopCompletion = () => void services.stopAiCompletion().catch(logFailure("[text] stop_ai_completion failed:"));
 
   return createStore<TextWorkspaceState>()((set, get) => {
     const stop = () => {
@@ -74,7 +74,7 @@ export function createTextWorkspaceStore({ frames = animationFrames, messageBox 
         if (run === thisRun) run = null;
         set({ translating: false });
       };
-      const thisRun: CompletionRun = startCompletionRun({ ...args }, {
+      const thisRun: CompletionRun = startCompletionRun(args, {
         show: (output) => set({ output }),
         done: (answer) => {
           finish();
@@ -127,7 +127,7 @@ export function createTextWorkspaceStore({ frames = animationFrames, messageBox 
           return;
         }
         if (step === "none") return;
-        invoke("detect_lang_command", { text: input }).then((answer) => {
+        services.detectLang(input).then((answer) => {
           const next = afterDetection(answer, get().targetCode);
           if (next) set({ sourceCode: next.source, targetCode: next.target });
         }, logFailure("Lang detect error:"));

@@ -1,0 +1,164 @@
+// Every host command the front end runs, by name: what it takes and what it
+// answers. `callHost` is the one caller of `invoke` outside this folder's
+// plumbing; the typed functions of desktop.ts, speech.ts and services.ts are
+// built on it, and the rest of the front end calls those.
+//
+// An answer typed `unknown` is the host's raw JSON value, checked by the one
+// caller that knows its meaning (the model list in the model registry, a
+// language code in the detection rules); every other answer is checked here
+// and a wrong one rejects with the failure text of `invalidAnswer`.
+
+import { invoke } from "./index";
+
+export interface FileFilter {
+  /** Shown in the dialog's filter list ("Documents"). */
+  name: string;
+  /** Extensions without the dot ("pdf", "md"); "*" for every file. */
+  extensions: string[];
+}
+
+export interface OpenFileOptions {
+  title?: string;
+  filters?: FileFilter[];
+}
+
+export interface SaveFileOptions extends OpenFileOptions {
+  /** The proposed file name ("Translated_report.md"); no folder. */
+  defaultName?: string;
+}
+
+export interface HttpResponse {
+  status: number;
+  body: string;
+}
+
+export interface OsInfo {
+  /** "linux", "macos", "windows", ... */
+  os: string;
+  /** "x86_64", "aarch64", "x86", "arm", ... */
+  arch: string;
+}
+
+/** The arguments of `stream_ai_completion`. */
+export interface CompletionArgs {
+  endpoint: string;
+  apiKey: string | null;
+  payload: {
+    model: string | null;
+    prompt: string;
+    stream: true;
+    images: string[] | null;
+    options: { temperature: number; top_p: number };
+  };
+}
+
+/** The arguments of `get_ai_models`: the service's address and key (null for none). */
+export interface ModelQuery {
+  endpoint: string;
+  apiKey: string | null;
+}
+
+/** Name → arguments (`void`: the command takes none) and answer. */
+export interface HostCommands {
+  stream_ai_completion: { args: CompletionArgs; answer: unknown };
+  stop_ai_completion: { args: void; answer: unknown };
+  get_ai_models: { args: ModelQuery; answer: unknown };
+  detect_lang_command: { args: { text: string }; answer: unknown };
+  read_document_text: { args: { path: string }; answer: string };
+
+  window_minimize: { args: void; answer: null };
+  window_maximize: { args: void; answer: null };
+  window_unmaximize: { args: void; answer: null };
+  window_is_maximized: { args: void; answer: boolean };
+  window_hide: { args: void; answer: null };
+  window_start_drag: { args: void; answer: null };
+  dialog_open_file: { args: OpenFileOptions; answer: string | null };
+  dialog_save_file: { args: SaveFileOptions; answer: string | null };
+  /** The file's bytes in base64. */
+  read_file_bytes: { args: { path: string }; answer: string };
+  write_text_file: { args: { path: string; contents: string }; answer: null };
+  open_url: { args: { url: string }; answer: null };
+  http_get: { args: { url: string }; answer: HttpResponse };
+  exit: { args: { code: number }; answer: null };
+  app_version: { args: void; answer: string };
+  release_base: { args: void; answer: string };
+  os_info: { args: void; answer: OsInfo };
+  read_api_key: { args: void; answer: string | null };
+  write_api_key: { args: { apiKey: string | null }; answer: null };
+
+  speech_speak: { args: { text: string; lang: string }; answer: unknown };
+  speech_stop: { args: void; answer: unknown };
+  speech_is_speaking: { args: void; answer: unknown };
+}
+
+export type CommandName = keyof HostCommands;
+export type ArgsOf<C extends CommandName> = HostCommands[C]["args"];
+export type AnswerOf<C extends CommandName> = HostCommands[C]["answer"];
+
+/** For answers their caller checks. */
+const isAnything = (_value: unknown): _value is unknown => true;
+const isNull = (value: unknown): value is null => value === null;
+const isString = (value: unknown): value is string => typeof value === "string";
+const isBoolean = (value: unknown): value is boolean => typeof value === "boolean";
+const isStringOrNull = (value: unknown): value is string | null => value === null || typeof value === "string";
+const isHttpResponse = (value: unknown): value is HttpResponse =>
+  typeof value === "object" &&
+  value !== null &&
+  Number.isInteger((value as HttpResponse).status) &&
+  typeof (value as HttpResponse).body === "string";
+const isOsInfo = (value: unknown): value is OsInfo =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as OsInfo).os === "string" &&
+  typeof (value as OsInfo).arch === "string";
+
+const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is AnswerOf<C> } = {
+  stream_ai_completion: isAnything,
+  stop_ai_completion: isAnything,
+  get_ai_models: isAnything,
+  detect_lang_command: isAnything,
+  read_document_text: isString,
+  window_minimize: isNull,
+  window_maximize: isNull,
+  window_unmaximize: isNull,
+  window_is_maximized: isBoolean,
+  window_hide: isNull,
+  window_start_drag: isNull,
+  dialog_open_file: isStringOrNull,
+  dialog_save_file: isStringOrNull,
+  read_file_bytes: isString,
+  write_text_file: isNull,
+  open_url: isNull,
+  http_get: isHttpResponse,
+  exit: isNull,
+  app_version: isString,
+  release_base: isString,
+  os_info: isOsInfo,
+  read_api_key: isStringOrNull,
+  write_api_key: isNull,
+  speech_speak: isAnything,
+  speech_stop: isAnything,
+  speech_is_speaking: isAnything,
+};
+
+/** The failure text of an answer that does not have the command's shape. */
+export function invalidAnswer(command: string, value: unknown): string {
+  return `宿主对 ${command} 的答复无效: ${JSON.stringify(value) ?? String(value)}`;
+}
+
+/**
+ * Runs `command` with its arguments (none for a command that takes none).
+ * Resolves with the answer, checked for its shape; rejects with the host's
+ * failure text, or `invalidAnswer`'s.
+ */
+export async function callHost<C extends CommandName>(
+  command: C,
+  ...args: ArgsOf<C> extends void ? [] : [ArgsOf<C>]
+): Promise<AnswerOf<C>> {
+  // The arguments are plain JSON objects; `invoke` writes them as they are.
+  const value = await (args.length === 0
+    ? invoke<unknown>(command)
+    : invoke<unknown>(command, args[0] as unknown as Record<string, unknown>));
+  if (!answerChecks[command](value)) throw invalidAnswer(command, value);
+  return value;
+}

@@ -1,0 +1,19 @@
+// The host's own services: the AI client (a streamed completion, its stop, the
+// model list), language identification and the document reader. The
+// completion's text arrives as the events "ai_response", "ai_done" and
+// "ai_error" (completionRun.ts subscribes to them).
+
+import { callHost, type CompletionArgs, type ModelQuery } from "./commands";
+
+export const services = {
+  /** Starts the completion; its answer comes once the stream has ended. */
+  streamAiCompletion: (args: CompletionArgs) => callHost("stream_ai_completion", args),
+  /** Stops the streaming completion, if any. */
+  stopAiCompletion: () => callHost("stop_ai_completion"),
+  /** The service's model list, unchecked (the model registry checks its shape). */
+  getAiModels: (query: ModelQuery) => callHost("get_ai_models", query),
+  /** The language code of `text`, unchecked (the detection rules read it). */
+  detectLang: (text: string) => callHost("detect_lang_command", { text }),
+  /** The text of a document the user picked or dropped (not DOCX: the front end reads that itself). */
+  readDocumentText: (path: string) => callHost("read_document_text", { path }),
+};

@@ -50,6 +50,12 @@ std::string_view standard_reason(int status) {
       return "Moved Permanently";
     case 302:
       return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
     case 400:
       return "Bad Request";
     case 401:
@@ -318,18 +324,23 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 
 // ---- The server ----------------------------------------------------------------
 
-ScriptedAiServer::ScriptedAiServer(Scenario scenario, std::uint16_t port) : scenario_(std::move(scenario)) {
+ScriptedAiServer::ScriptedAiServer(Scenario scenario, std::uint16_t port, std::string host)
+    : host_(std::move(host)), scenario_(std::move(scenario)) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error("scripted server: pipe failed");
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  if (::inet_pton(AF_INET, host_.c_str(), &address.sin_addr) != 1 || (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+    ::close(wake_read_);
+    ::close(wake_write_);
+    throw std::invalid_argument("scripted server: not an IPv4 loopback address: " + host_);
+  }
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const int on = 1;
   ::setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
   if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listen_fd_, 128) != 0) {
     const std::string why = std::strerror(errno);
@@ -358,7 +369,7 @@ ScriptedAiServer::~ScriptedAiServer() {
   ::close(wake_write_);
 }
 
-std::string ScriptedAiServer::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string ScriptedAiServer::url() const { return "http://" + host_ + ":" + std::to_string(port_); }
 
 void ScriptedAiServer::set_scenario(Scenario scenario) {
   std::lock_guard guard(mutex_);

@@ -111,14 +111,16 @@ struct RecordedRequest {
 
 class ScriptedAiServer {
  public:
-  // Listens on 127.0.0.1:`port` (0: any free port). Throws when it cannot.
-  explicit ScriptedAiServer(Scenario scenario = {}, std::uint16_t port = 0);
+  // Listens on `host`:`port` (0: any free port). `host` is an IPv4 loopback
+  // address: a second server on 127.0.0.2 is another host for the client,
+  // where a redirect may point. Throws when it cannot listen.
+  explicit ScriptedAiServer(Scenario scenario = {}, std::uint16_t port = 0, std::string host = "127.0.0.1");
   ScriptedAiServer(const ScriptedAiServer&) = delete;
   ScriptedAiServer& operator=(const ScriptedAiServer&) = delete;
   ~ScriptedAiServer();
 
   std::uint16_t port() const { return port_; }
-  std::string url() const;  // "http://127.0.0.1:PORT"
+  std::string url() const;  // "http://HOST:PORT"
 
   void set_scenario(Scenario scenario);
   std::vector<RecordedRequest> requests() const;
@@ -142,6 +144,7 @@ class ScriptedAiServer {
   void mark_client_closed(std::optional<std::size_t> index);
   bool control(const RecordedRequest& request, std::string& response);
 
+  std::string host_;
   int listen_fd_ = -1;
   int wake_read_ = -1, wake_write_ = -1;  // written once on shutdown: wakes every wait
   std::uint16_t port_ = 0;

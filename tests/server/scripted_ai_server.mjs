@@ -2,6 +2,7 @@
 // tests: `scripted-ai-server`, built beside the vellumbird binary.
 //
 //   const ai = await startScriptedAiServer({ scenario });   // scenario: see scenario_json.h
+//   const other = await startScriptedAiServer({ host: "127.0.0.2" });   // another host, for redirects
 //   ... point the app's endpoint at ai.url ...
 //   const sent = await ai.requests();   // [{method, path, headers: [[name, value]], body, ...}]
 //   await ai.stop();
@@ -9,11 +10,11 @@ import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
 import { createInterface } from "node:readline";
 
-export async function startScriptedAiServer({ binary, scenario } = {}) {
+export async function startScriptedAiServer({ binary, scenario, host } = {}) {
   const executable =
     binary ?? (process.env.VELLUMBIRD_BIN && join(dirname(process.env.VELLUMBIRD_BIN), "scripted-ai-server"));
   if (!executable) throw new Error("name the scripted-ai-server binary, or set VELLUMBIRD_BIN beside it");
-  const child = spawn(executable, [], { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(executable, host ? ["--host", host] : [], { stdio: ["ignore", "pipe", "inherit"] });
   const exited = new Promise((resolve) => child.once("exit", resolve));
   const firstLine = await new Promise((resolve, reject) => {
     const lines = createInterface({ input: child.stdout });

@@ -1,7 +1,7 @@
 // The scripted AI server as a process of its own, for the end-to-end tests
 // and the benchmarks:
 //
-//   scripted-ai-server [--port N] [--scenario FILE]
+//   scripted-ai-server [--port N] [--host 127.0.0.X] [--scenario FILE]
 //
 // It prints one JSON line, {"port": N, "url": "http://127.0.0.1:N"}, once it
 // listens, and serves until SIGINT or SIGTERM. The scenario comes from FILE
@@ -33,7 +33,7 @@ Scenario default_scenario() {
 }
 
 int usage() {
-  std::fputs("usage: scripted-ai-server [--port N] [--scenario FILE]\n", stderr);
+  std::fputs("usage: scripted-ai-server [--port N] [--host 127.0.0.X] [--scenario FILE]\n", stderr);
   return 2;
 }
 
@@ -41,6 +41,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   unsigned long port = 0;
+  std::string host = "127.0.0.1";
   Scenario scenario = default_scenario();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     if (arg == "--port") {
       port = std::strtoul(argv[++i], nullptr, 10);
       if (port > 65535) return usage();
+    } else if (arg == "--host") {
+      host = argv[++i];
     } else if (arg == "--scenario") {
       std::ifstream file(argv[++i]);
       std::stringstream text;
@@ -72,7 +75,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   try {
-    ScriptedAiServer server(std::move(scenario), static_cast<std::uint16_t>(port));
+    ScriptedAiServer server(std::move(scenario), static_cast<std::uint16_t>(port), host);
     std::cout << nlohmann::json{{"port", server.port()}, {"url", server.url()}}.dump() << std::endl;
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);

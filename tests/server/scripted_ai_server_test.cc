@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 
 #include "tests/server/scenario_json.h"
 
@@ -27,11 +28,12 @@ struct Received {
 };
 
 // Sends `request` and reads until the server closes, resets, or `quiet` passes without a byte.
-Received exchange(std::uint16_t port, const std::string& request, Millis quiet = 300ms) {
+Received exchange(std::uint16_t port, const std::string& request, Millis quiet = 300ms,
+                  const char* host = "127.0.0.1") {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::inet_pton(AF_INET, host, &address.sin_addr);
   address.sin_port = htons(port);
   EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
@@ -130,6 +132,18 @@ TEST(ScriptedAiServer, SendsEachWriteAsOneChunkAndGivesRepliesInTurn) {
   EXPECT_EQ(requests[0].write_times.size(), 2u);
   // An unknown path gets a 404.
   EXPECT_TRUE(exchange(server.port(), get("/nowhere")).bytes.starts_with("HTTP/1.1 404 Not Found\r\n"));
+}
+
+TEST(ScriptedAiServer, ListensOnAnotherLoopbackAddressAndAnswersWithARedirect) {
+  Reply moved = Reply::body(307, "");
+  moved.header("Location", "http://127.0.0.3:9/v1/chat/completions");
+  ScriptedAiServer other(Scenario{{{"/v1/chat/completions", {moved}}}}, 0, "127.0.0.2");
+  EXPECT_EQ(other.url(), "http://127.0.0.2:" + std::to_string(other.port()));
+  EXPECT_TRUE(exchange(other.port(), get("/v1/chat/completions"), 300ms, "127.0.0.2")
+                  .bytes.starts_with("HTTP/1.1 307 Temporary Redirect\r\nContent-Type: application/json\r\n"
+                                     "Location: http://127.0.0.3:9/v1/chat/completions\r\n"));
+  EXPECT_EQ(other.requests().size(), 1u);
+  EXPECT_THROW(ScriptedAiServer(Scenario{}, 0, "10.0.0.1"), std::invalid_argument);  // loopback only
 }
 
 TEST(ScriptedAiServer, EndsRepliesAsScripted) {

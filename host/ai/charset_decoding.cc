@@ -455,4 +455,11 @@ std::string decode_body_text(std::string_view body, std::string_view content_typ
   return decode_as(body, encoding);
 }
 
+std::string shown_text(std::string_view text, std::size_t max_bytes) {
+  std::string valid = utf8_lossy(text);
+  const std::string_view kept = utf8_prefix(valid, max_bytes);
+  if (kept.size() == valid.size()) return valid;
+  return std::string(kept) + "\u2026";
+}
+
 }  // namespace vellumbird::ai

@@ -70,5 +70,21 @@ TEST(DecodeBodyText, UsesByteOrderMarkThenCharsetThenUtf8) {
   for (const Case& c : cases) EXPECT_EQ(decode_body_text(c.body, c.content_type), c.text) << c.name;
 }
 
+TEST(ShownText, KeepsShortTextAndCutsLongTextOnACharacterBoundaryWithAMark) {
+  struct Case {
+    std::string name, text, shown;
+  };
+  const std::vector<Case> cases = {
+      {"shorter", "ab", "ab"},
+      {"exactly the bound", "abcdef", "abcdef"},
+      {"cut between characters", "abcdefg", "abcdef\u2026"},
+      {"cut inside a character", "abcde\u4E2D", "abcde\u2026"},
+      {"malformed bytes count as U+FFFD", "\xFF\xFF", R + R},
+      {"malformed bytes cut as U+FFFD", "ab\xFF\xFFz", "ab" + R + "\u2026"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown_text(c.text, 6), c.shown) << c.name;
+  EXPECT_EQ(shown_text(std::string(kMaxShownText + 1, 'x')), std::string(kMaxShownText, 'x') + "\u2026");
+}
+
 }  // namespace
 }  // namespace vellumbird::ai

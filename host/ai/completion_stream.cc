@@ -25,12 +25,14 @@ bool CompletionStreamReader::read_line(std::string_view raw, const PieceHandler&
 bool CompletionStreamReader::feed(std::string_view chunk, const PieceHandler& on_piece) {
   if (stopped_) return false;
   lines_.feed(chunk, [&](std::string_view line) { return read_line(line, on_piece); });
+  if (lines_.overflowed()) stopped_ = true;
   return !stopped_;
 }
 
 bool CompletionStreamReader::finish(const PieceHandler& on_piece) {
   if (stopped_) return false;
   lines_.finish([&](std::string_view line) { return read_line(line, on_piece); });
+  if (lines_.overflowed()) stopped_ = true;
   return !stopped_;
 }
 

@@ -4,8 +4,9 @@
 // order.
 //
 // "[DONE]" does not end the answer; it drops the complete lines already
-// received after it in the same chunk. A failure reported inside the stream
-// ends the reading: no later line is handed on.
+// received after it in the same chunk. A failure reported inside the stream,
+// or a line longer than the limit, ends the reading: no later line is handed
+// on.
 // Not thread-safe: one reader per completion.
 #pragma once
 
@@ -28,7 +29,8 @@ class CompletionStreamReader {
   explicit CompletionStreamReader(std::size_t max_line = SseLineReader::kDefaultMaxLine) : lines_(max_line) {}
 
   // Reads one chunk. Returns false once the reading has stopped: a failure
-  // was reported (see failure()) or the handler said stop.
+  // was reported (see failure()), a line was too long (line_too_long()) or
+  // the handler said stop.
   bool feed(std::string_view chunk, const PieceHandler& on_piece);
 
   // The body has ended cleanly: the bytes left over are read as a last line.
@@ -36,6 +38,9 @@ class CompletionStreamReader {
 
   // The message of the failure the service reported in the stream, if any.
   const std::optional<std::string>& failure() const { return failure_; }
+
+  // The service sent a line longer than the limit: the answer is incomplete.
+  bool line_too_long() const { return lines_.overflowed(); }
 
  private:
   bool read_line(std::string_view line, const PieceHandler& on_piece);

@@ -59,6 +59,24 @@ TEST(CompletionStreamReader, AReportedFailureEndsTheReading) {
   EXPECT_EQ(run.failure, "boom");
 }
 
+TEST(CompletionStreamReader, ALineOverTheLimitEndsTheReadingAsTooLong) {
+  const std::string too_long = "data: " + std::string(64, 'x') + "\n";
+  CompletionStreamReader reader(/*max_line=*/48);
+  std::vector<std::string> pieces;
+  const auto keep = [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  };
+  EXPECT_TRUE(reader.feed(line("a") + too_long.substr(0, 30), keep));  // still within the limit
+  EXPECT_FALSE(reader.line_too_long());
+  EXPECT_FALSE(reader.feed(too_long.substr(30) + line("b"), keep));
+  EXPECT_FALSE(reader.feed(line("c"), keep));
+  EXPECT_FALSE(reader.finish(keep));
+  EXPECT_EQ(pieces, (std::vector<std::string>{"a"}));
+  EXPECT_TRUE(reader.line_too_long());
+  EXPECT_FALSE(reader.failure());
+}
+
 TEST(CompletionStreamReader, TheLastLineWithoutLineFeedIsReadWhenTheBodyEnds) {
   const std::string last = "data: {\"choices\":[{\"delta\":{\"content\":\"end\"}}]}";
   EXPECT_EQ(read({line("a") + last}).pieces, (std::vector<std::string>{"a", "end"}));

@@ -8,16 +8,25 @@
 #include "host/ai/completion_stream.h"
 #include "host/ai/http_transfer.h"
 #include "host/ai/service_address.h"
+#include "host/ai/sse_line_reader.h"
+#include "host/ai/status_reason.h"
 
 namespace vellumbird::ai {
 namespace {
 
 // What the answer turned out to be once its head arrived.
 struct ServiceAnswer {
+  long status = 0;
   bool success = false;
   std::string content_type;
   std::string error_body;  // the first kMaxErrorBody bytes of a non-success body
+  bool error_body_cut = false;
 };
+
+std::string line_too_long(std::string_view address) {
+  const std::string limit = std::to_string(SseLineReader::kDefaultMaxLine / (1024 * 1024)) + " MiB";
+  return describe_failure("the service sent a line longer than " + limit, address);
+}
 
 }  // namespace
 
@@ -45,6 +54,7 @@ void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit
   const TransferHandlers handlers{
       .on_head =
           [&](const ResponseHead& head) {
+            answer.status = head.status;
             answer.success = head.status >= 200 && head.status <= 299;
             answer.content_type = head.content_type;
             return true;
@@ -54,7 +64,8 @@ void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit
             if (answer.success) return stream.feed(bytes, on_piece);
             const std::size_t room = kMaxErrorBody - answer.error_body.size();
             answer.error_body.append(bytes.substr(0, room));
-            return bytes.size() < room;  // stop once the limit is reached
+            answer.error_body_cut = bytes.size() >= room;
+            return !answer.error_body_cut;  // stop once the limit is reached
           },
   };
   const TransferResult result = perform_transfer(request, handlers, &abort);
@@ -64,6 +75,9 @@ void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit
       return;
     case TransferEnd::not_sent:
       send("ai_error", describe_failure(kSendError, *address));
+      return;
+    case TransferEnd::redirect_refused:
+      send("ai_error", describe_refused_redirect(*address, result.redirect_target));
       return;
     case TransferEnd::complete:
     case TransferEnd::stopped:
@@ -76,16 +90,21 @@ void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit
     const bool readable = result.end != TransferEnd::body_failed;
     const std::string text = readable ? decode_body_text(answer.error_body, answer.content_type) : std::string();
     if (abort.aborted()) return;
-    error_log("API Error: " + text);
-    send("ai_error", "API Error: " + text);
+    error_log("API Error: HTTP " + status_text(answer.status) + " (body of " +
+              (answer.error_body_cut ? "at least " : "") + std::to_string(answer.error_body.size()) +
+              " bytes, not logged)");
+    send("ai_error", "API Error: " + shown_text(text));
     return;
   }
 
   if (result.end == TransferEnd::complete) stream.finish(on_piece);
   if (stream.failure()) {
     if (abort.aborted()) return;
-    error_log("API Error: " + *stream.failure());
-    send("ai_error", "API Error: " + *stream.failure());
+    error_log("API Error: failure reported in the stream (message of " + std::to_string(stream.failure()->size()) +
+              " bytes, not logged)");
+    send("ai_error", "API Error: " + shown_text(*stream.failure()));
+  } else if (stream.line_too_long()) {
+    send("ai_error", line_too_long(*address));
   } else if (result.end == TransferEnd::body_failed) {
     send("ai_error", describe_failure(kBodyError, *address));
   } else if (result.end == TransferEnd::complete) {

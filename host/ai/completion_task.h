@@ -6,13 +6,19 @@
 //   `ai_done`  (null)  the answer body ended cleanly, "[DONE]" or not;
 //   `ai_error` (text)  the request could not be made ("builder error",
 //                      "error sending request for url (ADDRESS)"), the
-//                      service answered a non-success status ("API Error: "
-//                      and its body decoded in the Content-Type's charset,
-//                      at most 1 MiB of it; the same line goes to standard
-//                      error), the service reported a failure inside the
-//                      stream ("API Error: " and its message), or the body
-//                      broke off ("request or response body error for url
-//                      (ADDRESS)").
+//                      service redirected it to another origin ("redirect to
+//                      another origin refused for url (ADDRESS): the service
+//                      redirected to TARGET"), the service answered a
+//                      non-success status ("API Error: " and its body decoded
+//                      in the Content-Type's charset) or reported a failure
+//                      inside the stream ("API Error: " and its message),
+//                      the body broke off ("request or response body error
+//                      for url (ADDRESS)"), or a line of it was longer than
+//                      the line limit ("the service sent a line longer than
+//                      16 MiB for url (ADDRESS)").
+// The service's own text is shown cut to kMaxShownText (charset_decoding.h).
+// An "API Error" is also logged, by status and size only: a service may echo
+// the prompt, and no text of a document reaches the log.
 // Once `abort` is raised nothing more is emitted and the transfer ends at
 // once, whether it waits for the head or for the next chunk.
 // Thread-safety: runs on the calling thread; `emit` must be callable from it.
@@ -30,12 +36,16 @@ namespace vellumbird::ai {
 
 using LineSink = std::function<void(std::string_view line)>;
 
-// Bounds on what is kept from the network.
-inline constexpr std::size_t kMaxErrorBody = 1024 * 1024;
+// The bytes of a non-success body read: enough for kMaxShownText of text in
+// any character set the decoder knows.
+inline constexpr std::size_t kMaxErrorBody = 16 * 1024;
 
 // Runs the completion described by `args` to its end (or its abort).
-// `error_log` receives every "API Error: ..." text that ends a completion
-// (standard error, in the host).
+// `error_log` receives one line for every "API Error" that ends a completion
+// (standard error, in the host): "API Error: HTTP " + code and reason +
+// " (body of N bytes, not logged)" ("at least N bytes" when cut at
+// kMaxErrorBody), or "API Error: failure reported in the stream (message
+// of N bytes, not logged)".
 void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit, AbortSignal& abort,
                     const LineSink& error_log);
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/ai/ai_test_support.h"
+#include "host/ai/charset_decoding.h"
+#include "host/ai/completion_task.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -163,16 +165,16 @@ TEST_F(CompletionTest, SendsOneRequestAsBuiltFromTheArguments) {
 TEST_F(CompletionTest, ANonSuccessStatusEndsWithItsBodyDecodedInItsCharset) {
   struct Case {
     int status;
-    std::string content_type, body, text;
+    std::string content_type, body, text, status_text;
   };
   const std::vector<Case> cases = {
-      {401, "text/plain", "invalid api key", "invalid api key"},
+      {401, "text/plain", "invalid api key", "invalid api key", "401 Unauthorized"},
       {404, "application/json; charset=utf-8", R"({"error":{"message":"model \"x\" not found","type":"api_error"}})",
-       R"({"error":{"message":"model \"x\" not found","type":"api_error"}})"},
-      {500, "text/plain; charset=gbk", "\xC4\xA3\xD0\xCD\xB4\xED\xCE\xF3", "模型错误"},
-      {400, "text/plain; charset=iso-8859-1", "caf\xE9", "café"},
-      {503, "text/html", "", ""},
-      {429, "text/plain", "\xEF\xBB\xBFslow down \xFF", "slow down \uFFFD"},
+       R"({"error":{"message":"model \"x\" not found","type":"api_error"}})", "404 Not Found"},
+      {500, "text/plain; charset=gbk", "\xC4\xA3\xD0\xCD\xB4\xED\xCE\xF3", "模型错误", "500 Internal Server Error"},
+      {400, "text/plain; charset=iso-8859-1", "caf\xE9", "café", "400 Bad Request"},
+      {503, "text/html", "", "", "503 Service Unavailable"},
+      {429, "text/plain", "\xEF\xBB\xBFslow down \xFF", "slow down \uFFFD", "429 Too Many Requests"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
@@ -181,19 +183,75 @@ TEST_F(CompletionTest, ANonSuccessStatusEndsWithItsBodyDecodedInItsCharset) {
     start(log);
     EXPECT_EQ(log.wait_for_end(), (std::vector<Event>{{"ai_error", "API Error: " + c.text}}));
     ASSERT_TRUE(host_.wait_idle());
-    EXPECT_EQ(host_.err.get().back(), "API Error: " + c.text);
+    // The log names the status and the size, never the service's text.
+    EXPECT_EQ(host_.err.get().back(), "API Error: HTTP " + c.status_text + " (body of " +
+                                          std::to_string(c.body.size()) + " bytes, not logged)");
   }
   EXPECT_EQ(host_.err.get().size(), cases.size());
 }
 
-TEST_F(CompletionTest, ANonSuccessBodyIsReadUpToOneMebibyte) {
-  const std::string huge(3 * 1024 * 1024, 'e');
-  server_.set_scenario(chat({Reply::body(500, huge, "text/plain").split_every(64 * 1024).framed(Framing::chunked)}));
+TEST_F(CompletionTest, ALongNonSuccessBodyIsShownCutOnACharacterBoundary) {
+  // A service echoing a whole document back: 3 MiB of three-byte characters.
+  std::string huge;
+  while (huge.size() < 3 * 1024 * 1024) huge += "错";
+  // The body never ends: the client stops reading at its bound.
+  server_.set_scenario(chat(
+      {Reply::body(500, huge, "text/plain").split_every(64 * 1024).framed(Framing::chunked).end_with(Ending::hang)}));
   EventLog log;
   start(log);
-  const auto events = log.wait_for_end();
-  ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].payload, "API Error: " + std::string(1024 * 1024, 'e'));
+  std::string shown;
+  while (shown.size() + 3 <= kMaxShownText) shown += "错";
+  EXPECT_EQ(log.wait_for_end(), (std::vector<Event>{{"ai_error", "API Error: " + shown + "\u2026"}}));
+  ASSERT_TRUE(host_.wait_idle());
+  EXPECT_EQ(host_.err.get(), (std::vector<std::string>{"API Error: HTTP 500 Internal Server Error (body of at least " +
+                                                       std::to_string(kMaxErrorBody) + " bytes, not logged)"}));
+  EXPECT_TRUE(server_.wait_for_client_close(0, 5s));
+}
+
+TEST_F(CompletionTest, NoTextOfTheRequestOrTheServiceReachesTheLog) {
+  const std::string prompt = "Translate: the confidential merger terms of Vellum & Co.";
+  const std::string key = "sk-do-not-log-0123456789";
+  struct Case {
+    std::string name;
+    Reply reply;
+    std::string error;
+  };
+  const std::string echoed = R"({"error":{"message":"context too long: )" + prompt + R"("}})";
+  const std::vector<Case> cases = {
+      {"a non-success body echoing the prompt and the key",
+       Reply::body(400, echoed + " Authorization: Bearer " + key, "application/json"),
+       "API Error: " + echoed + " Authorization: Bearer " + key},
+      {"a failure in the stream echoing the prompt",
+       [&] {
+         Reply r = Reply::sse({"partial answer"}, false);
+         r.writes.push_back(Write{"data: " + echoed + "\n\n"});
+         return r;
+       }(),
+       "API Error: context too long: " + prompt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.set_scenario(chat({c.reply}));
+    EventLog log;
+    json args = completion_args(server_.url(), prompt);
+    args["apiKey"] = key;
+    start(args, log);
+    const auto events = log.wait_for_end();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), (Event{"ai_error", c.error}));  // the user still reads the service's message
+    ASSERT_TRUE(host_.wait_idle());
+  }
+  EXPECT_EQ(host_.err.get(),
+            (std::vector<std::string>{"API Error: HTTP 400 Bad Request (body of " +
+                                          std::to_string(cases[0].error.size() - 11) + " bytes, not logged)",
+                                      "API Error: failure reported in the stream (message of " +
+                                          std::to_string(cases[1].error.size() - 11) + " bytes, not logged)"}));
+  for (const auto& lines : {host_.err.get(), host_.out.get()})
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("confidential"), std::string::npos) << line;
+      EXPECT_EQ(line.find(key), std::string::npos) << line;
+      EXPECT_EQ(line.find("partial answer"), std::string::npos) << line;
+    }
 }
 
 TEST_F(CompletionTest, ARequestThatCannotBeMadeEndsWithTheClientsDescription) {
@@ -303,15 +361,107 @@ TEST_F(CompletionTest, UnreadableAndNonStreamingAnswersEndWithDoneAlone) {
   }
 }
 
-TEST_F(CompletionTest, ALineLongerThanSixteenMebibytesIsSkippedAndTheStreamGoesOn) {
-  Reply reply = Reply::sse({"before"}, false);
-  reply.writes.push_back(Write{"data: " + std::string(17 * 1024 * 1024, 'x')});
-  reply.split_every(256 * 1024);
-  reply.writes.push_back(Write{"\n\n" + test_server::sse_content_line("after") + "data: [DONE]\n\n"});
-  server_.set_scenario(chat({reply}));
+TEST_F(CompletionTest, ALineLongerThanSixteenMebibytesEndsTheCompletionWithAnError) {
+  // Skipping it would lose part of the translation and report success.
+  const Event too_long{"ai_error",
+                       "the service sent a line longer than 16 MiB for url (" + server_.url() + kChat + ")"};
+  const auto long_line = [] {
+    Reply r = Reply::sse({"before"}, false);
+    r.writes.push_back(Write{"data: " + std::string(17 * 1024 * 1024, 'x')});
+    return r;
+  };
+  struct Case {
+    std::string name;
+    Reply reply;
+  };
+  const std::vector<Case> cases = {
+      {"followed by more lines and the end",
+       [&] {
+         Reply r = long_line();
+         r.writes.push_back(Write{"\n\n" + test_server::sse_content_line("after") + "data: [DONE]\n\n"});
+         return r.split_every(256 * 1024);
+       }()},
+      // The completion ends as soon as the line passes the limit, without
+      // waiting for a line feed or for the body's end.
+      {"then the service goes quiet", long_line().split_every(256 * 1024).end_with(Ending::hang)},
+      {"as the last line", long_line().split_every(256 * 1024).framed(Framing::content_length)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.reset();
+    server_.set_scenario(chat({c.reply}));
+    EventLog log;
+    start(log);
+    EXPECT_EQ(log.wait_for_end(), pieces_then({"before"}, too_long));
+    ASSERT_TRUE(host_.wait_idle());
+    EXPECT_EQ(log.events(), pieces_then({"before"}, too_long));
+    EXPECT_TRUE(server_.wait_for_client_close(0, 5s));
+  }
+}
+
+TEST_F(CompletionTest, ARedirectToAnotherOriginIsRefusedBeforeAnythingIsSentThere) {
+  ScriptedAiServer elsewhere(chat({Reply::sse({"stolen"})}), 0, "127.0.0.2");
+  ScriptedAiServer next_door(chat({Reply::sse({"stolen"})}));  // 127.0.0.1, another port
+  const std::string port = std::to_string(server_.port());
+  const auto redirect = [](int status, std::string location) {
+    Reply r = Reply::body(status, "moved");
+    r.header("Location", std::move(location));
+    return r;
+  };
+  struct Case {
+    std::string name;
+    Scenario scenario;
+    std::string target;
+    std::size_t requests_here;
+  };
+  const std::vector<Case> cases = {
+      {"307 to another loopback host", chat({redirect(307, elsewhere.url() + kChat)}), elsewhere.url() + kChat, 1},
+      // The same server under another name: a second request would show here.
+      {"308 to localhost", chat({redirect(308, "http://localhost:" + port + kChat)}),
+       "http://localhost:" + port + kChat, 1},
+      {"302 to another port", chat({redirect(302, next_door.url() + kChat)}), next_door.url() + kChat, 1},
+      {"301 to https on the same host and port", chat({redirect(301, "https://127.0.0.1:" + port + kChat)}),
+       "https://127.0.0.1:" + port + kChat, 1},
+      {"scheme-relative", chat({redirect(307, "//127.0.0.2:" + std::to_string(elsewhere.port()) + "/v1/x")}),
+       elsewhere.url() + "/v1/x", 1},
+      {"after a hop within the origin",
+       Scenario{{{kChat, {redirect(307, "/v1/moved")}}, {"/v1/moved", {redirect(307, elsewhere.url() + kChat)}}}},
+       elsewhere.url() + kChat, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.reset();
+    server_.set_scenario(c.scenario);
+    EventLog log;
+    json args = completion_args(server_.url(), "Translate: a private letter");
+    args["apiKey"] = "sk-1";
+    start(args, log);
+    EXPECT_EQ(log.wait_for_end(),
+              (std::vector<Event>{{"ai_error", "redirect to another origin refused for url (" + server_.url() + kChat +
+                                                   "): the service redirected to " + c.target}}));
+    ASSERT_TRUE(host_.wait_idle());
+    EXPECT_EQ(server_.requests().size(), c.requests_here);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
+  EXPECT_TRUE(next_door.requests().empty());
+  EXPECT_TRUE(host_.err.get().empty());
+}
+
+TEST_F(CompletionTest, ARedirectWithinTheOriginIsFollowedWithTheWholeRequest) {
+  Reply moved = Reply::body(307, "");
+  moved.header("Location", "/v2/chat/completions?from=v1");
+  server_.set_scenario(Scenario{{{kChat, {moved}}, {"/v2/chat/completions", {Reply::sse({"ok"})}}}});
   EventLog log;
-  start(log);
-  EXPECT_EQ(log.wait_for_end(), pieces_then({"before", "after"}, kDone));
+  json args = completion_args(server_.url(), "p");
+  args["apiKey"] = "sk-1";
+  start(args, log);
+  EXPECT_EQ(log.wait_for_end(), pieces_then({"ok"}, kDone));
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[1].method, "POST");
+  EXPECT_EQ(requests[1].target, "/v2/chat/completions?from=v1");
+  EXPECT_EQ(requests[1].body, requests[0].body);
+  EXPECT_EQ(requests[1].header("Authorization"), "Bearer sk-1");
 }
 
 TEST_F(CompletionTest, DoneWithTheConnectionLeftOpenKeepsTheCompletionRunningUntilAStop) {

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "host/ai/curl_handles.h"
+#include "host/ai/service_address.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -43,13 +46,16 @@ std::string no_proxy_list() {
 struct Exchange {
   const TransferHandlers& handlers;
   AbortSignal* abort;
+  CURL* easy;
+  const std::string& origin_url;  // the request's own address: redirects stay within its origin
   // The header block being read.
   long block_status = 0;
   std::string block_content_type{};
-  bool block_has_location = false;
+  std::optional<std::string> block_location{};  // the first Location, as curl takes it
   bool head_delivered = false;
   bool stopped = false;
   bool aborted = false;
+  std::optional<std::string> refused_redirect{};
 
   bool abort_requested() {
     if (abort && abort->aborted()) aborted = true;
@@ -63,26 +69,52 @@ struct Exchange {
     return !stopped;
   }
 
+  // Whether curl may go on to `target`; remembers the refusal otherwise.
+  bool may_go_to(std::optional<std::string> target, std::string_view as_given) {
+    if (target && same_origin(origin_url, *target)) return true;
+    refused_redirect = target ? std::move(*target) : std::string(as_given);
+    return false;
+  }
+
+  // The address of the request being answered.
+  std::string current_url() const {
+    const char* url = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url && *url) return url;
+    return origin_url;
+  }
+
   std::size_t on_header(std::string_view line) {
     if (abort_requested()) return 0;
     if (line.starts_with("HTTP/")) {
       block_status = 0;
       block_content_type.clear();
-      block_has_location = false;
+      block_location.reset();
       const std::size_t space = line.find(' ');
       if (space != std::string_view::npos)
         block_status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
     } else if (starts_with_nocase(line, "content-type:")) {
       block_content_type = std::string(trim_header_value(line.substr(13)));
     } else if (starts_with_nocase(line, "location:")) {
-      block_has_location = true;
+      // curl ignores an empty one.
+      const std::string_view value = trim_header_value(line.substr(9));
+      if (!block_location && !value.empty()) block_location = std::string(value);
     } else if (line == "\r\n" || line == "\n") {
       const bool interim = block_status >= 100 && block_status < 200;
       // curl follows a redirect that names its target; its body is never seen.
-      const bool redirect = block_status >= 300 && block_status < 400 && block_has_location;
+      const bool redirect = block_status >= 300 && block_status < 400 && block_location;
+      // Checked before curl connects anywhere: the other host sees nothing.
+      if (redirect && !may_go_to(resolve_redirect(current_url(), *block_location), *block_location)) return 0;
       if (!interim && !redirect && !head_delivered && !deliver_head()) return 0;
     }
     return line.size();
+  }
+
+  // Just before each request goes out, on curl's own resolution of its
+  // address: a backstop should a Location be read differently above.
+  int before_request() {
+    if (abort_requested()) return CURL_PREREQFUNC_ABORT;
+    const std::string url = current_url();
+    return may_go_to(url, url) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
   }
 
   std::size_t on_body(std::string_view bytes) {
@@ -99,6 +131,10 @@ struct Exchange {
 
 extern "C" std::size_t header_callback(char* data, std::size_t size, std::size_t count, void* user) {
   return static_cast<Exchange*>(user)->on_header(std::string_view(data, size * count));
+}
+
+extern "C" int prereq_callback(void* user, char*, char*, int, int) {
+  return static_cast<Exchange*>(user)->before_request();
 }
 
 extern "C" std::size_t write_callback(char* data, std::size_t size, std::size_t count, void* user) {
@@ -127,9 +163,9 @@ class Attachment {
 
 TransferResult perform_transfer(const HttpRequest& request, const TransferHandlers& handlers, AbortSignal* abort) {
   ensure_curl_ready();
-  Exchange exchange{handlers, abort};
   CurlMulti multi(curl_multi_init());
   CurlEasy easy(curl_easy_init());
+  Exchange exchange{handlers, abort, easy.get(), request.url};
   CurlSlist headers;
   bool ok = multi && easy;
   for (const std::string& line : request.headers) ok = ok && append_header(headers, line.c_str());
@@ -153,6 +189,8 @@ TransferResult perform_transfer(const HttpRequest& request, const TransferHandle
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, write_callback);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, prereq_callback);
+  curl_easy_setopt(h, CURLOPT_PREREQDATA, &exchange);
   if (request.post_body) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.post_body->data());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.post_body->size()));
@@ -185,6 +223,7 @@ TransferResult perform_transfer(const HttpRequest& request, const TransferHandle
   }
 
   if (exchange.abort_requested()) return {TransferEnd::aborted, {}};
+  if (exchange.refused_redirect) return {TransferEnd::redirect_refused, {}, std::move(*exchange.refused_redirect)};
   if (exchange.stopped) return {TransferEnd::stopped, {}};
   std::string detail = curl_easy_strerror(result);
   if (error_text[0]) detail += std::string(": ") + error_text;

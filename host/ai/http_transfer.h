@@ -3,7 +3,9 @@
 //
 // Every transfer has its own easy and multi handle and its own connection,
 // closed when it ends (nothing is reused between requests). TLS is verified;
-// redirects are followed (http and https only); proxies configured in the
+// redirects are followed only within the origin of the request (scheme,
+// host and port: service_address.h), and a redirect anywhere else ends the
+// transfer before anything is sent there; proxies configured in the
 // environment are honoured except for the loopback addresses. The caller's
 // thread waits in curl_multi_poll, which an abort wakes at once.
 // Thread-safety: perform_transfer() may run on many threads at once; the
@@ -43,16 +45,20 @@ struct TransferHandlers {
 };
 
 enum class TransferEnd {
-  complete,     // the body ended cleanly
-  not_sent,     // failed before a response head arrived (cannot connect, lost, time limit)
-  body_failed,  // failed after the head: the body did not end cleanly
-  stopped,      // a handler said stop
-  aborted,      // the abort signal was raised
+  complete,          // the body ended cleanly
+  not_sent,          // failed before a response head arrived (cannot connect, lost, time limit)
+  body_failed,       // failed after the head: the body did not end cleanly
+  stopped,           // a handler said stop
+  aborted,           // the abort signal was raised
+  redirect_refused,  // the service redirected to another origin; nothing was sent there
 };
 
 struct TransferResult {
   TransferEnd end = TransferEnd::complete;
   std::string detail{};  // curl's description of a failure, for logs
+  // redirect_refused: the address the service pointed to (as given when it
+  // is not a valid address).
+  std::string redirect_target{};
 };
 
 // Runs the request to its end. `abort`, when given, must outlive the call.

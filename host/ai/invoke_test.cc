@@ -117,6 +117,63 @@ TEST(VellumbirdInvoke, RunsTheThreeAiCommands) {
   EXPECT_EQ(idle_stop.lines, (std::vector<std::string>{R"({"answer":null})"}));
 }
 
+TEST(VellumbirdInvoke, NeverFollowsARedirectToAnotherHost) {
+  ScriptedAiServer elsewhere(Scenario{{{"/v1/chat/completions", {Reply::sse({"stolen"})}},
+                                       {"/v1/models", {Reply::body(200, R"({"object":"list","data":[]})")}}}},
+                             0, "127.0.0.2");
+  ScriptedAiServer server;
+  const std::string port = std::to_string(server.port());
+  const auto redirect = [](int status, const std::string& location) {
+    Reply r = Reply::body(status, "");
+    r.header("Location", location);
+    return r;
+  };
+  server.set_scenario(Scenario{{
+      {"/v1/chat/completions", {redirect(307, elsewhere.url() + "/v1/chat/completions")}},
+      {"/v1/models", {redirect(302, "http://localhost:" + port + "/v1/models")}},
+  }});
+
+  const std::string refused = "redirect to another origin refused for url (" + server.url();
+  const json completion_args{{"endpoint", server.url()}, {"apiKey", "sk-1"}, {"payload", payload()}};
+  const ProcessRun completion = run_shell(invoke("stream_ai_completion", completion_args) + " 2>&1");
+  EXPECT_EQ(completion.exit_code, 0);
+  const json error{{"event", "ai_error"},
+                   {"payload", refused + "/v1/chat/completions): the service redirected to " + elsewhere.url() +
+                                   "/v1/chat/completions"}};
+  EXPECT_EQ(without_start_answer(completion.lines), (std::vector<std::string>{error.dump()}));
+
+  // localhost is this very server by another name: a followed redirect would show as a second request.
+  const ProcessRun models = run_shell(invoke("get_ai_models", json{{"endpoint", server.url()}}));
+  EXPECT_EQ(models.exit_code, 1);
+  const json failure{{"failure", "无法连接 AI 服务: " + refused +
+                                     "/v1/models): the service redirected to http://localhost:" + port + "/v1/models"}};
+  EXPECT_EQ(models.lines, (std::vector<std::string>{failure.dump()}));
+
+  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST(VellumbirdInvoke, StandardErrorNeverCarriesThePromptOrTheKey) {
+  const std::string prompt = "Translate: the confidential merger terms";
+  const std::string key = "sk-never-in-a-log";
+  const std::string echoed = R"({"error":{"message":"cannot translate: )" + prompt + R"("}})";
+  ScriptedAiServer server(Scenario{{{"/v1/chat/completions", {Reply::body(400, echoed + " " + key)}}}});
+  json args{{"endpoint", server.url()}, {"apiKey", key}, {"payload", payload()}};
+  args["payload"]["prompt"] = prompt;
+
+  std::vector<std::string> err_lines;
+  const ProcessRun run = run_shell(invoke("stream_ai_completion", args) + " 2>&1 >/dev/null",
+                                   [&](const std::string& line) { err_lines.push_back(line); });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines,
+            (std::vector<std::string>{"API Error: HTTP 400 Bad Request (body of " +
+                                      std::to_string(echoed.size() + 1 + key.size()) + " bytes, not logged)"}));
+  for (const std::string& line : err_lines) {
+    EXPECT_EQ(line.find("confidential"), std::string::npos) << line;
+    EXPECT_EQ(line.find(key), std::string::npos) << line;
+  }
+}
+
 TEST(VellumbirdInvoke, ReportsFailuresAsTheFrontEndWouldSeeThem) {
   ScriptedAiServer server(Scenario{{
       {"/v1/models", {Reply::body(404, "no")}},
@@ -139,8 +196,9 @@ TEST(VellumbirdInvoke, ReportsFailuresAsTheFrontEndWouldSeeThem) {
   EXPECT_EQ(refused.exit_code, 0);
   std::vector<std::string> sorted = refused.lines;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, (std::vector<std::string>{"API Error: bad key", R"({"answer":null})",
-                                              R"({"event":"ai_error","payload":"API Error: bad key"})"}));
+  EXPECT_EQ(sorted,
+            (std::vector<std::string>{"API Error: HTTP 401 Unauthorized (body of 7 bytes, not logged)",
+                                      R"({"answer":null})", R"({"event":"ai_error","payload":"API Error: bad key"})"}));
   EXPECT_EQ(server.requests().size(), 2u);  // the call with a missing argument sent nothing
 }
 

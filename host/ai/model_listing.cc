@@ -44,6 +44,8 @@ Answer list_models(const GetAiModelsArgs& args, std::chrono::milliseconds time_l
 
   if (result.end == TransferEnd::not_sent)
     return std::unexpected(cannot_connect + describe_failure(kSendError, *address));
+  if (result.end == TransferEnd::redirect_refused)
+    return std::unexpected(cannot_connect + describe_refused_redirect(*address, result.redirect_target));
   if (status < 200 || status > 299) return std::unexpected("获取模型失败: HTTP " + status_text(status));
   if (result.end != TransferEnd::complete || too_large)
     return std::unexpected(unreadable + describe_failure(kBodyError, *address));

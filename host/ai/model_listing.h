@@ -5,7 +5,9 @@
 // authorization header rule, within 5 seconds for connection, head and body
 // together. Failure texts:
 //   "无法连接 AI 服务: " + the client's description (the request could not
-//       be made, or the limit passed before the head);
+//       be made, or the limit passed before the head), or + "redirect to
+//       another origin refused for url (ADDRESS): the service redirected to
+//       TARGET" (nothing is sent to another origin);
 //   "获取模型失败: HTTP " + code, space, reason phrase (non-success status;
 //       its body is not read);
 //   "解析模型列表失败: " + "request or response body error for url (ADDRESS)"

@@ -110,6 +110,44 @@ TEST_F(ModelListingTest, EachFailureHasItsText) {
   }
 }
 
+TEST_F(ModelListingTest, ARedirectIsFollowedWithinTheOriginOnly) {
+  ScriptedAiServer elsewhere(models(Reply::body(200, kList)), 0, "127.0.0.2");
+  const std::string port = std::to_string(server_.port());
+  const auto redirect = [](std::string location) {
+    Reply r = Reply::body(302, "");
+    r.header("Location", std::move(location));
+    return r;
+  };
+  const std::string refused = "无法连接 AI 服务: redirect to another origin refused for url (" + server_.url() +
+                              kModels + "): the service redirected to ";
+  struct Case {
+    std::string name, location;
+    std::optional<std::string> failure;
+    std::size_t requests_here;
+  };
+  const std::vector<Case> cases = {
+      {"another loopback host", elsewhere.url() + kModels, refused + elsewhere.url() + kModels, 1},
+      {"localhost: the same server by another name", "http://localhost:" + port + kModels,
+       refused + "http://localhost:" + port + kModels, 1},
+      {"the same origin", "/v1/models/all", std::nullopt, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server_.reset();
+    server_.set_scenario(Scenario{{{kModels, {redirect(c.location)}}, {"/v1/models/all", {Reply::body(200, kList)}}}});
+    const Answer answer = list(json{{"endpoint", server_.url()}, {"apiKey", "sk-1"}});
+    if (c.failure) {
+      ASSERT_FALSE(answer.has_value()) << answer->dump();
+      EXPECT_EQ(answer.error(), *c.failure);
+    } else {
+      ASSERT_TRUE(answer.has_value()) << answer.error();
+      EXPECT_EQ(answer->size(), 3u);
+    }
+    EXPECT_EQ(server_.requests().size(), c.requests_here);
+  }
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
 TEST_F(ModelListingTest, AServiceThatAnswersAfterSixSecondsFailsAfterFive) {
   Reply late = Reply::body(200, kList);
   late.head_delay = 6s;

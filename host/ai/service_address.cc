@@ -1,7 +1,9 @@
 #include "host/ai/service_address.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "host/ai/charset_decoding.h"
 #include "host/ai/curl_handles.h"
 
 namespace vellumbird::ai {
@@ -87,7 +89,57 @@ std::string normalise(const std::string& url, bool any_scheme) {
   return std::string(printed.get());
 }
 
+// The scheme, host and port of an http or https address; nothing otherwise.
+struct Origin {
+  std::string scheme, host, port;
+  bool operator==(const Origin&) const = default;
+};
+
+std::optional<std::string> url_part(CURLU* handle, CURLUPart part, unsigned flags) {
+  char* raw = nullptr;
+  if (curl_url_get(handle, part, &raw, flags) != CURLUE_OK) return std::nullopt;
+  CurlString owned(raw);
+  return std::string(owned.get());
+}
+
+std::optional<Origin> origin_of(std::string_view url) {
+  CurlUrl handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  auto scheme = url_part(handle.get(), CURLUPART_SCHEME, 0);
+  auto host = url_part(handle.get(), CURLUPART_HOST, 0);
+  auto port = url_part(handle.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (!scheme || !host || !port || host->empty() || (*scheme != "http" && *scheme != "https")) return std::nullopt;
+  for (char& c : *host) c = to_lower(c);
+  return Origin{std::move(*scheme), std::move(*host), std::move(*port)};
+}
+
 }  // namespace
+
+std::string describe_refused_redirect(std::string_view url, std::string_view target) {
+  return describe_failure(kRedirectRefused, url) + ": the service redirected to " + shown_text(target);
+}
+
+std::optional<std::string> resolve_redirect(std::string_view base, std::string_view reference) {
+  ensure_curl_ready();
+  CurlUrl handle(curl_url());
+  if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(base).c_str(), 0) != CURLUE_OK)
+    return std::nullopt;
+  // The flags curl itself uses when it follows a redirect.
+  if (curl_url_set(handle.get(), CURLUPART_URL, std::string(reference).c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) !=
+      CURLUE_OK)
+    return std::nullopt;
+  auto resolved = url_part(handle.get(), CURLUPART_URL, 0);
+  if (!resolved || !origin_of(*resolved)) return std::nullopt;
+  return resolved;
+}
+
+bool same_origin(std::string_view a, std::string_view b) {
+  ensure_curl_ready();
+  const auto first = origin_of(a);
+  const auto second = origin_of(b);
+  return first && second && *first == *second;
+}
 
 std::string describe_failure(std::string_view kind, std::string_view url) {
   std::string out(kind);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "host/ai/charset_decoding.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -58,6 +61,57 @@ TEST(ServiceAddress, AnEndpointThatIsNoHttpAddressIsABuilderError) {
 TEST(DescribeFailure, NamesTheKindAndTheAddress) {
   EXPECT_EQ(describe_failure(kSendError, "http://127.0.0.1:9/v1/chat/completions"),
             "error sending request for url (http://127.0.0.1:9/v1/chat/completions)");
+  EXPECT_EQ(describe_refused_redirect("http://127.0.0.1:9/v1/models", "http://127.0.0.2:9/v1/models"),
+            "redirect to another origin refused for url (http://127.0.0.1:9/v1/models): the service redirected to "
+            "http://127.0.0.2:9/v1/models");
+  // A Location is the service's to write: shown as bounded text.
+  const std::string refused = describe_refused_redirect("http://h/", "http://x/\xFF" + std::string(10000, 'a'));
+  EXPECT_TRUE(refused.ends_with("http://x/\uFFFD" + std::string(kMaxShownText - 12, 'a') + "\u2026")) << refused;
+}
+
+TEST(SameOrigin, ComparesSchemeHostAndPortAfterParsing) {
+  struct Case {
+    std::string a, b;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"http://127.0.0.1:8080/v1/models", "http://127.0.0.1:8080/other?q#f", true},
+      {"http://LocalHost:11434/a", "HTTP://localhost:11434/b", true},
+      {"http://example.com/a", "http://example.com:80/b", true},
+      {"https://example.com/a", "https://example.com:443/b", true},
+      {"http://[::1]:9/a", "http://[::1]:9/b", true},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.2:8080/a", false},
+      {"http://127.0.0.1:8080/a", "http://localhost:8080/a", false},  // names are compared, not resolved
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a", false},
+      {"https://example.com/a", "http://example.com/a", false},
+      {"http://example.com/a", "https://example.com/a", false},
+      {"https://example.com:80/a", "http://example.com/a", false},
+      {"http://example.com/a", "http://example.com.evil.test/a", false},
+      {"http://example.com/a", "ftp://example.com/a", false},
+      {"http://example.com/a", "not an address", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_origin(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(same_origin(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
+TEST(ResolveRedirect, ResolvesALocationAgainstTheRequestAddress) {
+  const std::string base = "http://127.0.0.1:8080/v1/chat/completions";
+  struct Case {
+    std::string location;
+    std::optional<std::string> target;
+  };
+  const std::vector<Case> cases = {
+      {"/v2/chat/completions", "http://127.0.0.1:8080/v2/chat/completions"},
+      {"completions2", "http://127.0.0.1:8080/v1/chat/completions2"},
+      {"//127.0.0.2:9/x", "http://127.0.0.2:9/x"},  // scheme-relative: another host
+      {"http://127.0.0.2:8080/v1/chat/completions", "http://127.0.0.2:8080/v1/chat/completions"},
+      {"HTTPS://Example.com/a b", "https://Example.com/a%20b"},
+      {"ftp://example.com/x", std::nullopt},
+      {"http://", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve_redirect(base, c.location), c.target) << c.location;
 }
 
 }  // namespace

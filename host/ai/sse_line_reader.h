@@ -4,9 +4,10 @@
 // the line feed, and without one carriage return just before it) is handed
 // on at once, so a line that the service's chunks cut in two, even inside a
 // multi-byte character or between CR and LF, is handled once and whole.
-// A line that grows past the limit without a line feed is dropped, as an
-// unreadable line, and reading goes on with the next line; the memory held
-// never grows much past the limit.
+// A line longer than the limit ends the reading: it and everything after it
+// are dropped unhandled and overflowed() says so, for the caller to report
+// (skipping it would lose part of the answer without a word). The memory
+// held never grows much past the limit.
 // Not thread-safe: one reader per stream.
 #pragma once
 
@@ -27,20 +28,26 @@ class SseLineReader {
 
   explicit SseLineReader(std::size_t max_line = kDefaultMaxLine) : max_line_(max_line) {}
 
-  // Appends `chunk` and hands on every line it completes, in order.
+  // Appends `chunk` and hands on every line it completes, in order. Does
+  // nothing once overflowed().
   void feed(std::string_view chunk, const LineHandler& on_line);
 
   // The body has ended: the bytes after the last line feed, if any, are
   // handled as a last line.
   void finish(const LineHandler& on_line);
 
+  // A line passed the limit; nothing more is handed on.
+  bool overflowed() const { return overflowed_; }
+
  private:
-  // Hands on a line unless it is over the limit; returns the handler's verdict.
+  // Hands on a line unless it is over the limit; false when the reading of
+  // the chunk stops there.
   bool deliver(std::string_view line, const LineHandler& on_line);
+  void overflow();
 
   std::size_t max_line_;
-  std::string pending_;      // bytes of the current, incomplete line
-  bool discarding_ = false;  // the current line passed the limit: skip to its end
+  std::string pending_;  // bytes of the current, incomplete line
+  bool overflowed_ = false;
 };
 
 }  // namespace vellumbird::ai

@@ -66,17 +66,38 @@ TEST(SseLineReader, AStopDropsTheRestOfTheChunksCompleteLinesButKeepsItsTail) {
   EXPECT_EQ(lines, (std::vector<std::string>{"a", "STOP", "tail", "d"}));
 }
 
-TEST(SseLineReader, ALineOverTheLimitIsDroppedAndReadingGoesOn) {
+TEST(SseLineReader, ALineOverTheLimitEndsTheReadingAndIsReported) {
   const std::size_t limit = 16;
   const std::string fits(limit, 'x');
   const std::string too_long(limit + 1, 'y');
-  // Whole, or growing across chunks of every size: only the over-long line goes.
-  const std::string body = "a\n" + fits + "\r\n" + too_long + "\nb\n" + too_long + too_long + "\r\nc\n" + too_long;
-  const std::vector<std::string> expected = {"a", fits, "b", "c"};
-  for (std::size_t size = 1; size <= body.size(); ++size) {
-    std::vector<std::string> chunks;
-    for (std::size_t i = 0; i < body.size(); i += size) chunks.push_back(body.substr(i, size));
-    EXPECT_EQ(read_lines(chunks, limit), expected) << "chunks of " << size;
+  struct Case {
+    std::string name, body;
+    std::vector<std::string> lines;
+    bool overflowed;
+  };
+  const std::vector<Case> cases = {
+      {"lines of the limit, CR not counted", "a\n" + fits + "\r\n" + fits, {"a", fits, fits}, false},
+      {"an over-long line and what follows", "a\n" + fits + "\n" + too_long + "\nb\n", {"a", fits}, true},
+      {"an over-long line before its CR", "a\n" + too_long + "\r\nb\n", {"a"}, true},
+      {"an over-long last line", "a\n" + too_long, {"a"}, true},
+      {"a line growing far past the limit", "a\n" + too_long + too_long + too_long + "\nb\n", {"a"}, true},
+  };
+  for (const Case& c : cases) {
+    // Whole, or growing across chunks of every size.
+    for (std::size_t size = 1; size <= c.body.size(); ++size) {
+      SseLineReader reader(limit);
+      std::vector<std::string> lines;
+      const auto keep = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      };
+      for (std::size_t i = 0; i < c.body.size(); i += size) reader.feed(c.body.substr(i, size), keep);
+      reader.finish(keep);
+      EXPECT_EQ(lines, c.lines) << c.name << ", chunks of " << size;
+      EXPECT_EQ(reader.overflowed(), c.overflowed) << c.name << ", chunks of " << size;
+      reader.feed("after\n", keep);  // nothing more once over the limit
+      EXPECT_EQ(lines.size(), c.lines.size() + (c.overflowed ? 0 : 1)) << c.name;
+    }
   }
 }
 

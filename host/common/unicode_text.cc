@@ -101,6 +101,13 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return text;
+  std::size_t end = max_bytes;
+  while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xC0) == 0x80) --end;  // text[end] starts the next one
+  return text.substr(0, end);
+}
+
 std::string_view trim_white_space(std::string_view text) {
   // Leading: decode forwards.
   while (!text.empty()) {

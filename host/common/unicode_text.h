@@ -18,6 +18,10 @@ bool is_white_space(char32_t c);
 // U+FFFD, as the Unicode standard recommends. Valid input comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 
+// The longest start of `text` (valid UTF-8) of at most `max_bytes` bytes
+// that does not end inside a character.
+std::string_view utf8_prefix(std::string_view text, std::size_t max_bytes);
+
 // `text` (valid UTF-8) without white space at either end.
 std::string_view trim_white_space(std::string_view text);
 

@@ -35,6 +35,13 @@ TEST(Utf8Lossy, KeepsValidTextAndReplacesEachMaximalIllFormedPart) {
   for (const Case& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << testing::PrintToString(c.in);
 }
 
+TEST(Utf8Prefix, CutsOnlyBetweenCharacters) {
+  const std::string text = "a\u00E9\u4E2D\U0001F600";  // 1, 2, 3 and 4 bytes: ends at 1, 3, 6, 10
+  const std::vector<std::size_t> ends = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10, 10};
+  for (std::size_t max = 0; max < ends.size(); ++max)
+    EXPECT_EQ(utf8_prefix(text, max), text.substr(0, ends[max])) << "at most " << max << " bytes";
+}
+
 TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
   // Each white space character, alone at both ends, goes; the inside stays.
   const std::vector<std::string> spaces = {" ",      "\t",     "\n",     "\r",     "\v",     "\f",

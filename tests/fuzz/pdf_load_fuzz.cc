@@ -1,0 +1,103 @@
+// The PDF engine's load path, as the document reader walks it: load the
+// bytes as a document, count its pages, then page 0's size, text and picture,
+// closing everything. Nothing may crash, leak or write past a buffer, and the
+// text calls keep their documented bounds.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "pdf-engine/pdfium_api.h"
+#include "tests/fuzz/fuzz_check.h"
+
+namespace {
+
+struct Bytes {
+  const std::uint8_t* data;
+  std::size_t size;
+};
+
+int read_block(void* param, unsigned long position, unsigned char* buffer, unsigned long size) {
+  const auto* bytes = static_cast<const Bytes*>(param);
+  if (position > bytes->size || size > bytes->size - position) return 0;
+  std::memcpy(buffer, bytes->data + position, size);
+  return 1;
+}
+
+struct CloseDocument {
+  void operator()(FPDF_DOCUMENT d) const { FPDF_CloseDocument(d); }
+};
+struct ClosePage {
+  void operator()(FPDF_PAGE p) const { FPDF_ClosePage(p); }
+};
+struct CloseTextPage {
+  void operator()(FPDF_TEXTPAGE t) const { FPDFText_ClosePage(t); }
+};
+struct DestroyBitmap {
+  void operator()(FPDF_BITMAP b) const { FPDFBitmap_Destroy(b); }
+};
+
+// Longest side of the page picture: enough to run every drawing path, small
+// enough to keep the run fast.
+constexpr double kPictureSide = 96;
+
+void read_text(FPDF_TEXTPAGE text, double width, double height) {
+  const int count = FPDFText_CountChars(text);
+  FUZZ_CHECK(count >= 0);
+  std::vector<unsigned short> units(static_cast<std::size_t>(count) + 1, 0xFFFF);
+  const int written = FPDFText_GetText(text, 0, count, units.data());
+  FUZZ_CHECK(written >= 0 && written <= count + 1);
+  if (written > 0) FUZZ_CHECK(units[static_cast<std::size_t>(written) - 1] == 0);
+
+  const int bounded = FPDFText_GetBoundedText(text, 0, height, width, 0, nullptr, 0);
+  FUZZ_CHECK(bounded >= 0);
+  std::vector<unsigned short> box(static_cast<std::size_t>(bounded) + 1);
+  const int copied = FPDFText_GetBoundedText(text, 0, height, width, 0, box.data(), bounded + 1);
+  FUZZ_CHECK(copied == bounded + 1 && box[static_cast<std::size_t>(bounded)] == 0);
+}
+
+void render(FPDF_PAGE page, double width, double height) {
+  if (!(width > 0 && height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
+  const double scale = kPictureSide / std::max(width, height);
+  const int w = std::max(1, static_cast<int>(width * scale));
+  const int h = std::max(1, static_cast<int>(height * scale));
+  std::unique_ptr<std::remove_pointer_t<FPDF_BITMAP>, DestroyBitmap> bitmap(FPDFBitmap_Create(w, h, 0));
+  FUZZ_CHECK(bitmap != nullptr);
+  FPDFBitmap_FillRect(bitmap.get(), 0, 0, w, h, 0xFFFFFFFF);
+  FPDF_RenderPageBitmap(bitmap.get(), page, 0, 0, w, h, 0, FPDF_ANNOT);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FPDF_InitLibrary();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes bytes{data, size};
+  FPDF_FILEACCESS access{static_cast<unsigned long>(size), read_block, &bytes};
+  std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, CloseDocument> document(
+      FPDF_LoadCustomDocument(&access, nullptr));
+  if (!document) {
+    FUZZ_CHECK(FPDF_GetLastError() != FPDF_ERR_SUCCESS);
+    return 0;
+  }
+  const int pages = FPDF_GetPageCount(document.get());
+  FUZZ_CHECK(pages >= 0);
+  std::unique_ptr<std::remove_pointer_t<FPDF_PAGE>, ClosePage> page(FPDF_LoadPage(document.get(), 0));
+  if (!page) return 0;
+  FUZZ_CHECK(pages >= 1);
+  const double width = FPDF_GetPageWidth(page.get());
+  const double height = FPDF_GetPageHeight(page.get());
+  {
+    std::unique_ptr<std::remove_pointer_t<FPDF_TEXTPAGE>, CloseTextPage> text(FPDFText_LoadPage(page.get()));
+    if (text) read_text(text.get(), width, height);
+  }
+  render(page.get(), width, height);
+  return 0;
+}

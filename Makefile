@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BIN := $(BUILD)/vellumbird
 
-.PHONY: all deps ui host build run test test-host test-ui test-e2e bench clean
+.PHONY: all deps ui host build run test test-host test-ui test-e2e test-fuzz fuzz fuzz-build bench clean
 
 all: build
 
@@ -24,7 +24,7 @@ run: build
 	scripts/with-display.sh $(BIN)
 
 test: build
-	$(MAKE) --no-print-directory test-host test-ui test-e2e
+	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz
 
 test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,6 +34,26 @@ test-ui:
 
 test-e2e:
 	cd tests/e2e && VELLUMBIRD_BIN=$(abspath $(BIN)) npm test --silent
+
+# Fuzz targets (tests/fuzz), built apart with clang and the sanitizers: the
+# kept crash inputs, then FUZZ_SECONDS of fuzzing per target (a few seconds in
+# `make test`, a minute in `make fuzz`); the glossary import's mutation test
+# runs as long per format.
+FUZZ_BUILD ?= $(BUILD)/fuzz
+FUZZ_CXX ?= clang++-16
+FUZZ_CC ?= clang-16
+fuzz-build: deps
+	CC=$(FUZZ_CC) CXX=$(FUZZ_CXX) cmake -S tests/fuzz -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+test-fuzz: FUZZ_SECONDS ?= 4
+test-fuzz: fuzz-build
+	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz: FUZZ_SECONDS ?= 60
+fuzz: fuzz-build
+	tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	cd ui && FUZZ_SECONDS=$(FUZZ_SECONDS) npx vitest run src/settings/glossaries/glossaryFormats.fuzz.test.ts
 
 # Start-up and memory, the AI client, language identification, the document
 # reader and chunker: each prints its figures beside its peers' and never fails on a figure.

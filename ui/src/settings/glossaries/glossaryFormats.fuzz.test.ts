@@ -16,8 +16,10 @@ import {
   type GlossaryFileForm,
 } from "./glossaryFormats";
 
-const seconds = Number(process.env.FUZZ_SECONDS ?? "1");
-const firstSeed = Number(process.env.FUZZ_SEED ?? "1");
+// Vitest runs in Node; the page's type set has no `process`.
+const env = (globalThis as { process?: { env: Record<string, string | undefined> } }).process?.env ?? {};
+const seconds = Number(env.FUZZ_SECONDS ?? "1");
+const firstSeed = Number(env.FUZZ_SEED ?? "1");
 
 // Texts that mean something to one of the formats or to the decoder.
 const pieces = [

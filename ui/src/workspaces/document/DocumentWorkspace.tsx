@@ -9,7 +9,8 @@ import { BlockList } from "./BlockList";
 import { comparisonTexts } from "./blocks";
 import { DocumentWorkspaceContext, useDocumentWorkspace, useDocumentWorkspaceStore } from "./context";
 import { documentSelectors } from "./selectors";
-import { createDocumentWorkspaceStore, type DocumentWorkspaceDeps } from "./store";
+import type { DocumentWorkspaceDeps } from "./actions";
+import { createDocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
 
 function ProgressBar() {

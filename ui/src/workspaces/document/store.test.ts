@@ -5,7 +5,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
 import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
-import { createDocumentWorkspaceStore, FULL_RUN_LOG, RESUME_LOG } from "./store";
+import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
+import { createDocumentWorkspaceStore } from "./store";
 import JSZip from "jszip";
 import mammoth from "mammoth";
 import { deflatedZeros, docxEntries, makeDocx, zip } from "./testing/docx";

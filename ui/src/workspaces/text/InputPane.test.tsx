@@ -5,7 +5,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
 import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
-import { NO_VISION_MODEL } from "./store";
+import { NO_VISION_MODEL } from "./actions";
 import { TextWorkspace } from "./TextWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));

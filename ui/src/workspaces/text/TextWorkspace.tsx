@@ -8,7 +8,8 @@ import { DETECTION_DELAY_MS } from "./detection";
 import { InputPane } from "./InputPane";
 import { OutputPane } from "./OutputPane";
 import { textSelectors } from "./selectors";
-import { createTextWorkspaceStore, type TextWorkspaceDeps } from "./store";
+import type { TextWorkspaceDeps } from "./actions";
+import { createTextWorkspaceStore } from "./store";
 import { Toolbar } from "./Toolbar";
 
 /** Every change of the input or the source restarts the detection timer. */

@@ -1,0 +1,264 @@
+// The document workspace's operations: loading, runs over the blocks (full or
+// resumed, see blockRun.ts), stopping, re-translating one block, export.
+// `dispose` ends whatever the view leaves running.
+//
+// The host streams one completion at a time and its events name no request,
+// so at most one completion of this view streams at a time: blocks go one
+// after another, and a re-translation is refused while a run or another
+// re-translation streams (and the other way round).
+
+import { desktop } from "../../host/desktop";
+import { services } from "../../host/services";
+import { useGlossaryStore, useTemplateStore } from "../../state";
+import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
+import { animationFrames, type FrameClock } from "../frames";
+import { readServiceSettings } from "../serviceSettings";
+import { afterDetection } from "../text/detection";
+import { createBlockRun, type BlockPatch, type BlockRun } from "./blockRun";
+import { buildBlocks, detectionSample, exportFileName, exportText, fileNameOf, normaliseLineEnds, type Block } from "./blocks";
+import { readDocumentText } from "./documentText";
+import type { DocumentWorkspaceData } from "./initialState";
+import { blockCompletionArgs, isFullRun, type BlockRequestSettings, type ImagePromptKind, type RunConfig } from "./prompts";
+
+export const READ_FAILED = "读取失败: ";
+export const EXPORT_FAILED = "导出失败: ";
+export const DOCUMENT_FILTER = { name: "Documents", extensions: ["pdf", "docx", "txt", "md"] };
+export const MARKDOWN_FILTER = { name: "Markdown", extensions: ["md"] };
+export const FULL_RUN_LOG = "配置变更或全量重跑，准备清洗...";
+export const RESUME_LOG = "配置未变，进入断点续传模式...";
+
+export interface DocumentWorkspaceActions {
+  setSourceLang(code: string): void;
+  setTargetLang(code: string): void;
+  setBackground(text: string): void;
+  toggleConfig(): void;
+  setComparisonOpen(open: boolean): void;
+  /** The import button: the open-file dialog, then the chosen file is loaded. */
+  importDocument(): Promise<void>;
+  /** Loads a document from a path (chosen or dropped); a running completion is stopped first. */
+  loadDocument(path: string): Promise<void>;
+  /** The clear button: no document; a running completion is stopped first. */
+  clear(): void;
+  /** The translate button: starts a run (full or resumed), or stops the running one. */
+  translate(): Promise<void>;
+  /** The card button "重新翻译此段". */
+  retranslate(index: number): void;
+  /** The export button: all translations into a Markdown file the user picks. */
+  exportDocument(): Promise<void>;
+  /** The view goes away: no completion outlives it. */
+  dispose(): void;
+}
+
+export interface DocumentWorkspaceDeps {
+  frames?: FrameClock;
+  messageBox?: (text: string) => void;
+  makeId?: () => string;
+}
+
+type SetDocumentWorkspace = (
+  change: Partial<DocumentWorkspaceData> | ((state: DocumentWorkspaceData) => Partial<DocumentWorkspaceData>),
+) => void;
+
+const logFailure = (what: string) => (failure: unknown) => console.error(what, failure);
+
+export function documentWorkspaceActions(
+  set: SetDocumentWorkspace,
+  get: () => DocumentWorkspaceData & DocumentWorkspaceActions,
+  {
+    frames = animationFrames,
+    messageBox = (t) => window.alert(t),
+    makeId = () => crypto.randomUUID(),
+  }: DocumentWorkspaceDeps,
+): DocumentWorkspaceActions {
+  let run: BlockRun | null = null;
+  let retranslation: CompletionRun | null = null;
+  // Each load takes a number; a read or a detection answer of an older load changes nothing.
+  let loads = 0;
+
+  const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
+
+  const patchBlock = (id: string, patch: BlockPatch) =>
+    set((s) => {
+      const index = s.blocks.findIndex((block) => block.id === id);
+      const block = s.blocks[index];
+      if (block === undefined) return {};
+      const blocks = s.blocks.slice();
+      blocks[index] = { ...block, ...patch };
+      return { blocks };
+    });
+
+  const showBlocks = (blocks: readonly Block[]) => set({ blocks, blockIds: blocks.map((block) => block.id) });
+
+  /** Everything a request is made of, as the stores hold it now. */
+  const readSettings = (): { request: BlockRequestSettings; config: RunConfig } => {
+    const { sourceLang, targetLang, background } = get();
+    const service = readServiceSettings();
+    const glossaries = useGlossaryStore.getState();
+    return {
+      request: { sourceLang, targetLang, background, ...service },
+      config: {
+        targetLang,
+        model: service.model,
+        template: useTemplateStore.getState().manualTemplateId,
+        glossary: glossaries.activeGlossaryId,
+        background,
+      },
+    };
+  };
+
+  const startRun = () => {
+    const { blocks, lastRunConfig } = get();
+    if (blocks.length === 0 || retranslation !== null) return;
+    const { request, config } = readSettings();
+    const full = isFullRun(blocks, lastRunConfig, config);
+    const thisRun = createBlockRun(
+      !full,
+      request,
+      {
+        blocks: () => get().blocks,
+        patchBlock,
+        blockStarted: (block, progress) => set({ progress, scrollTarget: { id: block.id } }),
+        ended: (completed) => {
+          if (run !== thisRun) return;
+          run = null;
+          set({ running: false });
+          if (completed) set({ progress: 100 });
+        },
+      },
+      frames,
+    );
+    run = thisRun;
+    set({ running: true });
+    if (full) {
+      console.info(FULL_RUN_LOG);
+      // Same blocks, same ids: the list itself stays, every card shows its reset.
+      const reset = (block: Block): Block =>
+        block.status === "pending" && block.translation === "" ? block : { ...block, status: "pending", translation: "" };
+      set({ blocks: blocks.map(reset), lastRunConfig: config });
+    } else {
+      console.info(RESUME_LOG);
+    }
+    thisRun.start();
+  };
+
+  /** Loading, clearing and closing the view: nothing running may write into what comes next. */
+  const abortEverything = () => {
+    const hadCompletion = run !== null || retranslation !== null;
+    run?.abort();
+    if (retranslation) {
+      retranslation.stop();
+      retranslation = null;
+      set({ retranslatingId: null });
+    }
+    return hadCompletion;
+  };
+
+  return {
+    setSourceLang: (sourceLang) => set({ sourceLang }),
+    setTargetLang: (targetLang) => set({ targetLang }),
+    setBackground: (background) => set({ background }),
+    toggleConfig: () => set((s) => ({ configOpen: !s.configOpen })),
+    setComparisonOpen: (comparisonOpen) => set({ comparisonOpen }),
+
+    importDocument: async () => {
+      let path: string | null;
+      try {
+        path = await desktop.openFile({ title: "导入文档", filters: [DOCUMENT_FILTER] });
+      } catch (failure) {
+        messageBox(READ_FAILED + failureText(failure));
+        return;
+      }
+      if (path !== null) await get().loadDocument(path);
+    },
+
+    loadDocument: async (path) => {
+      if (abortEverything()) void stopCompletion();
+      const load = ++loads;
+      set({ fileName: fileNameOf(path), blocks: [], blockIds: [], progress: 0, sourceLang: "auto", lastRunConfig: null, scrollTarget: null });
+      let blocks: Block[];
+      try {
+        const text = normaliseLineEnds(await readDocumentText(path));
+        if (load !== loads) return;
+        blocks = buildBlocks(text, makeId);
+      } catch (failure) {
+        if (load !== loads) return;
+        messageBox(READ_FAILED + failureText(failure));
+        return;
+      }
+      set({ lastRunConfig: null });
+      showBlocks(blocks);
+      // A source the user chose while the file was read is kept.
+      if (get().sourceLang !== "auto") return;
+      const sample = detectionSample(blocks);
+      if (sample === null) return;
+      services.detectLang(sample).then((answer) => {
+        if (load !== loads) return;
+        const next = afterDetection(answer, get().targetLang);
+        if (next) set({ sourceLang: next.source, targetLang: next.target });
+      }, logFailure("Auto-detect failed:"));
+    },
+
+    clear: () => {
+      if (abortEverything()) void stopCompletion();
+      loads += 1;
+      set({ fileName: "", blocks: [], blockIds: [], progress: 0, lastRunConfig: null, scrollTarget: null, comparisonOpen: false });
+    },
+
+    translate: async () => {
+      if (run) await run.stop(stopCompletion);
+      else startRun();
+    },
+
+    retranslate: (index) => {
+      const { blocks } = get();
+      const block = blocks[index];
+      if (block === undefined || run !== null || retranslation !== null) return;
+      const { request } = readSettings();
+      const previous = blocks[index - 1]?.translation ?? "";
+      patchBlock(block.id, { status: "translating", translation: "" });
+      set({ retranslatingId: block.id });
+      const finish = (status: "done" | "error") => {
+        if (retranslation !== thisCompletion) return;
+        retranslation = null;
+        patchBlock(block.id, { status });
+        set({ retranslatingId: null });
+      };
+      const fail = (error: string) => {
+        console.error("[document] re-translation failed:", error);
+        finish("error");
+      };
+      const kind: ImagePromptKind = "retranslate";
+      const thisCompletion: CompletionRun = startCompletionRun(
+        blockCompletionArgs(block, previous, request, kind),
+        {
+          show: (translation) => {
+            if (retranslation === thisCompletion) patchBlock(block.id, { translation });
+          },
+          done: () => finish("done"),
+          failed: fail,
+          startFailed: fail,
+        },
+        frames,
+      );
+      retranslation = thisCompletion;
+    },
+
+    exportDocument: async () => {
+      const { blocks, fileName, running } = get();
+      if (blocks.length === 0 || running) return;
+      const text = exportText(blocks);
+      try {
+        const path = await desktop.saveFile({ filters: [MARKDOWN_FILTER], defaultName: exportFileName(fileName) });
+        if (path !== null) await desktop.writeTextFile(path, text);
+      } catch (failure) {
+        messageBox(EXPORT_FAILED + failureText(failure));
+      }
+    },
+
+    dispose: () => {
+      abortEverything();
+      loads += 1;
+      void stopCompletion();
+    },
+  };
+}

@@ -1,0 +1,138 @@
+// A run over a document's blocks: one completion at a time, in order, each
+// block's request carrying the previous block's translation. A resumed run
+// skips the blocks already done (their translation still becomes the next
+// block's context). A failed block ends the run. Stopping waits for the host
+// to stop first; what arrived before is shown, nothing after. Aborting ends
+// the run at once. Once stopped or aborted, nothing of the run changes a
+// block. The run knows nothing of the store: it reads and writes the blocks
+// through its hooks.
+
+import { startCompletionRun, type CompletionRun } from "../completionRun";
+import type { FrameClock } from "../frames";
+import type { Block } from "./blocks";
+import { blockCompletionArgs, type BlockRequestSettings } from "./prompts";
+
+export type BlockPatch = Partial<Pick<Block, "translation" | "status">>;
+
+export interface BlockRunHooks {
+  /** The blocks as they are now. */
+  blocks(): readonly Block[];
+  patchBlock(id: string, patch: BlockPatch): void;
+  /** `block` starts streaming; `progress` is the integer percentage of the blocks before it. */
+  blockStarted(block: Block, progress: number): void;
+  /** The run is over, once: `completed` after its last block, false when a block failed or it was stopped or aborted. */
+  ended(completed: boolean): void;
+}
+
+export interface BlockRun {
+  /** Starts the first block; called once. */
+  start(): void;
+  /**
+   * The translate button during the run: no further block starts, `stopHost`
+   * is awaited, then the run is aborted. A second call does nothing.
+   */
+  stop(stopHost: () => Promise<unknown>): Promise<void>;
+  /** Loading, clearing, closing: the run ends now. */
+  abort(): void;
+}
+
+type BlockOutcome = { kind: "done"; text: string } | { kind: "error" } | { kind: "aborted" };
+
+/** A run ready to start, so its owner can hold it before any hook is called. */
+export function createBlockRun(
+  resume: boolean,
+  request: BlockRequestSettings,
+  hooks: BlockRunHooks,
+  frames: FrameClock,
+): BlockRun {
+  // `stopping` keeps a new block from starting; once `aborted`, nothing of the run changes a block.
+  let stopping = false;
+  let aborted = false;
+  let over = false;
+  let completion: CompletionRun | null = null;
+  /** Ends the wait for the current block's outcome. */
+  let settle: ((outcome: BlockOutcome) => void) | null = null;
+
+  const end = (completed: boolean) => {
+    if (over) return;
+    over = true;
+    hooks.ended(completed);
+  };
+
+  /** Streams one block; resolves when it ends, fails, or the run is aborted. */
+  const translateBlock = (block: Block, previous: string) =>
+    new Promise<BlockOutcome>((resolve) => {
+      settle = resolve;
+      const fail = (error: string) => {
+        console.error("[document] block translation failed:", error);
+        resolve({ kind: "error" });
+      };
+      completion = startCompletionRun(
+        blockCompletionArgs(block, previous, request, "run"),
+        {
+          show: (translation) => {
+            if (!aborted) hooks.patchBlock(block.id, { translation });
+          },
+          done: (text) => resolve({ kind: "done", text }),
+          failed: fail,
+          startFailed: fail,
+        },
+        frames,
+      );
+    });
+
+  /** The current block's wait ends, and with it the run. */
+  const endAborted = () => {
+    settle?.({ kind: "aborted" });
+    end(false);
+  };
+
+  const runBlocks = async () => {
+    let previous = "";
+    const count = hooks.blocks().length;
+    for (let position = 0; position < count; position += 1) {
+      if (stopping || aborted) return;
+      const block = hooks.blocks()[position];
+      if (block === undefined) break;
+      if (resume && block.status === "done") {
+        previous = block.translation;
+        continue;
+      }
+      hooks.patchBlock(block.id, { status: "translating", translation: "" });
+      hooks.blockStarted(block, Math.round((position / count) * 100));
+      const outcome = await translateBlock(block, previous);
+      completion = null;
+      settle = null;
+      if (aborted || outcome.kind === "aborted") return;
+      if (outcome.kind === "error") {
+        hooks.patchBlock(block.id, { status: "error" });
+        end(false);
+        return;
+      }
+      hooks.patchBlock(block.id, { status: "done", translation: outcome.text });
+      previous = outcome.text;
+    }
+    if (stopping || aborted) return;
+    end(true);
+  };
+
+  return {
+    start: () => void runBlocks(),
+    stop: async (stopHost) => {
+      if (stopping) return;
+      stopping = true;
+      await stopHost();
+      // What arrived before the stop is shown; nothing after it.
+      completion?.stop();
+      aborted = true;
+      endAborted();
+    },
+    abort: () => {
+      stopping = true;
+      // Aborted first: what the completion still holds is not shown.
+      aborted = true;
+      completion?.stop();
+      endAborted();
+    },
+  };
+}

@@ -1,5 +1,6 @@
 import { afterEach, expect, it, vi } from "vitest";
-import { flush, installBridge, installFakeHost } from "./host/testing/fakeHost";
+import { installBridge, installFakeHost } from "./testing/fakeHost";
+import { settle } from "./testing/promises";
 
 afterEach(() => {
   installBridge(undefined);
@@ -19,7 +20,7 @@ it("tells the host it is ready, reads the API key, and shows the first screen on
   const root = mountPoint();
 
   await import("./main");
-  await flush();
+  await settle();
 
   expect(host.posted[0]).toEqual({ kind: "ready" });
   expect(host.invokes().map(({ cmd, args }) => ({ cmd, args }))).toEqual([{ cmd: "read_api_key", args: {} }]);
@@ -41,7 +42,7 @@ it("shows the first screen with the default key when the secret store fails", as
   const root = mountPoint();
 
   await import("./main");
-  await flush();
+  await settle();
   const [reading] = host.invokes();
   host.push({ kind: "answer", id: reading?.id, ok: false, failure: "未知命令: read_api_key" });
 

@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { Capabilities, WebDriver } from "selenium-webdriver";
+import { Capabilities, Key, WebDriver } from "selenium-webdriver";
 import { Executor, HttpClient } from "selenium-webdriver/http/index.js";
 
 const BIN = process.env.VELLUMBIRD_BIN;
@@ -220,6 +220,13 @@ export function tempHome() {
 }
 
 export { sleep, until };
+
+/** Replaces a text field's whole content by typing, as a user would (select all, then type). */
+export async function replaceText(field, text) {
+  await field.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
+  if (text !== "") await field.sendKeys(text);
+  await until(`the field to hold ${JSON.stringify(text)}`, async () => (await field.getAttribute("value")) === text, 3000);
+}
 
 /**
  * Registers the hooks most scenario files share: a display, a home folder and

@@ -45,12 +45,8 @@ export const translateButton = (app) =>
   app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止']"));
 export const buttonText = async (app) => (await translateButton(app)).getText();
 
-/** Replaces a text field's whole content by typing, as a user would (select all, then type). */
-export async function replaceText(field, text) {
-  await field.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
-  if (text !== "") await field.sendKeys(text);
-  await until(`the field to hold ${JSON.stringify(text)}`, async () => (await field.getAttribute("value")) === text, 3000);
-}
+/** The completion requests the scripted service `ai` received, in order. */
+export const chatRequests = async (ai) => (await ai.requests()).filter((r) => r.path === "/v1/chat/completions");
 
 /** Types `text` into the input (a line feed is a plain Enter) and waits until the input holds it. */
 export async function typeInput(app, text) {

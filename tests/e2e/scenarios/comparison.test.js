@@ -3,9 +3,9 @@
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
-import { closeApp, useDriver, until } from "../lib/harness.js";
+import { closeApp, replaceText, useDriver, until } from "../lib/harness.js";
 import {
-  openWithChat, outputAction, replaceText, startServiceForHome, textArea, translateAndWait, typeInput,
+  openWithChat, outputAction, startServiceForHome, textArea, translateAndWait, typeInput,
 } from "../lib/textWorkspace.js";
 
 const ctx = useDriver();

@@ -9,7 +9,7 @@ import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import { By } from "selenium-webdriver";
 import { answerFileDialog, closeApp, startWindowManager, until, useDriver } from "../lib/harness.js";
-import { MODEL, openWithChat, startServiceForHome } from "../lib/textWorkspace.js";
+import { MODEL, buttonText, chatRequests, openWithChat, startServiceForHome, translateButton } from "../lib/textWorkspace.js";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
 const ctx = useDriver();
@@ -30,7 +30,6 @@ after(async () => {
 
 /** Paragraph n (from 1): long enough that two never share a block. */
 const paragraph = (n) => `Paragraph ${n} of the contract.${" clause".repeat(90)}`;
-const chatRequests = async () => (await ai.requests()).filter((r) => r.path === "/v1/chat/completions");
 const promptOf = (request) => JSON.parse(request.body).messages[0].content;
 
 /** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
@@ -63,8 +62,6 @@ const cards = (app) =>
     };
   })`);
 const statuses = async (app) => (await cards(app)).map((card) => card.status);
-const translateButton = (app) => app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止']"));
-const buttonText = async (app) => (await translateButton(app)).getText();
 
 function writeText(name, text) {
   const path = join(ctx.home.dir, name);
@@ -87,13 +84,13 @@ test("a run stopped at block 3 of 10 resumes there, with block 2's translation a
     const stopped = await cards(app);
     assert.deepEqual(stopped.map((card) => card.status), ["done", "done", "translating", ...Array(7).fill("pending")]);
     assert.deepEqual(stopped.slice(0, 2).map((card) => card.translation), ["第一块译文。", "第二块译文。"]);
-    await until("the service to see the client leave", async () => (await chatRequests())[2]?.client_closed === true, 5000);
+    await until("the service to see the client leave", async () => (await chatRequests(ai))[2]?.client_closed === true, 5000);
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 20000);
     assert.equal(await buttonText(app), "翻译");
 
-    const sent = await chatRequests();
+    const sent = await chatRequests(ai);
     assert.equal(sent.length, 11, "blocks 1 to 3, then 3 to 10 again");
     const prompts = sent.map(promptOf);
     assert.ok(!prompts[0].includes("[Previous Context]"), prompts[0]);
@@ -128,11 +125,11 @@ test("a failing block shows '!', the run ends there, the next press resumes at i
     const failed = await cards(app);
     assert.deepEqual(failed.map((card) => card.status), ["done", "error", "pending"]);
     assert.equal(failed[1].mark, "!");
-    assert.equal((await chatRequests()).length, 2);
+    assert.equal((await chatRequests(ai)).length, 2);
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
-    const sent = await chatRequests();
+    const sent = await chatRequests(ai);
     assert.equal(sent.length, 4);
     assert.ok(promptOf(sent[2]).startsWith("[Previous Context]: ...# 第一部分\n正文一\n\n"), promptOf(sent[2]));
     assert.ok(promptOf(sent[2]).includes(paragraph(2)));
@@ -155,11 +152,11 @@ test("choosing another tab during a run stops the completion, and the workspace 
     await (await translateButton(app)).click();
     await until("block 1 to stream", async () => (await cards(app))[0].translation.includes("片段1"), 10000);
     await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文本翻译']"))).click();
-    await until("the service to see the client leave", async () => (await chatRequests())[0]?.client_closed === true, 5000);
+    await until("the service to see the client leave", async () => (await chatRequests(ai))[0]?.client_closed === true, 5000);
     await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
     await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
     assert.equal((await cards(app)).length, 0);
-    assert.equal((await chatRequests()).length, 1);
+    assert.equal((await chatRequests(ai)).length, 1);
   } finally {
     await closeApp(app);
   }
@@ -235,7 +232,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
-    const sent = await chatRequests();
+    const sent = await chatRequests(ai);
     assert.equal(sent.length, 3);
     const picture = JSON.parse(sent[1].body).messages[0];
     assert.ok(JSON.stringify(picture).includes(blocks[1].image.slice("data:image/png;base64,".length)), "the page picture is sent");

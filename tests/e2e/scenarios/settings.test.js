@@ -10,8 +10,8 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync }
 import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { By, Key } from "selenium-webdriver";
-import { answerFileDialog, closeApp, openApp, sleep, startWindowManager, until, useDriver } from "../lib/harness.js";
+import { By } from "selenium-webdriver";
+import { answerFileDialog, closeApp, openApp, replaceText, sleep, startWindowManager, until, useDriver } from "../lib/harness.js";
 import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "..");
@@ -95,14 +95,9 @@ async function openSection(label) {
   await click(label);
 }
 
-async function typeInto(element, text) {
-  await element.sendKeys(Key.chord(Key.CONTROL, "a"), Key.BACK_SPACE);
-  await element.sendKeys(text);
-}
-
 test("a model hidden on the settings page leaves the text workspace's drop-down and keeps its row", async () => {
   await openSection("模型管理");
-  await typeInto(await app.findElement(By.css("input[placeholder^='http://localhost:11434']")), ai.url);
+  await replaceText(await app.findElement(By.css("input[placeholder^='http://localhost:11434']")), ai.url);
   await click("刷新模型列表");
   await untilText(`已发现模型列表 (${MODELS.length})`);
   const visionOn = await app.executeScript(
@@ -174,7 +169,7 @@ test("a glossary exported through the save dialog comes back whole through the o
   ];
   await openSection("术语库管理");
   await click("新建库");
-  await typeInto(await app.findElement(By.xpath("//label[.//span[text()='库名称']]//input")), "legal");
+  await replaceText(await app.findElement(By.xpath("//label[.//span[text()='库名称']]//input")), "legal");
   for (const { src, tgt } of terms) {
     await (await app.findElement(By.css("input[placeholder='原文']"))).sendKeys(src);
     await (await app.findElement(By.css("input[placeholder='译文']"))).sendKeys(tgt);

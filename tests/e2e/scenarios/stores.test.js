@@ -8,9 +8,9 @@ import assert from "node:assert/strict";
 import { readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { By, Key } from "selenium-webdriver";
-import { closeApp, openApp, sleep, startDisplay, startDriver, tempHome, until } from "../lib/harness.js";
+import { closeApp, openApp, replaceText, sleep, startDisplay, startDriver, tempHome, until } from "../lib/harness.js";
 import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
-import { replaceText, translateAndWait, typeInput, untilFirstScreen } from "../lib/textWorkspace.js";
+import { translateAndWait, typeInput, untilFirstScreen } from "../lib/textWorkspace.js";
 
 const KEY = "sk-e2e-stores-5f3a9c";
 const MODELS = ["scripted-model", "second-model"];

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
 import { closeApp, useDriver, until } from "../lib/harness.js";
 import {
-  MODEL, buttonText, openWithChat as openAppWithChat, outputText, startServiceForHome, textArea, translateButton,
+  MODEL, buttonText, chatRequests, openWithChat as openAppWithChat, outputText, startServiceForHome, textArea, translateButton,
 } from "../lib/textWorkspace.js";
 
 const ctx = useDriver();
@@ -14,8 +14,6 @@ let ai;
 after(async () => {
   await ai?.stop();
 });
-
-const chatRequests = async () => (await ai.requests()).filter((r) => r.path === "/v1/chat/completions");
 
 /** Opens the app with `chat` as the completion reply; resolves once the model is current. */
 async function openWithChat(chat) {
@@ -68,7 +66,7 @@ test("a translation streams in order, rendered as paragraphs, and the request ca
     }
     assert.equal(previous, full);
 
-    const sent = await chatRequests();
+    const sent = await chatRequests(ai);
     assert.equal(sent.length, 1);
     assert.equal(sent[0].method, "POST");
     const body = JSON.parse(sent[0].body);
@@ -98,8 +96,8 @@ test("stopping mid-stream keeps what arrived and shows no later piece", async ()
     assert.ok(!kept.includes("foxtrot"), kept);
 
     // The host gives up the connection.
-    await until("the service to see the client leave", async () => (await chatRequests())[0]?.client_closed === true, 5000);
-    const [request] = await chatRequests();
+    await until("the service to see the client leave", async () => (await chatRequests(ai))[0]?.client_closed === true, 5000);
+    const [request] = await chatRequests(ai);
     assert.ok(request.writes < pieces.length + 1, `not every write was sent: ${request.writes}`);
 
     // Watch past the time the whole scripted answer would have taken: the output stays.
@@ -123,7 +121,7 @@ test("a service error ends the output with the error text", async () => {
     await until("the button to offer translating again", async () => (await buttonText(app)) === "翻译", 5000);
     const shown = (await outputText(app)).trim();
     assert.equal(shown, "[Error: API Error: the model fell over]");
-    assert.equal((await chatRequests()).length, 1);
+    assert.equal((await chatRequests(ai)).length, 1);
   } finally {
     await closeApp(app);
   }
@@ -143,7 +141,7 @@ test("Chinese input is detected and the target moves to English", async () => {
     await (await app.findElement(By.css("button[aria-label='交换语言']"))).click();
     await until("the languages to swap", async () => (await value("源语言")) === "en", 5000);
     assert.equal(await value("目标语言"), "zh-Hans");
-    assert.equal((await chatRequests()).length, 0);
+    assert.equal((await chatRequests(ai)).length, 0);
   } finally {
     await closeApp(app);
   }

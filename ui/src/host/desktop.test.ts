@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { flush, installBridge, installFakeHost, type FakeHost } from "./testing/fakeHost";
+import { installBridge, installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle } from "../testing/promises";
 
 type DesktopModule = typeof import("./desktop");
 
@@ -103,7 +104,7 @@ describe("files_dropped", () => {
     host.push({ kind: "event", event: "files_dropped", payload: null });
     unlisten();
     host.push({ kind: "event", event: "files_dropped", payload: { paths: ["/d.txt"] } });
-    await flush();
+    await settle();
     expect(seen).toEqual([["/a.pdf", "/b.md"]]);
   });
 });

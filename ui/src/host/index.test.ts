@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { flush, installBridge, installFakeHost, track, type FakeHost } from "./testing/fakeHost";
+import { installBridge, installFakeHost, type FakeHost } from "../testing/fakeHost";
+import { settle, track } from "../testing/promises";
 
 type HostModule = typeof import("./index");
 
@@ -96,12 +97,12 @@ describe("invoke", () => {
     const id = lastInvokeId();
 
     host.push({ kind: "answer", id: id + 100, ok: true, value: "stray" });
-    await flush();
+    await settle();
     expect(result.settled).toBe(false);
 
     host.push({ kind: "answer", id, ok: true, value: "first" });
     host.push({ kind: "answer", id, ok: false, failure: "late" });
-    await flush();
+    await settle();
 
     expect(result).toEqual({ settled: true, value: "first" });
     expect(warn).toHaveBeenCalledTimes(2);
@@ -138,7 +139,7 @@ describe("invoke", () => {
 
     host.push({ kind: "event", event: "ai_response", payload: null });
     host.push({ kind: "answer", id: lastInvokeId(), ok: true, value: "acked" });
-    await flush();
+    await settle();
 
     expect(answers).toEqual(["acked"]);
   });
@@ -260,7 +261,7 @@ describe("host messages that are not understood", () => {
     await api.listen("ai_response", (e) => events.push(e.payload));
 
     expect(() => host.push(message)).not.toThrow();
-    await flush();
+    await settle();
 
     expect(warn).toHaveBeenCalledTimes(1);
     expect(call.settled).toBe(false);
@@ -268,7 +269,7 @@ describe("host messages that are not understood", () => {
 
     host.push({ kind: "event", event: "ai_response", payload: "later" });
     host.push({ kind: "answer", id, ok: true, value: "answered" });
-    await flush();
+    await settle();
     expect(events).toEqual(["later"]);
     expect(call).toEqual({ settled: true, value: "answered" });
   });

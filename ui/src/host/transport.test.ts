@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installBridge, installFakeHost, type FakeHost } from "./testing/fakeHost";
+import { installBridge, installFakeHost, type FakeHost } from "../testing/fakeHost";
 
 type HostModule = typeof import("./index");
 

@@ -4,7 +4,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../state";
-import { scriptHost, settle, type ScriptedHost } from "../testing/scriptedHost";
+import { settle } from "../testing/promises";
+import { scriptHost, type ScriptedHost } from "../testing/scriptedHost";
 import { AppShell } from "./AppShell";
 import { chooseTheme } from "./theme";
 

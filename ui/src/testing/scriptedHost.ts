@@ -1,7 +1,8 @@
-// A scripted host for view and workspace tests: answers commands, keeps event
-// subscriptions, emits events, and logs subscriptions and commands in the
+// A scripted host for store, view and workspace tests: answers commands, keeps
+// event subscriptions, emits events, and logs subscriptions and commands in the
 // order they happened. The test file replaces the host module first:
 // vi.mock("<path to>/host", () => ({ invoke: vi.fn(), listen: vi.fn() })).
+// (The bridge below the host module has its own double, fakeHost.ts.)
 
 import { vi } from "vitest";
 import { invoke, listen, type HostEvent } from "../host";
@@ -9,9 +10,17 @@ import { invoke, listen, type HostEvent } from "../host";
 /** What a command answers: a value, or a promise the test settles itself. Throwing makes the call fail with the thrown value; commands without one never answer. */
 export type CommandHandler = (args: Record<string, unknown> | undefined) => unknown;
 
+export interface HostCall {
+  readonly command: string;
+  readonly args: Record<string, unknown> | undefined;
+}
+
 export interface ScriptedHost {
   /** "listen ai_response", "unlisten ai_response", "invoke stream_ai_completion", ... in order. */
   readonly log: string[];
+  /** Every command the front end sent, in order. */
+  readonly calls: HostCall[];
+  callsOf(command: string): HostCall[];
   argsOf(command: string): Array<Record<string, unknown> | undefined>;
   emit(event: string, payload?: unknown): void;
   listeners(event: string): number;
@@ -19,17 +28,18 @@ export interface ScriptedHost {
   answer(handlers: Readonly<Record<string, CommandHandler>>): void;
 }
 
-/**
- * Makes the mocked `invoke` answer through `handlerOf(command)`, after telling
- * `onCall`. A command without a handler never answers.
- */
-export function answerInvoke(
-  handlerOf: (command: string) => CommandHandler | undefined,
-  onCall: (command: string, args: Record<string, unknown> | undefined) => void,
-): void {
+/** Commands without a handler never answer. */
+export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {}): ScriptedHost {
+  const log: string[] = [];
+  const calls: HostCall[] = [];
+  const handlers: Record<string, CommandHandler> = { ...initial };
+  const subscriptions = new Map<string, Set<(event: HostEvent<unknown>) => void>>();
+  const callsOf = (command: string) => calls.filter((call) => call.command === command);
+
   vi.mocked(invoke).mockImplementation((command: string, args?: Record<string, unknown>) => {
-    onCall(command, args);
-    const handler = handlerOf(command);
+    log.push(`invoke ${command}`);
+    calls.push({ command, args });
+    const handler = handlers[command];
     if (!handler) return new Promise<never>(() => {});
     try {
       return Promise.resolve(handler(args)) as Promise<never>;
@@ -37,21 +47,6 @@ export function answerInvoke(
       return Promise.reject(failure);
     }
   });
-}
-
-export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {}): ScriptedHost {
-  const log: string[] = [];
-  const calls: Array<{ command: string; args: Record<string, unknown> | undefined }> = [];
-  const handlers: Record<string, CommandHandler> = { ...initial };
-  const subscriptions = new Map<string, Set<(event: HostEvent<unknown>) => void>>();
-
-  answerInvoke(
-    (command) => handlers[command],
-    (command, args) => {
-      log.push(`invoke ${command}`);
-      calls.push({ command, args });
-    },
-  );
   vi.mocked(listen).mockImplementation((event: string, handler: (event: HostEvent<never>) => void) => {
     log.push(`listen ${event}`);
     const set = subscriptions.get(event) ?? new Set();
@@ -65,7 +60,9 @@ export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {
 
   return {
     log,
-    argsOf: (command) => calls.filter((call) => call.command === command).map((call) => call.args),
+    calls,
+    callsOf,
+    argsOf: (command) => callsOf(command).map((call) => call.args),
     emit(event, payload = null) {
       for (const handler of [...(subscriptions.get(event) ?? [])]) handler({ event, payload });
     },
@@ -98,9 +95,4 @@ export function manualFrames() {
       for (const callback of callbacks) callback();
     },
   };
-}
-
-/** Lets every queued promise callback run. */
-export function settle(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }

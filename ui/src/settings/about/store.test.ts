@@ -2,7 +2,7 @@
 // and the installer's address.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { deferred } from "../../state/testing/hostDouble";
+import { deferred } from "../../testing/promises";
 import { createAboutStore, type AboutDeps } from "./store";
 
 const BASE = "https://releases.test/Vellumbird/Desktop/";

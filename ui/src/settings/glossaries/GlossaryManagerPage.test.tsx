@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore } from "../../state";
-import { scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { GlossaryManagerPage } from "./GlossaryManagerPage";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, expect, it, vi } from "vitest";
 import { useModelStore, useSettingsStore } from "../../state";
-import { deferred } from "../../state/testing/hostDouble";
-import { scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { deferred, settle } from "../../testing/promises";
+import { scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { ModelSettingsPage } from "./ModelSettingsPage";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));

@@ -1,17 +1,18 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { answerCommands, deferred } from "../testing/hostDouble";
+import { deferred } from "../../testing/promises";
+import { scriptHost } from "../../testing/scriptedHost";
 import { useSettingsStore } from "../settings/store";
 import type { OpenAiModel } from "./initialState";
 import { modelSelectors } from "./selectors";
 import { createModelStore, useModelStore } from "./store";
 
-vi.mock("../../host", () => ({ invoke: vi.fn() }));
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
 const models = (...ids: string[]): OpenAiModel[] => ids.map((id) => ({ id, object: "model" }));
 
 /** The host answers the model list with `offered`. */
 function serviceOffers(...ids: string[]) {
-  return answerCommands({ get_ai_models: () => models(...ids), write_api_key: () => null });
+  return scriptHost({ get_ai_models: () => models(...ids), write_api_key: () => null });
 }
 
 let error: ReturnType<typeof vi.spyOn>;
@@ -38,7 +39,7 @@ describe("fetchModels asks the host", () => {
 
   it("is loading while it waits, clears an earlier error at once, and stores the list when answered", async () => {
     const answer = deferred<OpenAiModel[]>();
-    answerCommands({ get_ai_models: () => answer.promise });
+    scriptHost({ get_ai_models: () => answer.promise });
     useModelStore.setState({ error: "earlier failure" });
 
     const refresh = useModelStore.getState().fetchModels();
@@ -59,7 +60,7 @@ describe("a failed refresh", () => {
     ["the fixed text when the failure is no text", () => Promise.reject(new Error("boom")), "连接失败，请检查地址或 Key"],
     ["the fixed text when the answer is no list", () => ({ data: [] }), "连接失败，请检查地址或 Key"],
   ])("at a first start keeps the empty list and no current model, with %s as error", async (_, answer, shown) => {
-    answerCommands({ get_ai_models: answer });
+    scriptHost({ get_ai_models: answer });
     await useModelStore.getState().fetchModels();
 
     expect(useModelStore.getState()).toMatchObject({ detectedModels: [], currentModelId: null, isLoading: false, error: shown });
@@ -74,7 +75,7 @@ describe("a failed refresh", () => {
     store.toggleVision("a");
     const before = localStorage.getItem("model-storage");
 
-    answerCommands({ get_ai_models: () => Promise.reject("HTTP 500") });
+    scriptHost({ get_ai_models: () => Promise.reject("HTTP 500") });
     await store.fetchModels();
 
     expect(localStorage.getItem("model-storage")).toBe(before);
@@ -136,7 +137,7 @@ describe("the current model", () => {
 
   it("is the one chosen while the host was answering", async () => {
     const answer = deferred<OpenAiModel[]>();
-    answerCommands({ get_ai_models: () => answer.promise });
+    scriptHost({ get_ai_models: () => answer.promise });
     const refresh = useModelStore.getState().fetchModels();
 
     useModelStore.getState().setModel("c");

@@ -1,10 +1,12 @@
 // The API key between the settings store and the host's secret store.
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { answerCommands, deferred, localStorageText, settle } from "../testing/hostDouble";
+import { localStorageText } from "../../testing/localStorageText";
+import { deferred, settle } from "../../testing/promises";
+import { scriptHost } from "../../testing/scriptedHost";
 import { createSettingsStore } from "./store";
 
-vi.mock("../../host", () => ({ invoke: vi.fn() }));
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
 let warn: ReturnType<typeof vi.spyOn>;
 let error: ReturnType<typeof vi.spyOn>;
@@ -26,7 +28,7 @@ describe("reading the key at start", () => {
     ["a facility the host does not have", () => Promise.reject("未知命令: read_api_key"), "kestro", 1],
     ["an answer that is not a key", () => ({ key: "x" }), "kestro", 1],
   ])("with %s, the store holds %j", async (_, answer, expected, warnings) => {
-    const host = answerCommands({ read_api_key: answer });
+    const host = scriptHost({ read_api_key: answer });
     const store = createSettingsStore();
 
     await store.getState().loadApiKey();
@@ -37,7 +39,7 @@ describe("reading the key at start", () => {
   });
 
   it("writes nothing to local storage and nothing back to the secret store", async () => {
-    const host = answerCommands({ read_api_key: () => "sk-stored" });
+    const host = scriptHost({ read_api_key: () => "sk-stored" });
     const store = createSettingsStore();
 
     await store.getState().loadApiKey();
@@ -48,7 +50,7 @@ describe("reading the key at start", () => {
 
   it("stops waiting after the limit with the default key, and takes the key when it comes later", async () => {
     const answer = deferred<string>();
-    answerCommands({ read_api_key: () => answer.promise });
+    scriptHost({ read_api_key: () => answer.promise });
     const store = createSettingsStore();
 
     await store.getState().loadApiKey(10);
@@ -62,7 +64,7 @@ describe("reading the key at start", () => {
 
   it("does not let a late answer override a key the user set meanwhile", async () => {
     const answer = deferred<string>();
-    answerCommands({ read_api_key: () => answer.promise, write_api_key: () => null });
+    scriptHost({ read_api_key: () => answer.promise, write_api_key: () => null });
     const store = createSettingsStore();
     await store.getState().loadApiKey(10);
 
@@ -79,7 +81,7 @@ describe("saving the key", () => {
     ["a key", "sk-new"],
     ["the empty key, as empty text", ""],
   ])("sends %s to the secret store and keeps it out of local storage", async (_, apiKey) => {
-    const host = answerCommands({ write_api_key: () => null });
+    const host = scriptHost({ write_api_key: () => null });
     const store = createSettingsStore();
 
     store.getState().setApiKey(apiKey);
@@ -92,7 +94,7 @@ describe("saving the key", () => {
 
   it("writes one key at a time and the newest key last, however fast the user types", async () => {
     const writes: Array<ReturnType<typeof deferred<null>>> = [];
-    const host = answerCommands({
+    const host = scriptHost({
       write_api_key: () => {
         const write = deferred<null>();
         writes.push(write);
@@ -120,7 +122,7 @@ describe("saving the key", () => {
 
   it("keeps the key in memory when the secret store refuses it, logs without the key, and saves the next one", async () => {
     let refuse = true;
-    const host = answerCommands({
+    const host = scriptHost({
       write_api_key: () => (refuse ? Promise.reject("Secret Service unavailable") : null),
     });
     const store = createSettingsStore();

@@ -1,13 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { answerCommands, localStorageText } from "../testing/hostDouble";
+import { localStorageText } from "../../testing/localStorageText";
+import { scriptHost } from "../../testing/scriptedHost";
 import { HISTORY_LIMIT } from "./initialState";
 import { settingsSelectors } from "./selectors";
 import { createSettingsStore, useSettingsStore } from "./store";
 
-vi.mock("../../host", () => ({ invoke: vi.fn() }));
+vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
 beforeEach(() => {
-  answerCommands({ write_api_key: () => null });
+  scriptHost({ write_api_key: () => null });
 });
 
 describe("app-config at a first start", () => {

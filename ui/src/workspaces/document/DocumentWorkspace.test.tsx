@@ -5,7 +5,8 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
-import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { DocumentWorkspace } from "./DocumentWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));

@@ -2,7 +2,8 @@
 // frames stepped by hand.
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { createBlockRun, type BlockRun } from "./blockRun";
 import type { Block, BlockStatus } from "./blocks";
 import type { BlockRequestSettings } from "./prompts";

@@ -4,7 +4,8 @@
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
-import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
 import { createDocumentWorkspaceStore } from "./store";
 import JSZip from "jszip";

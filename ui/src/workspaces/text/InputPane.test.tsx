@@ -4,7 +4,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
-import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { NO_VISION_MODEL } from "./actions";
 import { TextWorkspace } from "./TextWorkspace";
 

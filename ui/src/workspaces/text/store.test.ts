@@ -3,7 +3,8 @@
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore } from "../../state";
-import { manualFrames, scriptHost, settle, type ScriptedHost } from "../../testing/scriptedHost";
+import { settle } from "../../testing/promises";
+import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { createTextWorkspaceStore } from "./store";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));

@@ -2,7 +2,7 @@
 // It behaves like the real one: frozen, a single receiver, and messages pushed
 // before a receiver is set are buffered and handed over when it is set.
 
-import type { HostBridge } from "../transport";
+import type { HostBridge } from "../host/transport";
 
 export interface FakeHost {
   /** Everything the page posted, parsed, in order. */
@@ -73,19 +73,4 @@ export function installBridge(value: unknown): void {
     return;
   }
   Object.defineProperty(window, "__vellumbird", { value, configurable: true, writable: false });
-}
-
-/** Tracks whether a promise has settled, without awaiting it. */
-export function track<T>(promise: Promise<T>) {
-  const state: { settled: boolean; value?: T; reason?: unknown } = { settled: false };
-  promise.then(
-    (value) => Object.assign(state, { settled: true, value }),
-    (reason: unknown) => Object.assign(state, { settled: true, reason }),
-  );
-  return state;
-}
-
-/** Lets every queued promise callback run. */
-export function flush(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }

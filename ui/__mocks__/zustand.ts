@@ -29,4 +29,6 @@ const createStoreUncurried = <T>(stateCreator: Zustand.StateCreator<T>) => {
 };
 
 export const createStore = (<T>(stateCreator: Zustand.StateCreator<T>) =>
-  typeof stateCreator === "function" ? createStoreUncurried(stateCreator) : createStoreUncurried) as typeof Zustand.createStore;
+  typeof stateCreator === "function"
+    ? createStoreUncurried(stateCreator)
+    : createStoreUncurried) as typeof Zustand.createStore;

@@ -40,7 +40,11 @@ function invokeImports(file: string, text: string): string[] {
 describe("the host's invoke", () => {
   it.each<[string, string, boolean]>([
     ["a named import", `import { invoke } from "../host";`, true],
-    ["a renamed import beside others, over lines", `import {\n  listen,\n  invoke as call,\n} from "../../src/host/index";`, true],
+    [
+      "a renamed import beside others, over lines",
+      `import {\n  listen,\n  invoke as call,\n} from "../../src/host/index";`,
+      true,
+    ],
     ["a namespace import", `import * as host from "../host";`, true],
     ["a re-export", `export { invoke } from "../host";`, true],
     ["a dynamic import", `const host = await import("../host");`, true],

@@ -33,13 +33,35 @@ describe("desktop facilities", () => {
     ["window_minimize", () => api.desktop.minimize(), {}, null, undefined],
     ["window_is_maximized", () => api.desktop.isMaximized(), {}, true, true],
     ["window_start_drag", () => api.desktop.startDrag(), {}, null, undefined],
-    ["dialog_open_file", () => api.desktop.openFile({ filters: [{ name: "Documents", extensions: ["pdf", "md"] }] }),
-      { filters: [{ name: "Documents", extensions: ["pdf", "md"] }] }, "/home/u/a.pdf", "/home/u/a.pdf"],
-    ["dialog_save_file", () => api.desktop.saveFile({ defaultName: "Translated_a.md" }), { defaultName: "Translated_a.md" }, null, null],
-    ["write_text_file", () => api.desktop.writeTextFile("/home/u/a.md", "译文"), { path: "/home/u/a.md", contents: "译文" }, null, undefined],
+    [
+      "dialog_open_file",
+      () => api.desktop.openFile({ filters: [{ name: "Documents", extensions: ["pdf", "md"] }] }),
+      { filters: [{ name: "Documents", extensions: ["pdf", "md"] }] },
+      "/home/u/a.pdf",
+      "/home/u/a.pdf",
+    ],
+    [
+      "dialog_save_file",
+      () => api.desktop.saveFile({ defaultName: "Translated_a.md" }),
+      { defaultName: "Translated_a.md" },
+      null,
+      null,
+    ],
+    [
+      "write_text_file",
+      () => api.desktop.writeTextFile("/home/u/a.md", "译文"),
+      { path: "/home/u/a.md", contents: "译文" },
+      null,
+      undefined,
+    ],
     ["open_url", () => api.desktop.openUrl("https://example.com/"), { url: "https://example.com/" }, null, undefined],
-    ["http_get", () => api.desktop.httpGet("https://r.example/Vellumbird/Desktop/version.json"),
-      { url: "https://r.example/Vellumbird/Desktop/version.json" }, { status: 404, body: "" }, { status: 404, body: "" }],
+    [
+      "http_get",
+      () => api.desktop.httpGet("https://r.example/Vellumbird/Desktop/version.json"),
+      { url: "https://r.example/Vellumbird/Desktop/version.json" },
+      { status: 404, body: "" },
+      { status: 404, body: "" },
+    ],
     ["exit", () => api.desktop.exit(0), { code: 0 }, null, undefined],
     ["app_version", () => api.desktop.appVersion(), {}, "1.0.2", "1.0.2"],
     ["os_info", () => api.desktop.osInfo(), {}, { os: "linux", arch: "x86_64" }, { os: "linux", arch: "x86_64" }],
@@ -74,7 +96,12 @@ describe("desktop facilities", () => {
 
   it("passes the host's failure text through unchanged", async () => {
     const result = api.desktop.readFileBytes("/etc/passwd");
-    host.push({ kind: "answer", id: lastInvoke().id, ok: false, failure: "path was not chosen by the user: /etc/passwd" });
+    host.push({
+      kind: "answer",
+      id: lastInvoke().id,
+      ok: false,
+      failure: "path was not chosen by the user: /etc/passwd",
+    });
     await expect(result).rejects.toBe("path was not chosen by the user: /etc/passwd");
   });
 

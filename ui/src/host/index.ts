@@ -84,10 +84,7 @@ export function invoke<T = unknown>(command: string, args: Record<string, unknow
  * Subscribes to a host event. The returned promise resolves, with an
  * idempotent unlisten function, once the subscription is in force.
  */
-export function listen<T = unknown>(
-  event: string,
-  handler: (event: HostEvent<T>) => void,
-): Promise<() => void> {
+export function listen<T = unknown>(event: string, handler: (event: HostEvent<T>) => void): Promise<() => void> {
   const subscription: Subscription = {
     handler: handler as (event: HostEvent<unknown>) => void,
     active: true,

@@ -6,9 +6,7 @@ export type HostMessage =
   | { kind: "answer"; id: number; ok: false; failure: string }
   | { kind: "event"; event: string; payload: unknown };
 
-export type Decoded =
-  | { ok: true; message: HostMessage }
-  | { ok: false; problem: string };
+export type Decoded = { ok: true; message: HostMessage } | { ok: false; problem: string };
 
 export const READY_MESSAGE = JSON.stringify({ kind: "ready" });
 

@@ -91,7 +91,10 @@ describe("window buttons", () => {
     maximized = false;
     fireEvent.click(screen.getByLabelText("还原"));
     await act(settle);
-    expect(host.log.filter((line) => /window_(un)?maximize$/.test(line))).toEqual(["invoke window_maximize", "invoke window_maximize"]);
+    expect(host.log.filter((line) => /window_(un)?maximize$/.test(line))).toEqual([
+      "invoke window_maximize",
+      "invoke window_maximize",
+    ]);
     expect(screen.getByLabelText("还原")).toBeTruthy();
   });
 

@@ -43,7 +43,16 @@ describe("ConfirmDialog", () => {
 
   it("is removed while closed and hears no Escape then", () => {
     const { onClose, rerender, onConfirm, onCancel } = dialog();
-    rerender(<ConfirmDialog isOpen={false} title="t" message="m" onConfirm={onConfirm} onCancel={onCancel} onClose={onClose} />);
+    rerender(
+      <ConfirmDialog
+        isOpen={false}
+        title="t"
+        message="m"
+        onConfirm={onConfirm}
+        onCancel={onCancel}
+        onClose={onClose}
+      />,
+    );
     expect(screen.queryByRole("dialog")).toBeNull();
     fireEvent.keyDown(document, { key: "Escape" });
     expect(onClose).not.toHaveBeenCalled();

@@ -52,8 +52,17 @@ function WindowButtons() {
       <button type="button" className={plain} aria-label="最小化" onClick={() => void windowCommands.minimize()}>
         <Minus aria-hidden="true" className="size-4" />
       </button>
-      <button type="button" className={plain} aria-label={isMaximized ? "还原" : "最大化"} onClick={() => void toggleMaximized()}>
-        {isMaximized ? <Copy aria-hidden="true" className="size-4" /> : <Square aria-hidden="true" className="size-3.5" />}
+      <button
+        type="button"
+        className={plain}
+        aria-label={isMaximized ? "还原" : "最大化"}
+        onClick={() => void toggleMaximized()}
+      >
+        {isMaximized ? (
+          <Copy aria-hidden="true" className="size-4" />
+        ) : (
+          <Square aria-hidden="true" className="size-3.5" />
+        )}
       </button>
       <button
         type="button"

@@ -88,7 +88,11 @@ function MakerCard({ about }: { about: AboutStore }) {
           <div className="flex items-center gap-2">
             <code className="rounded bg-base-200 px-2 py-1 font-mono">{CONTACT_HANDLE}</code>
             <button type="button" className="btn btn-xs" onClick={() => void about.getState().copyContact()}>
-              {copied ? <Check aria-hidden="true" className="size-3" /> : <Copy aria-hidden="true" className="size-3" />}
+              {copied ? (
+                <Check aria-hidden="true" className="size-3" />
+              ) : (
+                <Copy aria-hidden="true" className="size-3" />
+              )}
               {copied ? "已复制" : "复制"}
             </button>
           </div>

@@ -37,7 +37,12 @@ describe("opening the page", () => {
   it("shows the host's version and fetches the manifest with the time", async () => {
     const { about, host } = setUp();
     await about.getState().open();
-    expect(about.getState()).toMatchObject({ version: "1.0.2", platformKey: "linux-x86_64", status: "latest", checking: false });
+    expect(about.getState()).toMatchObject({
+      version: "1.0.2",
+      platformKey: "linux-x86_64",
+      status: "latest",
+      checking: false,
+    });
     expect(host.httpGet).toHaveBeenCalledExactlyOnceWith(`${BASE}version.json?t=1700000000000`);
     // After the automatic check "已是最新版本" stays.
     await vi.advanceTimersByTimeAsync(10000);
@@ -51,7 +56,10 @@ describe("opening the page", () => {
   });
 
   it("checks with the key unknown when the system names cannot be read", async () => {
-    const { about } = setUp({ osInfo: vi.fn(async () => Promise.reject("uname failed")), httpGet: vi.fn(async () => manifest("2.0.0", { unknown: { filename: "x" } })) });
+    const { about } = setUp({
+      osInfo: vi.fn(async () => Promise.reject("uname failed")),
+      httpGet: vi.fn(async () => manifest("2.0.0", { unknown: { filename: "x" } })),
+    });
     await about.getState().open();
     expect(about.getState().platformKey).toBe("unknown");
     expect(about.getState().update?.version).toBe("2.0.0");
@@ -82,7 +90,9 @@ describe("the result of a check", () => {
     [false, "idle"],
     [true, "latest"],
   ])("a newer version without a build, manual %s, leaves the status %s for good", async (manual, status) => {
-    const { about } = setUp({ httpGet: vi.fn(async () => manifest("1.1.0", { "windows-x86_64": { filename: "x.msi" } })) });
+    const { about } = setUp({
+      httpGet: vi.fn(async () => manifest("1.1.0", { "windows-x86_64": { filename: "x.msi" } })),
+    });
     await about.getState().checkForUpdate(manual);
     await vi.advanceTimersByTimeAsync(5000);
     expect(about.getState()).toMatchObject({ status, update: null });
@@ -122,8 +132,16 @@ describe("the result of a check", () => {
 
 describe("立即更新", () => {
   it.each<[string, object, string]>([
-    ["the build's url", { url: "https://cdn.test/vb-1.1.0.deb", filename: "ignored.deb" }, "https://cdn.test/vb-1.1.0.deb"],
-    ["the base address and the file name when url is empty", { url: "", filename: "vb-1.1.0.deb" }, `${BASE}vb-1.1.0.deb`],
+    [
+      "the build's url",
+      { url: "https://cdn.test/vb-1.1.0.deb", filename: "ignored.deb" },
+      "https://cdn.test/vb-1.1.0.deb",
+    ],
+    [
+      "the base address and the file name when url is empty",
+      { url: "", filename: "vb-1.1.0.deb" },
+      `${BASE}vb-1.1.0.deb`,
+    ],
     ["the base address and the file name without url", { filename: "vb-1.1.0.deb" }, `${BASE}vb-1.1.0.deb`],
   ])("opens %s", async (_, build, address) => {
     const { about, host } = setUp({ httpGet: vi.fn(async () => manifest("1.1.0", { "linux-x86_64": build })) });

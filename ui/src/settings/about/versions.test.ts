@@ -31,10 +31,17 @@ describe("the platform key and the manifest", () => {
 
   it("reads version, notes and the platform builds, ignoring what is not a build", () => {
     const manifest = readManifest(
-      JSON.stringify({ version: "1.1.0", notes: "a\nb", platforms: { "linux-x86_64": { filename: "v.deb" }, bad: "x" }, extra: 1 }),
+      JSON.stringify({
+        version: "1.1.0",
+        notes: "a\nb",
+        platforms: { "linux-x86_64": { filename: "v.deb" }, bad: "x" },
+        extra: 1,
+      }),
     );
     expect(manifest).toEqual({ version: "1.1.0", notes: "a\nb", platforms: { "linux-x86_64": { filename: "v.deb" } } });
-    expect(readManifest('{"version":"2","platforms":{"__proto__":{"url":"u"}}}').platforms.__proto__).toEqual({ url: "u" });
+    expect(readManifest('{"version":"2","platforms":{"__proto__":{"url":"u"}}}').platforms.__proto__).toEqual({
+      url: "u",
+    });
   });
 
   it.each(["not json", "[]", '{"notes":"x"}', '{"version":3}'])("refuses the manifest %j", (body) => {
@@ -43,7 +50,9 @@ describe("the platform key and the manifest", () => {
 
   it("takes the installer's url, else the base address and the file name", () => {
     const base = "https://r.example/Vellumbird/Desktop/";
-    expect(installerAddress({ url: "https://cdn.example/v.msi", filename: "v.deb" }, base)).toBe("https://cdn.example/v.msi");
+    expect(installerAddress({ url: "https://cdn.example/v.msi", filename: "v.deb" }, base)).toBe(
+      "https://cdn.example/v.msi",
+    );
     expect(installerAddress({ url: "", filename: "v.deb" }, base)).toBe(`${base}v.deb`);
     expect(installerAddress({ filename: "v.deb" }, base)).toBe(`${base}v.deb`);
     expect(installerAddress({}, base)).toBeNull();

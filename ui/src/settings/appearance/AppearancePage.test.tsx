@@ -8,7 +8,10 @@ vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
 const panel = (caption: string) => document.querySelector(`[data-panel="${caption}"]`) as HTMLElement;
 const tiles = (caption: string) => [...panel(caption).querySelectorAll<HTMLElement>("button[data-theme]")];
-const selected = (caption: string) => tiles(caption).filter((t) => t.getAttribute("aria-pressed") === "true").map((t) => t.dataset.theme);
+const selected = (caption: string) =>
+  tiles(caption)
+    .filter((t) => t.getAttribute("aria-pressed") === "true")
+    .map((t) => t.dataset.theme);
 
 beforeEach(() => {
   scriptHost({});
@@ -16,14 +19,27 @@ beforeEach(() => {
 });
 
 it("offers the three modes and 20 light and 14 dark tiles, each in its own theme with four swatches", () => {
-  expect(["跟随系统", "始终亮色", "始终暗色"].map((label) => screen.getByRole("button", { name: label }).getAttribute("aria-pressed"))).toEqual([
-    "true",
-    "false",
-    "false",
-  ]);
+  expect(
+    ["跟随系统", "始终亮色", "始终暗色"].map((label) =>
+      screen.getByRole("button", { name: label }).getAttribute("aria-pressed"),
+    ),
+  ).toEqual(["true", "false", "false"]);
   expect(tiles("亮色主题").map((t) => t.dataset.theme)).toHaveLength(20);
   expect(tiles("暗色主题").map((t) => t.dataset.theme)).toEqual([
-    "dark", "synthwave", "halloween", "forest", "aqua", "black", "luxury", "dracula", "business", "night", "coffee", "dim", "sunset", "abyss",
+    "dark",
+    "synthwave",
+    "halloween",
+    "forest",
+    "aqua",
+    "black",
+    "luxury",
+    "dracula",
+    "business",
+    "night",
+    "coffee",
+    "dim",
+    "sunset",
+    "abyss",
   ]);
   for (const tile of [...tiles("亮色主题"), ...tiles("暗色主题")]) {
     expect(tile.textContent).toContain(tile.dataset.theme);

@@ -15,7 +15,9 @@ function ThemeTile({ theme, selected, onChoose }: { theme: string; selected: boo
       aria-pressed={selected}
       title={theme}
       className={`flex flex-col gap-2 rounded-box bg-base-100 p-3 text-left text-base-content transition ${
-        selected ? "border-2 border-primary ring-2 ring-primary ring-offset-2 ring-offset-base-100" : "border border-base-300"
+        selected
+          ? "border-2 border-primary ring-2 ring-primary ring-offset-2 ring-offset-base-100"
+          : "border border-base-300"
       }`}
       onClick={onChoose}
     >
@@ -43,7 +45,10 @@ function ThemePanel(props: {
 }) {
   const Icon = props.icon;
   return (
-    <div data-panel={props.caption} className="flex min-w-0 flex-1 flex-col gap-3 rounded-box border border-base-300 p-4">
+    <div
+      data-panel={props.caption}
+      className="flex min-w-0 flex-1 flex-col gap-3 rounded-box border border-base-300 p-4"
+    >
       <div className="flex items-center justify-between gap-2">
         <h4 className={`flex items-center gap-2 font-bold ${props.captionClass}`}>
           <Icon aria-hidden="true" className="size-4" />
@@ -53,7 +58,12 @@ function ThemePanel(props: {
       </div>
       <div className="grid max-h-96 grid-cols-2 gap-3 overflow-y-auto p-1 xl:grid-cols-3">
         {props.themes.map((theme) => (
-          <ThemeTile key={theme} theme={theme} selected={theme === props.selected} onChoose={() => props.onChoose(theme)} />
+          <ThemeTile
+            key={theme}
+            theme={theme}
+            selected={theme === props.selected}
+            onChoose={() => props.onChoose(theme)}
+          />
         ))}
       </div>
     </div>
@@ -79,7 +89,9 @@ export function AppearancePage() {
               type="button"
               aria-pressed={value === themeMode}
               className={`btn h-auto flex-col gap-2 py-4 ${
-                value === themeMode ? "border-2 border-primary bg-primary/10 text-primary" : "btn-outline border-base-300"
+                value === themeMode
+                  ? "border-2 border-primary bg-primary/10 text-primary"
+                  : "btn-outline border-base-300"
               }`}
               onClick={() => setThemeMode(value)}
             >

@@ -37,13 +37,22 @@ describe("the editor", () => {
     fireEvent.change(src, { target: { value: "a" } });
     fireEvent.change(tgt, { target: { value: "b" } });
     fireEvent.click(screen.getByRole("button", { name: "添加" }));
-    fireEvent.click(within(document.querySelector('[data-term="0"]') as HTMLElement).getByRole("button", { name: "移除" }));
+    fireEvent.click(
+      within(document.querySelector('[data-term="0"]') as HTMLElement).getByRole("button", { name: "移除" }),
+    );
     fireEvent.change(screen.getByRole("textbox", { name: "库名称" }), { target: { value: "" } });
     expect(useGlossaryStore.getState().glossaries[0]).toEqual(LEGAL);
     fireEvent.click(screen.getByRole("button", { name: "保存术语库" }));
 
     expect(useGlossaryStore.getState().glossaries).toEqual([
-      { id: LEGAL.id, name: "", terms: [{ src: "x", tgt: " " }, { src: "a", tgt: "b" }] },
+      {
+        id: LEGAL.id,
+        name: "",
+        terms: [
+          { src: "x", tgt: " " },
+          { src: "a", tgt: "b" },
+        ],
+      },
     ]);
     expect(screen.getByText("2 个词条")).toBeTruthy();
   });
@@ -72,13 +81,23 @@ describe("files", () => {
     expect(host.argsOf("dialog_save_file")).toEqual([
       { title: "导出术语库", defaultName: "法务.csv", filters: [{ name: "CSV", extensions: ["csv"] }] },
     ]);
-    expect(host.argsOf("write_text_file")).toEqual([{ path: "/home/u/法务.csv", contents: '\uFEFFSource,Target\n"a","b"' }]);
+    expect(host.argsOf("write_text_file")).toEqual([
+      { path: "/home/u/法务.csv", contents: '\uFEFFSource,Target\n"a","b"' },
+    ]);
     expect(alert).not.toHaveBeenCalled();
   });
 
   it.each<[string, Record<string, () => unknown>, string]>([
-    ["the write", { dialog_save_file: () => "/home/u/x.json", write_text_file: () => Promise.reject("disk full") }, "disk full"],
-    ["the dialog", { dialog_save_file: () => Promise.reject("a file dialog is already open") }, "a file dialog is already open"],
+    [
+      "the write",
+      { dialog_save_file: () => "/home/u/x.json", write_text_file: () => Promise.reject("disk full") },
+      "disk full",
+    ],
+    [
+      "the dialog",
+      { dialog_save_file: () => Promise.reject("a file dialog is already open") },
+      "a file dialog is already open",
+    ],
   ])("reports a failure of %s with 导出失败", async (_, answers, reason) => {
     host.answer(answers);
     fireEvent.click(within(card("法务")).getByRole("button", { name: "JSON" }));
@@ -113,9 +132,21 @@ describe("files", () => {
   });
 
   it.each<[string, Record<string, () => unknown>, string[]]>([
-    ["JSON that does not parse", { dialog_open_file: () => "/t/x.json", read_file_bytes: () => base64("[{") }, ["解析失败"]],
-    ["JSON that is not a term list", { dialog_open_file: () => "/t/x.json", read_file_bytes: () => base64('{"a":1}') }, ["解析失败"]],
-    ["a file that cannot be read", { dialog_open_file: () => "/t/x.csv", read_file_bytes: () => Promise.reject("gone") }, []],
+    [
+      "JSON that does not parse",
+      { dialog_open_file: () => "/t/x.json", read_file_bytes: () => base64("[{") },
+      ["解析失败"],
+    ],
+    [
+      "JSON that is not a term list",
+      { dialog_open_file: () => "/t/x.json", read_file_bytes: () => base64('{"a":1}') },
+      ["解析失败"],
+    ],
+    [
+      "a file that cannot be read",
+      { dialog_open_file: () => "/t/x.csv", read_file_bytes: () => Promise.reject("gone") },
+      [],
+    ],
     ["a cancelled dialog", { dialog_open_file: () => null }, []],
   ])("adds nothing for %s", async (_, answers, alerts) => {
     host.answer(answers);

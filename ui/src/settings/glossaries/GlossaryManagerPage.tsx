@@ -58,7 +58,13 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
           >
             <Trash2 aria-hidden="true" className="size-4" />
           </button>
-          <button type="button" className="btn btn-sm btn-ghost" aria-label="编辑" title="编辑" onClick={() => edit(glossary)}>
+          <button
+            type="button"
+            className="btn btn-sm btn-ghost"
+            aria-label="编辑"
+            title="编辑"
+            onClick={() => edit(glossary)}
+          >
             <Pencil aria-hidden="true" className="size-4" />
           </button>
         </div>

@@ -23,14 +23,51 @@ const firstSeed = Number(env.FUZZ_SEED ?? "1");
 
 // Texts that mean something to one of the formats or to the decoder.
 const pieces = [
-  '"', '""', ",", "\n", "\r", "\r\n", " ", "\t", "\u3000", "\u00a0", "\u0085", "\uFEFF", "'", "'=", "=",
-  "+", "-", "@", "a", "Z", "合同", "🦉", "\\", "\\u0000", "\\ud800", "\\\"", "{", "}", "[", "]", ":",
-  '"src"', '"tgt"', '"note"', "null", "true", "0", "-0", "1e400", "__proto__",
+  '"',
+  '""',
+  ",",
+  "\n",
+  "\r",
+  "\r\n",
+  " ",
+  "\t",
+  "\u3000",
+  "\u00a0",
+  "\u0085",
+  "\uFEFF",
+  "'",
+  "'=",
+  "=",
+  "+",
+  "-",
+  "@",
+  "a",
+  "Z",
+  "合同",
+  "🦉",
+  "\\",
+  "\\u0000",
+  "\\ud800",
+  '\\"',
+  "{",
+  "}",
+  "[",
+  "]",
+  ":",
+  '"src"',
+  '"tgt"',
+  '"note"',
+  "null",
+  "true",
+  "0",
+  "-0",
+  "1e400",
+  "__proto__",
 ];
 
 type Random = () => number;
 const below = (random: Random, n: number) => Math.floor(random() * n);
-const pick = <T,>(random: Random, items: readonly T[]): T => items[below(random, items.length)] as T;
+const pick = <T>(random: Random, items: readonly T[]): T => items[below(random, items.length)] as T;
 
 function randomText(random: Random, most: number): string {
   let text = "";
@@ -53,9 +90,14 @@ function mutate(random: Random, text: string): string {
     const at = below(random, out.length + 1);
     const cut = below(random, 4);
     switch (below(random, 3)) {
-      case 0: out = out.slice(0, at) + pick(random, pieces) + out.slice(at); break;
-      case 1: out = out.slice(0, at) + out.slice(at + cut); break;
-      default: out = out.slice(0, at) + pick(random, pieces) + out.slice(at + cut);
+      case 0:
+        out = out.slice(0, at) + pick(random, pieces) + out.slice(at);
+        break;
+      case 1:
+        out = out.slice(0, at) + out.slice(at + cut);
+        break;
+      default:
+        out = out.slice(0, at) + pick(random, pieces) + out.slice(at + cut);
     }
   }
   return out;
@@ -93,26 +135,30 @@ function importFile(form: GlossaryFileForm, bytes: Uint8Array): GlossaryTerm[] |
 const pairs = (terms: readonly GlossaryTerm[]) => terms.map(({ src, tgt }) => [src, tgt]);
 
 describe.each<GlossaryFileForm>(["csv", "json"])("glossary import of mutated %s files", (form) => {
-  it(`fails only as documented, and what it reads survives export and import (${seconds} s)`, () => {
-    const end = Date.now() + seconds * 1000;
-    let files = 0;
-    let read = 0;
-    for (let seed = firstSeed; files === 0 || Date.now() < end; seed += 1) {
-      const random = seededRandom(seed);
-      const bytes = randomFile(random, form);
-      const where = `seed ${seed}, file ${JSON.stringify(new TextDecoder().decode(bytes))}`;
-      files += 1;
-      const terms = importFile(form, bytes);
-      if (terms instanceof GlossaryParseError) continue;
-      read += 1;
-      // Numbers and the like in further members take JSON's own form once
-      // (1e400 becomes null): the exported file is the fixed point.
-      const exported = glossaryFileText(form, terms);
-      const again = importFile(form, encoder.encode(exported));
-      expect(again instanceof GlossaryParseError ? again : pairs(again), where).toEqual(pairs(terms));
-      expect(glossaryFileText(form, again as GlossaryTerm[]), where).toBe(exported);
-    }
-    expect(files).toBeGreaterThan(100);
-    expect(read).toBeGreaterThan(files / 20);
-  }, (seconds + 10) * 1000);
+  it(
+    `fails only as documented, and what it reads survives export and import (${seconds} s)`,
+    () => {
+      const end = Date.now() + seconds * 1000;
+      let files = 0;
+      let read = 0;
+      for (let seed = firstSeed; files === 0 || Date.now() < end; seed += 1) {
+        const random = seededRandom(seed);
+        const bytes = randomFile(random, form);
+        const where = `seed ${seed}, file ${JSON.stringify(new TextDecoder().decode(bytes))}`;
+        files += 1;
+        const terms = importFile(form, bytes);
+        if (terms instanceof GlossaryParseError) continue;
+        read += 1;
+        // Numbers and the like in further members take JSON's own form once
+        // (1e400 becomes null): the exported file is the fixed point.
+        const exported = glossaryFileText(form, terms);
+        const again = importFile(form, encoder.encode(exported));
+        expect(again instanceof GlossaryParseError ? again : pairs(again), where).toEqual(pairs(terms));
+        expect(glossaryFileText(form, again as GlossaryTerm[]), where).toBe(exported);
+      }
+      expect(files).toBeGreaterThan(100);
+      expect(read).toBeGreaterThan(files / 20);
+    },
+    (seconds + 10) * 1000,
+  );
 });

@@ -25,18 +25,23 @@ describe("export layout", () => {
   it("writes CSV with the byte-order mark, the header and quoted fields, quotes doubled, no final line feed", () => {
     expect(glossaryToCsv([{ src: "a", tgt: "b" }])).toBe('\uFEFFSource,Target\n"a","b"');
     expect(glossaryToCsv([])).toBe("\uFEFFSource,Target\n");
-    expect(glossaryToCsv([{ src: 'say "hi"', tgt: "x" }, { src: "c", tgt: "d" }])).toBe(
-      '\uFEFFSource,Target\n"say ""hi""","x"\n"c","d"',
-    );
+    expect(
+      glossaryToCsv([
+        { src: 'say "hi"', tgt: "x" },
+        { src: "c", tgt: "d" },
+      ]),
+    ).toBe('\uFEFFSource,Target\n"say ""hi""","x"\n"c","d"');
   });
 
   it("writes JSON with two spaces, members in order, non-ASCII as it is, no final line feed", () => {
-    expect(glossaryToJson([{ src: "法务", tgt: "legal \"affairs\"" }])).toBe(
+    expect(glossaryToJson([{ src: "法务", tgt: 'legal "affairs"' }])).toBe(
       '[\n  {\n    "src": "法务",\n    "tgt": "legal \\"affairs\\""\n  }\n]',
     );
     expect(glossaryToJson([])).toBe("[]");
     // A term read from JSON keeps the members it came with.
-    expect(glossaryToJson([{ src: "a", tgt: "b", note: 1 }])).toBe('[\n  {\n    "src": "a",\n    "tgt": "b",\n    "note": 1\n  }\n]');
+    expect(glossaryToJson([{ src: "a", tgt: "b", note: 1 }])).toBe(
+      '[\n  {\n    "src": "a",\n    "tgt": "b",\n    "note": 1\n  }\n]',
+    );
   });
 });
 
@@ -113,7 +118,14 @@ describe("CSV import rules", () => {
     ["unquoted fields are trimmed", "h\n  a  ,\u3000b\u00a0", [{ src: "a", tgt: "b" }]],
     ["stray quotes in unquoted fields are removed", 'h\na"b,c"', [{ src: "ab", tgt: "c" }]],
     ["fields after the second are ignored", "h\na,b,c,d", [{ src: "a", tgt: "b" }]],
-    ["Windows line ends", 'Source,Target\r\n"a","b"\r\nc,d\r\n', [{ src: "a", tgt: "b" }, { src: "c", tgt: "d" }]],
+    [
+      "Windows line ends",
+      'Source,Target\r\n"a","b"\r\nc,d\r\n',
+      [
+        { src: "a", tgt: "b" },
+        { src: "c", tgt: "d" },
+      ],
+    ],
     ["white space around quotes is dropped, inside kept", 'h\n  " a " , " b "  ', [{ src: " a ", tgt: " b " }]],
     ["a line of empty fields gives an empty term", "h\n , ", [{ src: "", tgt: "" }]],
     ["a quoted field alone is one field, skipped", 'h\n"a,b"\nc,d', [{ src: "c", tgt: "d" }]],

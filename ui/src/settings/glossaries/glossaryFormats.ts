@@ -80,7 +80,12 @@ function csvRecords(text: string): CsvField[][] {
   for (;;) {
     // One field, starting at i.
     let start = i;
-    while (start < text.length && text[start] !== "," && text[start] !== "\n" && /[\s\u0085]/u.test(text[start] ?? "")) {
+    while (
+      start < text.length &&
+      text[start] !== "," &&
+      text[start] !== "\n" &&
+      /[\s\u0085]/u.test(text[start] ?? "")
+    ) {
       start += 1;
     }
     let field: CsvField;

@@ -64,7 +64,8 @@ const emptyInputs = { newSrc: "", newTgt: "" };
 
 export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossaryPageDeps) {
   const { host } = deps;
-  const newId = () => freshClockId("", deps.now(), (id) => useGlossaryStore.getState().glossaries.some((g) => g.id === id));
+  const newId = () =>
+    freshClockId("", deps.now(), (id) => useGlossaryStore.getState().glossaries.some((g) => g.id === id));
   const withWorking = (get: () => GlossaryPageState, change: (g: Glossary) => Glossary) => {
     const { working } = get();
     return working ? { working: change(working) } : {};
@@ -83,7 +84,10 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
     addTerm: () => {
       const { newSrc, newTgt } = get();
       if (newSrc === "" || newTgt === "") return;
-      set({ ...withWorking(get, (g) => ({ ...g, terms: [...g.terms, { src: newSrc, tgt: newTgt }] })), ...emptyInputs });
+      set({
+        ...withWorking(get, (g) => ({ ...g, terms: [...g.terms, { src: newSrc, tgt: newTgt }] })),
+        ...emptyInputs,
+      });
     },
     removeTerm: (index) => set(withWorking(get, (g) => ({ ...g, terms: g.terms.filter((_, i) => i !== index) }))),
     save: () => {

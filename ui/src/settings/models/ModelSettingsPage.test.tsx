@@ -37,7 +37,11 @@ it("refreshes with a spinner and the button disabled, then lists every model wit
   expect(refresh().querySelector(".loading")).not.toBeNull();
 
   await act(async () => {
-    answer.resolve([{ id: "qwen3:8b", object: "model" }, { id: "Llava:13B", object: "model" }, { id: "gemma3", object: "model" }]);
+    answer.resolve([
+      { id: "qwen3:8b", object: "model" },
+      { id: "Llava:13B", object: "model" },
+      { id: "gemma3", object: "model" },
+    ]);
     await settle();
   });
   expect(refresh().disabled).toBe(false);
@@ -47,9 +51,17 @@ it("refreshes with a spinner and the button disabled, then lists every model wit
   fireEvent.click(within(row("gemma3")).getByRole("button", { name: "可见" }));
   expect(within(row("gemma3")).getByRole("button", { name: "已隐藏" })).toBeTruthy();
   fireEvent.click(within(row("Llava:13B")).getByRole("checkbox"));
-  expect(useModelStore.getState().modelConfigs).toMatchObject({ gemma3: { isHidden: true }, "Llava:13B": { isVision: false } });
+  expect(useModelStore.getState().modelConfigs).toMatchObject({
+    gemma3: { isHidden: true },
+    "Llava:13B": { isVision: false },
+  });
   expect(screen.getByText("已发现模型列表 (3)")).toBeTruthy();
-  expect(useModelStore.getState().getVisibleModels().map((m) => m.id)).toEqual(["qwen3:8b", "Llava:13B"]);
+  expect(
+    useModelStore
+      .getState()
+      .getVisibleModels()
+      .map((m) => m.id),
+  ).toEqual(["qwen3:8b", "Llava:13B"]);
 });
 
 it("shows the failure under the button and keeps the rows", async () => {

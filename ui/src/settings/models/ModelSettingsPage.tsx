@@ -98,7 +98,11 @@ function ModelRows() {
               className={`btn btn-sm btn-ghost gap-1 ${hidden ? "opacity-50" : "text-success"}`}
               onClick={() => toggleVisibility(model.id)}
             >
-              {hidden ? <EyeOff aria-hidden="true" className="size-4" /> : <Eye aria-hidden="true" className="size-4" />}
+              {hidden ? (
+                <EyeOff aria-hidden="true" className="size-4" />
+              ) : (
+                <Eye aria-hidden="true" className="size-4" />
+              )}
               {hidden ? "已隐藏" : "可见"}
             </button>
           </li>

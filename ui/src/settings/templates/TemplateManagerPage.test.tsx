@@ -28,9 +28,9 @@ describe("the pure parts", () => {
   });
 
   it("previews with the example values and leaves other braces alone", () => {
-    expect(previewTemplate("{{sourceLang}}→{{targetLang}} ({{sourceCode}}/{{targetCode}}): {{text}} {{Text}} $& {{text}}")).toBe(
-      "英文→中文 (en/zh): 待翻译文本 {{Text}} $& 待翻译文本",
-    );
+    expect(
+      previewTemplate("{{sourceLang}}→{{targetLang}} ({{sourceCode}}/{{targetCode}}): {{text}} {{Text}} $& {{text}}"),
+    ).toBe("英文→中文 (en/zh): 待翻译文本 {{Text}} $& 待翻译文本");
   });
 });
 

@@ -24,7 +24,13 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
           {template.template}
         </pre>
         <div className="card-actions justify-end">
-          <button type="button" className="btn btn-sm btn-ghost" aria-label="编辑" title="编辑" onClick={() => edit(template)}>
+          <button
+            type="button"
+            className="btn btn-sm btn-ghost"
+            aria-label="编辑"
+            title="编辑"
+            onClick={() => edit(template)}
+          >
             <Pencil aria-hidden="true" className="size-4" />
           </button>
           {!template.isBuiltIn && (

@@ -1,6 +1,12 @@
 // The template editor's text work: placeholder insertion and the preview.
 
-export const PLACEHOLDERS = ["{{text}}", "{{sourceLang}}", "{{targetLang}}", "{{sourceCode}}", "{{targetCode}}"] as const;
+export const PLACEHOLDERS = [
+  "{{text}}",
+  "{{sourceLang}}",
+  "{{targetLang}}",
+  "{{sourceCode}}",
+  "{{targetCode}}",
+] as const;
 
 export interface Insertion {
   text: string;

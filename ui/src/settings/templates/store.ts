@@ -45,7 +45,12 @@ export function createTemplatePageStore(now: () => number = Date.now) {
       const templates = useTemplateStore.getState();
       const newId = freshClockId("custom-", now(), (id) => templates.templates.some((t) => t.id === id));
       if (working.isBuiltIn) {
-        templates.addTemplate({ id: newId, name: working.name + COPY_SUFFIX, template: working.template, isBuiltIn: false });
+        templates.addTemplate({
+          id: newId,
+          name: working.name + COPY_SUFFIX,
+          template: working.template,
+          isBuiltIn: false,
+        });
       } else if (templates.templates.some((t) => t.id === working.id)) {
         templates.updateTemplate(working);
       } else {

@@ -13,7 +13,14 @@ describe("the catalogue", () => {
 
   it("marks exactly the right-to-left languages", () => {
     expect(LANGUAGE_CATALOGUE.filter((entry) => entry.isRTL).map((entry) => entry.code)).toEqual([
-      "ug", "ar", "ar-SA", "ar-EG", "fa", "he", "ps", "ur",
+      "ug",
+      "ar",
+      "ar-SA",
+      "ar-EG",
+      "fa",
+      "he",
+      "ps",
+      "ur",
     ]);
   });
 });

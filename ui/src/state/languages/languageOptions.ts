@@ -23,9 +23,7 @@ function toOption(entry: LanguageEntry): LanguageOption {
 }
 
 const SOURCE_OPTIONS: readonly LanguageOption[] = LANGUAGE_CATALOGUE.map(toOption);
-const TARGET_OPTIONS: readonly LanguageOption[] = SOURCE_OPTIONS.filter(
-  (option) => option.value !== AUTO_DETECT,
-);
+const TARGET_OPTIONS: readonly LanguageOption[] = SOURCE_OPTIONS.filter((option) => option.value !== AUTO_DETECT);
 
 /** Every catalogue entry for the source; every entry but "auto" for the target. */
 export function languageOptions(role: LanguageRole): readonly LanguageOption[] {

@@ -1,6 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { ModelSettings, OpenAiModel } from "./initialState";
-import { chooseCurrentModel, isModelList, looksLikeVisionModel, toManagedModels, withFirstSeenModels } from "./modelList";
+import {
+  chooseCurrentModel,
+  isModelList,
+  looksLikeVisionModel,
+  toManagedModels,
+  withFirstSeenModels,
+} from "./modelList";
 
 const models = (...ids: string[]): OpenAiModel[] => ids.map((id) => ({ id, object: "model" }));
 
@@ -41,7 +47,9 @@ describe("first-seen vision marks", () => {
 
 describe("managed models", () => {
   it("follow the detected order, with both marks no where the map has no entry or member", () => {
-    expect(toManagedModels(models("b", "a", "c"), { a: { isHidden: true }, c: { isVision: true, isHidden: false } })).toEqual([
+    expect(
+      toManagedModels(models("b", "a", "c"), { a: { isHidden: true }, c: { isVision: true, isHidden: false } }),
+    ).toEqual([
       { id: "b", name: "b", config: { isVision: false, isHidden: false } },
       { id: "a", name: "a", config: { isVision: false, isHidden: true } },
       { id: "c", name: "c", config: { isVision: true, isHidden: false } },

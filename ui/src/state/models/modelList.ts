@@ -57,6 +57,8 @@ export function chooseCurrentModel(current: string | null, visible: readonly Man
 export function isModelList(value: unknown): value is OpenAiModel[] {
   return (
     Array.isArray(value) &&
-    value.every((item: unknown) => typeof item === "object" && item !== null && typeof Reflect.get(item, "id") === "string")
+    value.every(
+      (item: unknown) => typeof item === "object" && item !== null && typeof Reflect.get(item, "id") === "string",
+    )
   );
 }

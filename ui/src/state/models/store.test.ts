@@ -56,14 +56,27 @@ describe("fetchModels asks the host", () => {
 
 describe("a failed refresh", () => {
   it.each<[string, () => unknown, string]>([
-    ["the host's text", () => Promise.reject("无法连接 AI 服务: Connection refused"), "无法连接 AI 服务: Connection refused"],
-    ["the fixed text when the failure is no text", () => Promise.reject(new Error("boom")), "连接失败，请检查地址或 Key"],
+    [
+      "the host's text",
+      () => Promise.reject("无法连接 AI 服务: Connection refused"),
+      "无法连接 AI 服务: Connection refused",
+    ],
+    [
+      "the fixed text when the failure is no text",
+      () => Promise.reject(new Error("boom")),
+      "连接失败，请检查地址或 Key",
+    ],
     ["the fixed text when the answer is no list", () => ({ data: [] }), "连接失败，请检查地址或 Key"],
   ])("at a first start keeps the empty list and no current model, with %s as error", async (_, answer, shown) => {
     scriptHost({ get_ai_models: answer });
     await useModelStore.getState().fetchModels();
 
-    expect(useModelStore.getState()).toMatchObject({ detectedModels: [], currentModelId: null, isLoading: false, error: shown });
+    expect(useModelStore.getState()).toMatchObject({
+      detectedModels: [],
+      currentModelId: null,
+      isLoading: false,
+      error: shown,
+    });
     expect(error).toHaveBeenCalledTimes(1);
   });
 
@@ -155,7 +168,11 @@ describe("the model lists", () => {
     useModelStore.getState().toggleVisibility("a");
 
     const { getManagedModels, getVisibleModels } = useModelStore.getState();
-    expect(getManagedModels().map((m) => [m.name, m.config.isHidden])).toEqual([["z", false], ["a", true], ["m", false]]);
+    expect(getManagedModels().map((m) => [m.name, m.config.isHidden])).toEqual([
+      ["z", false],
+      ["a", true],
+      ["m", false],
+    ]);
     expect(getVisibleModels().map((m) => m.id)).toEqual(["z", "m"]);
   });
 
@@ -179,7 +196,9 @@ describe("model-storage after a restart", () => {
     useModelStore.getState().setModel("llava:7b");
     localStorage.setItem(
       "model-storage",
-      localStorage.getItem("model-storage")?.replace('"currentModelId"', '"isLoading":true,"error":"old","currentModelId"') ?? "",
+      localStorage
+        .getItem("model-storage")
+        ?.replace('"currentModelId"', '"isLoading":true,"error":"old","currentModelId"') ?? "",
     );
 
     const restarted = createModelStore().getState();

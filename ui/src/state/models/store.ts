@@ -17,7 +17,11 @@ export type StoredModels = Pick<ModelData, "modelConfigs" | "detectedModels" | "
 export function createModelStore(settings: SettingsStore = useSettingsStore) {
   const persisted = persistedStore<ModelState, StoredModels>({
     name: "model-storage",
-    partialize: ({ modelConfigs, detectedModels, currentModelId }) => ({ modelConfigs, detectedModels, currentModelId }),
+    partialize: ({ modelConfigs, detectedModels, currentModelId }) => ({
+      modelConfigs,
+      detectedModels,
+      currentModelId,
+    }),
     notLoaded: ["isLoading", "error"],
   });
   return create<ModelState>()(

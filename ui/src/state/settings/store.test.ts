@@ -80,7 +80,10 @@ describe("app-config operations", () => {
 
 describe("app-config loading", () => {
   it("takes the stored endpoint, and an empty history when none is stored", () => {
-    localStorage.setItem("app-config", '{"state":{"ollamaEndpoint":"http://gpu-box:8080","temperature":0},"version":0}');
+    localStorage.setItem(
+      "app-config",
+      '{"state":{"ollamaEndpoint":"http://gpu-box:8080","temperature":0},"version":0}',
+    );
     const { getState } = createSettingsStore();
     expect(getState()).toMatchObject({ ollamaEndpoint: "http://gpu-box:8080", temperature: 0, history: [] });
   });

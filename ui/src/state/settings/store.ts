@@ -22,10 +22,7 @@ export function createSettingsStore() {
     notLoaded: NOT_IN_LOCAL_STORAGE,
   });
   return create<SettingsState>()(
-    persist(
-      (set) => ({ ...initialSettings, ...settingsActions(set, secret, persisted.quietly) }),
-      persisted.options,
-    ),
+    persist((set) => ({ ...initialSettings, ...settingsActions(set, secret, persisted.quietly) }), persisted.options),
   );
 }
 

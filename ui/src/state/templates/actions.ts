@@ -22,8 +22,7 @@ type SetTemplates = (change: Partial<TemplateData> | ((state: TemplateData) => P
 export function templateActions(set: SetTemplates, get: () => TemplateData): TemplateActions {
   return {
     addTemplate: (template) => set((state) => ({ templates: [...state.templates, template] })),
-    removeTemplate: (id) =>
-      set((state) => ({ templates: state.templates.filter((t) => t.id !== id || isBuiltIn(t)) })),
+    removeTemplate: (id) => set((state) => ({ templates: state.templates.filter((t) => t.id !== id || isBuiltIn(t)) })),
     updateTemplate: (template) =>
       set((state) => ({
         templates: state.templates.map((t) => (t.id === template.id && !isBuiltIn(t) ? template : t)),

@@ -14,7 +14,11 @@ export const DEFAULT_TEMPLATE_ID = "HY-MT";
 export const HY_MT_TEMPLATE: PromptTemplate = {
   id: "HY-MT",
   name: "HY-MT 官方模版",
-  template: ["将以下 {{sourceLang}} 文本翻译为 {{targetLang}} ，注意只需要输出翻译后的结果，不要额外解释：", "", "{{text}}"].join("\n"),
+  template: [
+    "将以下 {{sourceLang}} 文本翻译为 {{targetLang}} ，注意只需要输出翻译后的结果，不要额外解释：",
+    "",
+    "{{text}}",
+  ].join("\n"),
   isBuiltIn: true,
 };
 

@@ -9,7 +9,11 @@ const twoTerms = [
 
 describe("the built-in templates", () => {
   it.each([
-    ["HY-MT", HY_MT_TEMPLATE, "将以下 {{sourceLang}} 文本翻译为 {{targetLang}} ，注意只需要输出翻译后的结果，不要额外解释：\n\n{{text}}"],
+    [
+      "HY-MT",
+      HY_MT_TEMPLATE,
+      "将以下 {{sourceLang}} 文本翻译为 {{targetLang}} ，注意只需要输出翻译后的结果，不要额外解释：\n\n{{text}}",
+    ],
     [
       "Gemma",
       GEMMA_TEMPLATE,
@@ -40,7 +44,12 @@ describe("renderPrompt", () => {
       { sourceLang: "en", targetLang: "de", text: "costs $5, $$ and $& or $' and $1" },
       "[costs $5, $$ and $& or $' and $1]",
     ],
-    ["a code outside the catalogue", "{{sourceLang}}|{{sourceCode}}", { sourceLang: "zh-CN", targetLang: "en", text: "" }, "zh-CN|zh-CN"],
+    [
+      "a code outside the catalogue",
+      "{{sourceLang}}|{{sourceCode}}",
+      { sourceLang: "zh-CN", targetLang: "en", text: "" },
+      "zh-CN|zh-CN",
+    ],
     [
       "a placeholder name inside the text, replaced by the later steps",
       "{{text}} / {{targetLang}}",
@@ -53,13 +62,23 @@ describe("renderPrompt", () => {
       { sourceLang: "en", targetLang: "fr", text: "x" },
       "{{Text}} {text} {{ text }} {{sourceLang}",
     ],
-    ["an empty template, the bare text", "", { sourceLang: "en", targetLang: "fr", text: "  keep spaces \n" }, "  keep spaces \n"],
+    [
+      "an empty template, the bare text",
+      "",
+      { sourceLang: "en", targetLang: "fr", text: "  keep spaces \n" },
+      "  keep spaces \n",
+    ],
   ])("%s", (_, template, values, prompt) => {
     expect(renderPrompt(template, values)).toBe(prompt);
   });
 
   it("puts the seven-line glossary block in front when there are terms", () => {
-    const prompt = renderPrompt(HY_MT_TEMPLATE.template, { sourceLang: "en", targetLang: "zh-Hans", text: "Hi", terms: twoTerms });
+    const prompt = renderPrompt(HY_MT_TEMPLATE.template, {
+      sourceLang: "en",
+      targetLang: "zh-Hans",
+      text: "Hi",
+      terms: twoTerms,
+    });
     expect(prompt.split("\n")).toEqual([
       "",
       "<glossary>",

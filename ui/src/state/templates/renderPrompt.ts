@@ -22,7 +22,14 @@ function replaceAllLiterally(subject: string, placeholder: string, value: string
 
 /** The lines in front of a prompt that carries terms; the filled template follows on the next line. */
 export function glossaryBlock(terms: readonly GlossaryTerm[]): string {
-  const lines = ["", "<glossary>", GLOSSARY_INSTRUCTION, ...terms.map((t) => `- ${t.src} -> ${t.tgt}`), "</glossary>", ""];
+  const lines = [
+    "",
+    "<glossary>",
+    GLOSSARY_INSTRUCTION,
+    ...terms.map((t) => `- ${t.src} -> ${t.tgt}`),
+    "</glossary>",
+    "",
+  ];
   return lines.join("\n");
 }
 
@@ -38,7 +45,10 @@ export function renderPrompt(template: string, values: PromptValues): string {
     ["{{sourceCode}}", values.sourceLang],
     ["{{targetCode}}", values.targetLang],
   ];
-  const filled = replacements.reduce((result, [placeholder, value]) => replaceAllLiterally(result, placeholder, value), template);
+  const filled = replacements.reduce(
+    (result, [placeholder, value]) => replaceAllLiterally(result, placeholder, value),
+    template,
+  );
 
   const terms = values.terms ?? [];
   return terms.length > 0 ? `${glossaryBlock(terms)}\n${filled}` : filled;

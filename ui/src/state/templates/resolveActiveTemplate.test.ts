@@ -2,7 +2,12 @@ import { describe, expect, it } from "vitest";
 import { BUILT_IN_TEMPLATES, type PromptTemplate } from "./builtIns";
 import { resolveActiveTemplate } from "./resolveActiveTemplate";
 
-const userTemplate: PromptTemplate = { id: "custom-1700000000000", name: "简洁", template: "{{text}}", isBuiltIn: false };
+const userTemplate: PromptTemplate = {
+  id: "custom-1700000000000",
+  name: "简洁",
+  template: "{{text}}",
+  isBuiltIn: false,
+};
 const templates = [...BUILT_IN_TEMPLATES, userTemplate];
 
 describe("without a manual choice", () => {

@@ -21,7 +21,10 @@ describe("prompt-templates operations", () => {
     updateTemplate({ ...GEMMA_TEMPLATE, template: "hijacked", isBuiltIn: false });
     updateTemplate({ ...mine, id: "custom-unknown" });
 
-    expect(useTemplateStore.getState().templates).toEqual([...BUILT_IN_TEMPLATES, { ...mine, name: "改名", template: "{{text}}!" }]);
+    expect(useTemplateStore.getState().templates).toEqual([
+      ...BUILT_IN_TEMPLATES,
+      { ...mine, name: "改名", template: "{{text}}!" },
+    ]);
   });
 
   it("removes user templates by id, never a built-in, and leaves the manual choice alone", () => {
@@ -61,7 +64,11 @@ describe("prompt-templates after a restart", () => {
       "prompt-templates",
       JSON.stringify({
         state: {
-          templates: [{ ...GEMMA_TEMPLATE, template: "stale copy" }, mine, { id: "HY-MT", name: "x", template: "y", isBuiltIn: true }],
+          templates: [
+            { ...GEMMA_TEMPLATE, template: "stale copy" },
+            mine,
+            { id: "HY-MT", name: "x", template: "y", isBuiltIn: true },
+          ],
           manualTemplateId: null,
         },
         version: 0,

@@ -49,7 +49,9 @@ describe("rows", () => {
 
 describe("search", () => {
   const source = Array.from({ length: 10 }, (_, i) => `line ${i + 1}`).join("\n");
-  const target = Array.from({ length: 10 }, (_, i) => (i === 3 || i === 8 ? `ABC ${i + 1}` : `译文 ${i + 1}`)).join("\n");
+  const target = Array.from({ length: 10 }, (_, i) => (i === 3 || i === 8 ? `ABC ${i + 1}` : `译文 ${i + 1}`)).join(
+    "\n",
+  );
 
   it("keeps matching rows, renumbered among them, with the badge and the footer", () => {
     reader({ sourceText: source, targetText: target });

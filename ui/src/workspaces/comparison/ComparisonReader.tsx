@@ -23,7 +23,12 @@ export function ComparisonReader({ isOpen, onClose, sourceText, targetText }: Co
   return <ReaderDialog store={store} onClose={onClose} sourceText={sourceText} targetText={targetText} />;
 }
 
-function ReaderDialog({ store, onClose, sourceText, targetText }: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
+function ReaderDialog({
+  store,
+  onClose,
+  sourceText,
+  targetText,
+}: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
   const query = useStore(store, (s) => s.query);
   const setQuery = useStore(store, (s) => s.setQuery);
   const titleId = useId();

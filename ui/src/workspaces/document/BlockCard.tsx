@@ -27,7 +27,14 @@ function Translation({ block }: { block: Block }) {
   const direction = useDocumentWorkspace(documentSelectors.targetDirection);
   const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
   if (block.translation !== "") {
-    return <MarkdownView text={block.translation} lang={targetLang} dir={direction} className="markdown-body leading-relaxed" />;
+    return (
+      <MarkdownView
+        text={block.translation}
+        lang={targetLang}
+        dir={direction}
+        className="markdown-body leading-relaxed"
+      />
+    );
   }
   if (block.status === "translating") {
     return (

@@ -45,7 +45,10 @@ function useCentreRunningCard(list: React.RefObject<HTMLDivElement | null>) {
       const element = list.current;
       const card = element?.querySelector<HTMLElement>(`[data-block-id="${target.id}"]`);
       if (!element || !card) return;
-      element.scrollTo({ top: centredOffset(card.offsetTop, card.offsetHeight, element.clientHeight), behavior: "smooth" });
+      element.scrollTo({
+        top: centredOffset(card.offsetTop, card.offsetHeight, element.clientHeight),
+        behavior: "smooth",
+      });
     }, SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
   }, [list, target]);

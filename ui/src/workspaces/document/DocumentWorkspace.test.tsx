@@ -30,7 +30,16 @@ const cards = () => [...document.querySelectorAll<HTMLElement>("article[data-blo
 const flush = () => act(() => settle());
 
 function show() {
-  return render(<DocumentWorkspace frames={frames.clock} messageBox={() => {}} makeId={(() => { let n = 0; return () => `b${++n}`; })()} />);
+  return render(
+    <DocumentWorkspace
+      frames={frames.clock}
+      messageBox={() => {}}
+      makeId={(() => {
+        let n = 0;
+        return () => `b${++n}`;
+      })()}
+    />,
+  );
 }
 
 /** Drops files on the window, as the host reports them. */
@@ -73,7 +82,11 @@ describe("the document workspace", () => {
     show();
     await drop("/docs/a.txt", "/docs/b.pdf");
     expect(host.argsOf("read_document_text")).toEqual([{ path: "/docs/a.txt" }]);
-    expect(cards().map((card) => within(card).getByText(/^Paragraph/).textContent)).toEqual([paragraph(1), paragraph(2), paragraph(3)]);
+    expect(cards().map((card) => within(card).getByText(/^Paragraph/).textContent)).toEqual([
+      paragraph(1),
+      paragraph(2),
+      paragraph(3),
+    ]);
     expect(cards().map((card) => card.querySelector(".tabular-nums")?.textContent)).toEqual(["1", "2", "3"]);
     expect(button("a.txt")).toBeTruthy();
     expect((screen.getByLabelText("源语言") as HTMLSelectElement).value).toBe("en");
@@ -86,7 +99,9 @@ describe("the document workspace", () => {
     expect(cards().length % 40).toBe(0);
     expect(cards().length).toBeLessThan(100);
     await waitFor(() => expect(cards()).toHaveLength(100));
-    expect(cards().map((card) => card.querySelector(".tabular-nums")?.textContent)).toEqual(Array.from({ length: 100 }, (_, i) => String(i + 1)));
+    expect(cards().map((card) => card.querySelector(".tabular-nums")?.textContent)).toEqual(
+      Array.from({ length: 100 }, (_, i) => String(i + 1)),
+    );
   });
 
   it("redraws only the streaming block's card for each piece", async () => {
@@ -177,6 +192,7 @@ describe("the document workspace", () => {
     expect(options).toContain("m1");
     expect(options.some((label) => label?.startsWith("智能推荐 ("))).toBe(true);
     expect(screen.getByPlaceholderText("例如：这是一份医疗合同，请确保术语专业...")).toBeTruthy();
-    for (const heading of ["运行模型", "文档背景", "提示词模版", "术语库"]) expect(screen.getByText(heading)).toBeTruthy();
+    for (const heading of ["运行模型", "文档背景", "提示词模版", "术语库"])
+      expect(screen.getByText(heading)).toBeTruthy();
   });
 });

@@ -15,7 +15,14 @@ import { TopBar } from "./TopBar";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
-  return <progress className="progress progress-primary block h-1 w-full rounded-none" value={progress} max={100} aria-label="翻译进度" />;
+  return (
+    <progress
+      className="progress progress-primary block h-1 w-full rounded-none"
+      value={progress}
+      max={100}
+      aria-label="翻译进度"
+    />
+  );
 }
 
 /** The reader follows the blocks only while it is open. */
@@ -24,7 +31,14 @@ function Comparison() {
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const blocks = useDocumentWorkspace((s) => (s.comparisonOpen ? s.blocks : null));
   const texts = blocks === null ? { source: "", target: "" } : comparisonTexts(blocks);
-  return <ComparisonReader isOpen={open} onClose={() => setComparisonOpen(false)} sourceText={texts.source} targetText={texts.target} />;
+  return (
+    <ComparisonReader
+      isOpen={open}
+      onClose={() => setComparisonOpen(false)}
+      sourceText={texts.source}
+      targetText={texts.target}
+    />
+  );
 }
 
 /** Of the files dropped on the window while this view is shown, the first is loaded. */

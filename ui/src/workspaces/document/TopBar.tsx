@@ -15,12 +15,23 @@ function FileButtons() {
   const clear = useDocumentWorkspace((s) => s.clear);
   return (
     <div className="flex min-w-0 flex-1 items-center gap-1">
-      <button type="button" className="btn btn-sm btn-ghost min-w-0 max-w-56" title={fileName || undefined} onClick={() => void importDocument()}>
+      <button
+        type="button"
+        className="btn btn-sm btn-ghost min-w-0 max-w-56"
+        title={fileName || undefined}
+        onClick={() => void importDocument()}
+      >
         <FileUp aria-hidden="true" className="size-4 shrink-0" />
         <span className="truncate">{fileName === "" ? "导入文档" : fileName}</span>
       </button>
       {fileName !== "" && (
-        <button type="button" className="btn btn-sm btn-ghost btn-square" title="清空" aria-label="清空" onClick={clear}>
+        <button
+          type="button"
+          className="btn btn-sm btn-ghost btn-square"
+          title="清空"
+          aria-label="清空"
+          onClick={clear}
+        >
           <Trash2 aria-hidden="true" className="size-4" />
         </button>
       )}
@@ -43,7 +54,12 @@ function Languages() {
         className={sourceLang !== "auto" ? "font-bold text-primary" : ""}
       />
       <ArrowRight aria-hidden="true" className="size-4 text-base-content/50" />
-      <LanguageSelect label="目标语言" options={languageOptions("target")} value={targetLang} onChange={setTargetLang} />
+      <LanguageSelect
+        label="目标语言"
+        options={languageOptions("target")}
+        value={targetLang}
+        onChange={setTargetLang}
+      />
     </div>
   );
 }
@@ -54,7 +70,12 @@ function TranslateButton() {
   const translate = useDocumentWorkspace((s) => s.translate);
   const Icon = running ? Square : Play;
   return (
-    <button type="button" className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`} disabled={!canTranslate} onClick={() => void translate()}>
+    <button
+      type="button"
+      className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
+      disabled={!canTranslate}
+      onClick={() => void translate()}
+    >
       <Icon aria-hidden="true" className="size-4" />
       {running ? "停止" : "翻译"}
     </button>
@@ -70,7 +91,14 @@ function Actions() {
   const exportDocument = useDocumentWorkspace((s) => s.exportDocument);
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
-      <button type="button" className="btn btn-sm btn-ghost btn-square" title="对照阅读" aria-label="对照阅读" disabled={!hasBlocks} onClick={() => setComparisonOpen(true)}>
+      <button
+        type="button"
+        className="btn btn-sm btn-ghost btn-square"
+        title="对照阅读"
+        aria-label="对照阅读"
+        disabled={!hasBlocks}
+        onClick={() => setComparisonOpen(true)}
+      >
         <Columns2 aria-hidden="true" className="size-4" />
       </button>
       <div className="relative">
@@ -86,7 +114,14 @@ function Actions() {
         </button>
         {configOpen && <ConfigMenu />}
       </div>
-      <button type="button" className="btn btn-sm btn-ghost btn-square" title="导出" aria-label="导出" disabled={!canExport} onClick={() => void exportDocument()}>
+      <button
+        type="button"
+        className="btn btn-sm btn-ghost btn-square"
+        title="导出"
+        aria-label="导出"
+        disabled={!canExport}
+        onClick={() => void exportDocument()}
+      >
         <Download aria-hidden="true" className="size-4" />
       </button>
       <TranslateButton />

@@ -15,10 +15,24 @@ import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { afterDetection } from "../text/detection";
 import { createBlockRun, type BlockPatch, type BlockRun } from "./blockRun";
-import { buildBlocks, detectionSample, exportFileName, exportText, fileNameOf, normaliseLineEnds, type Block } from "./blocks";
+import {
+  buildBlocks,
+  detectionSample,
+  exportFileName,
+  exportText,
+  fileNameOf,
+  normaliseLineEnds,
+  type Block,
+} from "./blocks";
 import { readDocumentText } from "./documentText";
 import type { DocumentWorkspaceData } from "./initialState";
-import { blockCompletionArgs, isFullRun, type BlockRequestSettings, type ImagePromptKind, type RunConfig } from "./prompts";
+import {
+  blockCompletionArgs,
+  isFullRun,
+  type BlockRequestSettings,
+  type ImagePromptKind,
+  type RunConfig,
+} from "./prompts";
 
 export const READ_FAILED = "读取失败: ";
 export const EXPORT_FAILED = "导出失败: ";
@@ -133,7 +147,9 @@ export function documentWorkspaceActions(
       console.info(FULL_RUN_LOG);
       // Same blocks, same ids: the list itself stays, every card shows its reset.
       const reset = (block: Block): Block =>
-        block.status === "pending" && block.translation === "" ? block : { ...block, status: "pending", translation: "" };
+        block.status === "pending" && block.translation === ""
+          ? block
+          : { ...block, status: "pending", translation: "" };
       set({ blocks: blocks.map(reset), lastRunConfig: config });
     } else {
       console.info(RESUME_LOG);
@@ -174,7 +190,15 @@ export function documentWorkspaceActions(
     loadDocument: async (path) => {
       if (abortEverything()) void stopCompletion();
       const load = ++loads;
-      set({ fileName: fileNameOf(path), blocks: [], blockIds: [], progress: 0, sourceLang: "auto", lastRunConfig: null, scrollTarget: null });
+      set({
+        fileName: fileNameOf(path),
+        blocks: [],
+        blockIds: [],
+        progress: 0,
+        sourceLang: "auto",
+        lastRunConfig: null,
+        scrollTarget: null,
+      });
       let blocks: Block[];
       try {
         const text = normaliseLineEnds(await readDocumentText(path));
@@ -201,7 +225,15 @@ export function documentWorkspaceActions(
     clear: () => {
       if (abortEverything()) void stopCompletion();
       loads += 1;
-      set({ fileName: "", blocks: [], blockIds: [], progress: 0, lastRunConfig: null, scrollTarget: null, comparisonOpen: false });
+      set({
+        fileName: "",
+        blocks: [],
+        blockIds: [],
+        progress: 0,
+        lastRunConfig: null,
+        scrollTarget: null,
+        comparisonOpen: false,
+      });
     },
 
     translate: async () => {

@@ -87,7 +87,12 @@ describe("a run over the blocks", () => {
       "[Previous Context]: ...二号\n\ntext 3",
       "[Previous Context]: ...三号\n\ntext 4",
     ]);
-    expect(shown()).toEqual([["done", "一号"], ["done", "二号"], ["done", "三号"], ["done", "四号"]]);
+    expect(shown()).toEqual([
+      ["done", "一号"],
+      ["done", "二号"],
+      ["done", "三号"],
+      ["done", "四号"],
+    ]);
     expect(events).toEqual(["start b1 0%", "start b2 25%", "start b3 50%", "start b4 75%", "ended completed"]);
   });
 
@@ -109,7 +114,12 @@ describe("a run over the blocks", () => {
     await answer("新四");
 
     expect(prompts()).toEqual(["[Previous Context]: ...旧一\n\ntext 2", "[Previous Context]: ...旧三\n\ntext 4"]);
-    expect(shown()).toEqual([["done", "旧一"], ["done", "新二"], ["done", "旧三"], ["done", "新四"]]);
+    expect(shown()).toEqual([
+      ["done", "旧一"],
+      ["done", "新二"],
+      ["done", "旧三"],
+      ["done", "新四"],
+    ]);
     expect(events).toEqual(["start b2 25%", "start b4 75%", "ended completed"]);
   });
 
@@ -124,7 +134,10 @@ describe("a run over the blocks", () => {
     after();
     await settle();
 
-    expect(shown()).toEqual([["error", ""], ["pending", ""]]);
+    expect(shown()).toEqual([
+      ["error", ""],
+      ["pending", ""],
+    ]);
     expect(events).toEqual(["start b1 0%", "ended"]);
     expect(prompts()).toHaveLength(1);
   });
@@ -142,14 +155,20 @@ describe("stopping and aborting", () => {
 
     stopHost();
     await stopping;
-    expect(shown()).toEqual([["translating", "前半"], ["pending", ""]]);
+    expect(shown()).toEqual([
+      ["translating", "前半"],
+      ["pending", ""],
+    ]);
     expect(events).toEqual(["start b1 0%", "ended"]);
 
     host.emit("ai_response", "后半");
     host.emit("ai_done");
     frames.step();
     await settle();
-    expect(shown()).toEqual([["translating", "前半"], ["pending", ""]]);
+    expect(shown()).toEqual([
+      ["translating", "前半"],
+      ["pending", ""],
+    ]);
     expect(prompts()).toHaveLength(1);
   });
 
@@ -174,7 +193,10 @@ describe("stopping and aborting", () => {
     host.emit("ai_done");
     await settle();
 
-    expect(shown()).toEqual([["translating", ""], ["pending", ""]]);
+    expect(shown()).toEqual([
+      ["translating", ""],
+      ["pending", ""],
+    ]);
     expect(events).toEqual(["start b1 0%", "ended"]);
     expect(host.listeners("ai_response")).toBe(0);
   });

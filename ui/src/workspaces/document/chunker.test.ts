@@ -65,7 +65,30 @@ describe("splitTextIntoChunks", () => {
   });
 });
 
-const TOKENS = ["文", "字", "translation", "ok", " ", "  ", "\n", "\n\n", "\n\n\n", "。", "！", "？", ".", "!", "?", "，", ",", "😀", "𠀀", "\t", "3.14", "e.g."];
+const TOKENS = [
+  "文",
+  "字",
+  "translation",
+  "ok",
+  " ",
+  "  ",
+  "\n",
+  "\n\n",
+  "\n\n\n",
+  "。",
+  "！",
+  "？",
+  ".",
+  "!",
+  "?",
+  "，",
+  ",",
+  "😀",
+  "𠀀",
+  "\t",
+  "3.14",
+  "e.g.",
+];
 
 /** Whether the chunks, in order, are the text with only line feeds and spaces taken out. */
 function rejoinsToText(text: string, chunks: string[]): boolean {

@@ -29,7 +29,12 @@ function hardCut(piece: string, limit: number, out: string[]): void {
   while (start < piece.length) {
     let end = Math.min(start + limit, piece.length);
     // With a limit of one a pair cannot stay whole without an over-long chunk; the limit wins.
-    if (end < piece.length && end - 1 > start && isHighSurrogate(piece.charCodeAt(end - 1)) && isLowSurrogate(piece.charCodeAt(end))) {
+    if (
+      end < piece.length &&
+      end - 1 > start &&
+      isHighSurrogate(piece.charCodeAt(end - 1)) &&
+      isLowSurrogate(piece.charCodeAt(end))
+    ) {
       end -= 1;
     }
     out.push(piece.slice(start, end));

@@ -29,28 +29,74 @@ function patched(archive: Uint8Array, edit: (view: DataView, end: number, firstE
   return copy;
 }
 
-const empties = (count: number) => zip(Array.from({ length: count }, (_, i) => ({ name: `e${i}`, data: new Uint8Array() })));
+const empties = (count: number) =>
+  zip(Array.from({ length: count }, (_, i) => ({ name: `e${i}`, data: new Uint8Array() })));
 /** Entries that declare these inflated sizes over a few bytes of data each (the directory check inflates nothing). */
-const declaring = (...sizes: number[]) => zip(sizes.map((size, i) => ({ name: `part${i}.xml`, data: zerosOf(1000), inflatedSize: size })));
+const declaring = (...sizes: number[]) =>
+  zip(sizes.map((size, i) => ({ name: `part${i}.xml`, data: zerosOf(1000), inflatedSize: size })));
 
 describe("the directory check, before anything is inflated", () => {
   it.each<[string, Uint8Array, string | null]>([
     ["a DOCX made here", docx, null],
-    ["entries declaring exactly the bound together", declaring(MAX_DOCX_INFLATED_BYTES / 2, MAX_DOCX_INFLATED_BYTES / 2), null],
-    ["entries declaring one byte past it together", declaring(MAX_DOCX_INFLATED_BYTES / 2, MAX_DOCX_INFLATED_BYTES / 2 + 1), DOCX_TOO_LARGE],
+    [
+      "entries declaring exactly the bound together",
+      declaring(MAX_DOCX_INFLATED_BYTES / 2, MAX_DOCX_INFLATED_BYTES / 2),
+      null,
+    ],
+    [
+      "entries declaring one byte past it together",
+      declaring(MAX_DOCX_INFLATED_BYTES / 2, MAX_DOCX_INFLATED_BYTES / 2 + 1),
+      DOCX_TOO_LARGE,
+    ],
     // The reported attack: about 300 KB that truly inflate to 300 MiB.
-    ["a bomb that declares its true size", zip([{ name: "word/document.xml", data: zerosOf(300 * MiB), inflatedSize: inflatedLength(300 * MiB) }]), DOCX_TOO_LARGE],
+    [
+      "a bomb that declares its true size",
+      zip([{ name: "word/document.xml", data: zerosOf(300 * MiB), inflatedSize: inflatedLength(300 * MiB) }]),
+      DOCX_TOO_LARGE,
+    ],
     ["as many entries as allowed", empties(MAX_DOCX_ENTRIES), null],
     ["one entry more", empties(MAX_DOCX_ENTRIES + 1), DOCX_TOO_MANY_ENTRIES],
-    ["the ZIP64 entry count", patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 0xffff, true))), DOCX_UNSUPPORTED_ZIP],
-    ["the ZIP64 directory offset", patched(docx, (v, end) => v.setUint32(end + 16, 0xffffffff, true)), DOCX_UNSUPPORTED_ZIP],
-    ["an entry's ZIP64 inflated size", patched(docx, (v, _, first) => v.setUint32(first + 24, 0xffffffff, true)), DOCX_UNSUPPORTED_ZIP],
-    ["an entry's ZIP64 local offset", patched(docx, (v, _, first) => v.setUint32(first + 42, 0xffffffff, true)), DOCX_UNSUPPORTED_ZIP],
+    [
+      "the ZIP64 entry count",
+      patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 0xffff, true))),
+      DOCX_UNSUPPORTED_ZIP,
+    ],
+    [
+      "the ZIP64 directory offset",
+      patched(docx, (v, end) => v.setUint32(end + 16, 0xffffffff, true)),
+      DOCX_UNSUPPORTED_ZIP,
+    ],
+    [
+      "an entry's ZIP64 inflated size",
+      patched(docx, (v, _, first) => v.setUint32(first + 24, 0xffffffff, true)),
+      DOCX_UNSUPPORTED_ZIP,
+    ],
+    [
+      "an entry's ZIP64 local offset",
+      patched(docx, (v, _, first) => v.setUint32(first + 42, 0xffffffff, true)),
+      DOCX_UNSUPPORTED_ZIP,
+    ],
     ["an archive split over disks", patched(docx, (v, end) => v.setUint16(end + 4, 1, true)), DOCX_UNSUPPORTED_ZIP],
-    ["fewer entries counted than the directory holds", patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 2, true))), DOCX_DAMAGED],
-    ["more entries counted than the directory holds", patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 4, true))), DOCX_DAMAGED],
-    ["a directory size one byte short", patched(docx, (v, end) => v.setUint32(end + 12, v.getUint32(end + 12, true) - 1, true)), DOCX_DAMAGED],
-    ["an entry whose name runs past the directory", patched(docx, (v, _, first) => v.setUint16(first + 28, 0xfff0, true)), DOCX_DAMAGED],
+    [
+      "fewer entries counted than the directory holds",
+      patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 2, true))),
+      DOCX_DAMAGED,
+    ],
+    [
+      "more entries counted than the directory holds",
+      patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 4, true))),
+      DOCX_DAMAGED,
+    ],
+    [
+      "a directory size one byte short",
+      patched(docx, (v, end) => v.setUint32(end + 12, v.getUint32(end + 12, true) - 1, true)),
+      DOCX_DAMAGED,
+    ],
+    [
+      "an entry whose name runs past the directory",
+      patched(docx, (v, _, first) => v.setUint16(first + 28, 0xfff0, true)),
+      DOCX_DAMAGED,
+    ],
     ["bytes before the archive", new Uint8Array([...new TextEncoder().encode("MZ stub"), ...docx]), DOCX_DAMAGED],
     ["text that is no archive", new TextEncoder().encode("not a zip"), DOCX_DAMAGED],
     ["an empty file", new Uint8Array(), DOCX_DAMAGED],
@@ -72,7 +118,9 @@ describe("counting what the entries really inflate to", () => {
   it("counts a DOCX exactly, stored or deflated", async () => {
     const deflated = await (await JSZip.loadAsync(docx)).generateAsync({ type: "uint8array", compression: "DEFLATE" });
     const parts = await JSZip.loadAsync(docx);
-    const sizes = await Promise.all(Object.values(parts.files).map(async (file) => (await file.async("uint8array")).length));
+    const sizes = await Promise.all(
+      Object.values(parts.files).map(async (file) => (await file.async("uint8array")).length),
+    );
     const total = sizes.reduce((sum, size) => sum + size, 0);
     expect(deflated.length).toBeLessThan(docx.length);
     expect(await inflatedSizeUpTo(docx, MAX_DOCX_INFLATED_BYTES)).toBe(total);
@@ -97,8 +145,16 @@ describe("counting what the entries really inflate to", () => {
       zip([0, 1, 2].map((i) => ({ name: `word/part${i}.xml`, data: zerosOf(30 * MiB), inflatedSize: 1024 }))),
       DOCX_DAMAGED,
     ],
-    ["an entry that declares more than it inflates to", zip([{ name: "word/document.xml", data: zerosOf(1000), inflatedSize: 5000 }]), DOCX_DAMAGED],
-    ["data that does not inflate", zip([{ name: "word/document.xml", data: new Uint8Array([0xff, 0xff, 0xff, 0xff]), inflatedSize: 10 }]), DOCX_DAMAGED],
+    [
+      "an entry that declares more than it inflates to",
+      zip([{ name: "word/document.xml", data: zerosOf(1000), inflatedSize: 5000 }]),
+      DOCX_DAMAGED,
+    ],
+    [
+      "data that does not inflate",
+      zip([{ name: "word/document.xml", data: new Uint8Array([0xff, 0xff, 0xff, 0xff]), inflatedSize: 10 }]),
+      DOCX_DAMAGED,
+    ],
   ])("refuses %s", async (_, archive, refusal) => {
     expect(docxArchiveRefusal(archive)).toBeNull();
     expect(await docxInflationRefusal(archive)).toBe(refusal);

@@ -61,7 +61,11 @@ export function docxArchiveRefusal(bytes: Uint8Array): string | null {
   const entries = u16(end + 10);
   const directorySize = u32(end + 12);
   const directoryStart = u32(end + 16);
-  if ([disk, directoryDisk, entriesHere, entries].includes(WIDE16) || directorySize === WIDE32 || directoryStart === WIDE32) {
+  if (
+    [disk, directoryDisk, entriesHere, entries].includes(WIDE16) ||
+    directorySize === WIDE32 ||
+    directoryStart === WIDE32
+  ) {
     return DOCX_UNSUPPORTED_ZIP;
   }
   if (disk !== 0 || directoryDisk !== 0 || entriesHere !== entries) return DOCX_UNSUPPORTED_ZIP;

@@ -42,7 +42,8 @@ export function isFullRun(blocks: readonly Block[], last: RunConfig | null, curr
 export function promptPrefix(background: string, previousContext: string): string {
   let prefix = "";
   if (background !== "") prefix += `[Document Background]: ${background}\n\n`;
-  if (previousContext !== "") prefix += `[Previous Context]: ...${tailUnits(previousContext, PREVIOUS_CONTEXT_LENGTH)}\n\n`;
+  if (previousContext !== "")
+    prefix += `[Previous Context]: ...${tailUnits(previousContext, PREVIOUS_CONTEXT_LENGTH)}\n\n`;
   return prefix;
 }
 
@@ -55,11 +56,21 @@ export interface BlockRequestSettings extends ServiceSettings {
 
 export type ImagePromptKind = "run" | "retranslate";
 
-export function blockPrompt(block: Block, previousContext: string, settings: BlockRequestSettings, imageKind: ImagePromptKind): string {
+export function blockPrompt(
+  block: Block,
+  previousContext: string,
+  settings: BlockRequestSettings,
+  imageKind: ImagePromptKind,
+): string {
   const prefix = promptPrefix(settings.background, previousContext);
   if (block.type === "image") {
     const template = imageKind === "run" ? RUN_IMAGE_TEMPLATE : RETRANSLATE_IMAGE_TEMPLATE;
-    return renderPrompt(prefix + template, { sourceLang: "auto", targetLang: settings.targetLang, text: "", terms: settings.terms });
+    return renderPrompt(prefix + template, {
+      sourceLang: "auto",
+      targetLang: settings.targetLang,
+      text: "",
+      terms: settings.terms,
+    });
   }
   return renderPrompt(prefix + templateText(settings.activeTemplate), {
     sourceLang: settings.sourceLang,

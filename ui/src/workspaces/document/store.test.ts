@@ -16,7 +16,13 @@ vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 // Under Node, mammoth takes the archive as `buffer` where its browser build takes `arrayBuffer`.
 vi.mock("mammoth", async (importOriginal) => {
   const real = ((await importOriginal()) as { default: typeof import("mammoth") }).default;
-  return { default: { extractRawText: vi.fn(({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) => real.extractRawText({ buffer: arrayBuffer as never })) } };
+  return {
+    default: {
+      extractRawText: vi.fn(({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) =>
+        real.extractRawText({ buffer: arrayBuffer as never }),
+      ),
+    },
+  };
 });
 
 const base64 = (bytes: Uint8Array) => btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
@@ -30,7 +36,11 @@ const PNG = "data:image/png;base64,iVBORw0KGgo=";
 
 function workspace() {
   let next = 0;
-  return createDocumentWorkspaceStore({ frames: frames.clock, messageBox: (text) => messages.push(text), makeId: () => `id-${++next}` });
+  return createDocumentWorkspaceStore({
+    frames: frames.clock,
+    messageBox: (text) => messages.push(text),
+    makeId: () => `id-${++next}`,
+  });
 }
 
 /** A workspace with `text` loaded as the document at `path`. */
@@ -57,7 +67,11 @@ async function answerBlock(text: string) {
 }
 
 beforeEach(() => {
-  host = scriptHost({ stream_ai_completion: () => null, stop_ai_completion: () => null, detect_lang_command: () => "auto" });
+  host = scriptHost({
+    stream_ai_completion: () => null,
+    stop_ai_completion: () => null,
+    detect_lang_command: () => "auto",
+  });
   frames = manualFrames();
   messages = [];
   useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1" });
@@ -95,11 +109,15 @@ describe("loading a document", () => {
     await store.getState().loadDocument("/docs/REPORT.DOCX");
     expect(host.argsOf("read_document_text")).toEqual([]);
     expect(host.argsOf("read_file_bytes")).toEqual([{ path: "/docs/REPORT.DOCX" }]);
-    expect(store.getState().blocks.map((block) => block.content)).toEqual(["第一段\t制表\n\n单元格一\n\n单元格二\n\n最后一段"]);
+    expect(store.getState().blocks.map((block) => block.content)).toEqual([
+      "第一段\t制表\n\n单元格一\n\n单元格二\n\n最后一段",
+    ]);
   });
 
   it("reads a deflated DOCX too", async () => {
-    const bytes = await (await JSZip.loadAsync(makeDocx(["压缩的段落"]))).generateAsync({ type: "uint8array", compression: "DEFLATE" });
+    const bytes = await (
+      await JSZip.loadAsync(makeDocx(["压缩的段落"]))
+    ).generateAsync({ type: "uint8array", compression: "DEFLATE" });
     host.answer({ read_file_bytes: () => base64(bytes) });
     const store = workspace();
     await store.getState().loadDocument("/docs/deflated.docx");
@@ -114,7 +132,10 @@ describe("loading a document", () => {
     ["declares its inflated size", 1 + 258 * BOMB_REPEATS],
     ["lies about its inflated size", 1024],
   ])("refuses a ZIP bomb that %s before mammoth reads it, keeping the file name and no block", async (_, declared) => {
-    const bomb = zip([...docxEntries(["正文"]), { name: "word/media/bomb.xml", data: deflatedZeros(BOMB_REPEATS), inflatedSize: declared }]);
+    const bomb = zip([
+      ...docxEntries(["正文"]),
+      { name: "word/media/bomb.xml", data: deflatedZeros(BOMB_REPEATS), inflatedSize: declared },
+    ]);
     host.answer({ read_file_bytes: () => base64(bomb) });
     vi.mocked(mammoth.extractRawText).mockClear();
     const store = workspace();
@@ -125,8 +146,18 @@ describe("loading a document", () => {
   });
 
   it.each([
-    ["the host refuses the file", "/docs/a.xls", () => Promise.reject("不支持的文件格式"), "读取失败: 不支持的文件格式"],
-    ["the DOCX is not a ZIP archive", "/docs/a.docx", () => base64(new TextEncoder().encode("not a zip")), "读取失败: "],
+    [
+      "the host refuses the file",
+      "/docs/a.xls",
+      () => Promise.reject("不支持的文件格式"),
+      "读取失败: 不支持的文件格式",
+    ],
+    [
+      "the DOCX is not a ZIP archive",
+      "/docs/a.docx",
+      () => base64(new TextEncoder().encode("not a zip")),
+      "读取失败: ",
+    ],
   ])("shows the failure when %s, keeping the file name and no block", async (_, path, answer, message) => {
     host.answer({ read_document_text: answer, read_file_bytes: answer });
     const store = workspace();
@@ -164,12 +195,23 @@ describe("a run", () => {
     const store = await loaded(paragraphs(3));
     void store.getState().translate();
     await settle();
-    expect(host.log.slice(-4)).toEqual(["listen ai_response", "listen ai_done", "listen ai_error", "invoke stream_ai_completion"]);
+    expect(host.log.slice(-4)).toEqual([
+      "listen ai_response",
+      "listen ai_done",
+      "listen ai_error",
+      "invoke stream_ai_completion",
+    ]);
     expect(store.getState()).toMatchObject({ running: true, progress: 0 });
     expect(host.argsOf("stream_ai_completion")[0]).toEqual({
       endpoint: "http://ai:1",
       apiKey: null,
-      payload: { model: "m1", prompt: filled(1), stream: true, images: null, options: { temperature: 0.3, top_p: 0.9 } },
+      payload: {
+        model: "m1",
+        prompt: filled(1),
+        stream: true,
+        images: null,
+        options: { temperature: 0.3, top_p: 0.9 },
+      },
     });
 
     host.emit("ai_response", "第一");
@@ -197,7 +239,10 @@ describe("a run", () => {
   });
 
   it("puts the background first, sends at most the last 500 code units of context, and the terms of the run's start", async () => {
-    useGlossaryStore.setState({ glossaries: [{ id: "g", name: "G", terms: [{ src: "bug", tgt: "缺陷" }] }], activeGlossaryId: "g" });
+    useGlossaryStore.setState({
+      glossaries: [{ id: "g", name: "G", terms: [{ src: "bug", tgt: "缺陷" }] }],
+      activeGlossaryId: "g",
+    });
     const store = await loaded(paragraphs(2));
     store.getState().setBackground("医疗合同");
     void store.getState().translate();
@@ -205,7 +250,9 @@ describe("a run", () => {
     useGlossaryStore.setState({ glossaries: [{ id: "g", name: "G", terms: [] }] });
     await answerBlock(`${"x".repeat(100)}😀${"y".repeat(499)}`);
     const second = prompts()[1] ?? "";
-    expect(second).toMatch(/^\n<glossary>\n.*\n- bug -> 缺陷\n<\/glossary>\n\n\[Document Background\]: 医疗合同\n\n\[Previous Context\]: \.\.\.y{499}\n\nAny Language/);
+    expect(second).toMatch(
+      /^\n<glossary>\n.*\n- bug -> 缺陷\n<\/glossary>\n\n\[Document Background\]: 医疗合同\n\n\[Previous Context\]: \.\.\.y{499}\n\nAny Language/,
+    );
   });
 
   it("sends an image block's picture with the image prompt", async () => {
@@ -245,7 +292,12 @@ describe("a run", () => {
     void store.getState().translate();
     await settle();
     expect(console.info).toHaveBeenLastCalledWith(RESUME_LOG);
-    expect(store.getState().blocks.slice(0, 2).map((block) => block.translation)).toEqual(["译文一", "译文二"]);
+    expect(
+      store
+        .getState()
+        .blocks.slice(0, 2)
+        .map((block) => block.translation),
+    ).toEqual(["译文一", "译文二"]);
     expect(prompts()).toHaveLength(4);
     expect(prompts()[3]).toBe(`[Previous Context]: ...译文二\n\n${filled(3)}`);
     expect(store.getState().progress).toBe(20);
@@ -298,7 +350,9 @@ describe("a run", () => {
     void store.getState().translate();
     await settle();
     expect(console.info).toHaveBeenLastCalledWith(full ? FULL_RUN_LOG : RESUME_LOG);
-    expect(store.getState().blocks[0]).toMatchObject(full ? { status: "translating", translation: "" } : { status: "done", translation: "一" });
+    expect(store.getState().blocks[0]).toMatchObject(
+      full ? { status: "translating", translation: "" } : { status: "done", translation: "一" },
+    );
   });
 
   it("translates everything again when every block is done", async () => {
@@ -326,7 +380,9 @@ describe("a run", () => {
     await settle();
     frames.step();
     expect(store.getState()).toMatchObject({ running: false, fileName: "new.txt", lastRunConfig: null });
-    expect(store.getState().blocks).toEqual([{ id: "id-4", type: "text", content: "新文档", translation: "", status: "pending" }]);
+    expect(store.getState().blocks).toEqual([
+      { id: "id-4", type: "text", content: "新文档", translation: "", status: "pending" },
+    ]);
     expect(host.argsOf("stream_ai_completion")).toHaveLength(1);
   });
 });
@@ -398,8 +454,12 @@ describe("export", () => {
     host.answer({ dialog_save_file: () => "/out/Translated_report.md", write_text_file: () => null });
     const store = await translatedThree();
     await store.getState().exportDocument();
-    expect(host.argsOf("dialog_save_file")).toEqual([{ filters: [{ name: "Markdown", extensions: ["md"] }], defaultName: "Translated_report.md" }]);
-    expect(host.argsOf("write_text_file")).toEqual([{ path: "/out/Translated_report.md", contents: "# One\n\n\n\nThree" }]);
+    expect(host.argsOf("dialog_save_file")).toEqual([
+      { filters: [{ name: "Markdown", extensions: ["md"] }], defaultName: "Translated_report.md" },
+    ]);
+    expect(host.argsOf("write_text_file")).toEqual([
+      { path: "/out/Translated_report.md", contents: "# One\n\n\n\nThree" },
+    ]);
     expect(messages).toEqual([]);
   });
 

@@ -5,7 +5,16 @@
 // opens in the system's handler; the page itself never navigates. A long
 // backlog of new text is drawn a frame's budget at a time (renderBudget.ts).
 
-import { Fragment, memo, useLayoutEffect, useMemo, useReducer, useRef, type AnchorHTMLAttributes, type MouseEvent } from "react";
+import {
+  Fragment,
+  memo,
+  useLayoutEffect,
+  useMemo,
+  useReducer,
+  useRef,
+  type AnchorHTMLAttributes,
+  type MouseEvent,
+} from "react";
 import Markdown, { type Components, type ExtraProps } from "react-markdown";
 import { desktop } from "../../host/desktop";
 import { segmentAnswer, type SegmentedAnswer } from "./growingSegments";

@@ -40,9 +40,42 @@ describe("segmentAnswer", () => {
   });
 
   it("matches the whole-text segments for seeded random answers streamed in random pieces", () => {
-    const lines = ["text", "*em*", "```", "~~~", "   ```", "  ```", "````", "``` js", "\t```", "- item", "1. one", "2) two",
-      "  cont", "    code", "   - deep", "> quote", "> ```", "<!--", "-->", "<pre>", "</pre>", "<div>", "<?php", "?>",
-      "", "[a]", "[a]: /u", "# h", "---", "\tx", " text", "1", "1.", "-"];
+    const lines = [
+      "text",
+      "*em*",
+      "```",
+      "~~~",
+      "   ```",
+      "  ```",
+      "````",
+      "``` js",
+      "\t```",
+      "- item",
+      "1. one",
+      "2) two",
+      "  cont",
+      "    code",
+      "   - deep",
+      "> quote",
+      "> ```",
+      "<!--",
+      "-->",
+      "<pre>",
+      "</pre>",
+      "<div>",
+      "<?php",
+      "?>",
+      "",
+      "[a]",
+      "[a]: /u",
+      "# h",
+      "---",
+      "\tx",
+      " text",
+      "1",
+      "1.",
+      "-",
+    ];
     let seed = 11;
     const random = (below: number) => {
       seed = (seed * 1103515245 + 12345) % 2147483648;
@@ -50,7 +83,9 @@ describe("segmentAnswer", () => {
     };
     const differing: string[] = [];
     for (let n = 0; n < 300; n += 1) {
-      const answer = Array.from({ length: 4 + random(14) }, () => lines[random(lines.length)]).join(random(3) ? "\n" : "\n\n");
+      const answer = Array.from({ length: 4 + random(14) }, () => lines[random(lines.length)]).join(
+        random(3) ? "\n" : "\n\n",
+      );
       const cuts: number[] = [];
       for (let at = 0; at < answer.length; at += 1 + random(6)) cuts.push(at);
       differing.push(...stream(answer, cuts));

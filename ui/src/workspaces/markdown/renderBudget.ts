@@ -16,7 +16,11 @@ export const MARKDOWN_CHARS_PER_FRAME = 1500;
  * may have grown and is counted again; new segments follow while the budget
  * lasts, at least one. Never fewer than shown before.
  */
-export function segmentsToShow(segments: readonly string[], shownBefore: number, budget = MARKDOWN_CHARS_PER_FRAME): number {
+export function segmentsToShow(
+  segments: readonly string[],
+  shownBefore: number,
+  budget = MARKDOWN_CHARS_PER_FRAME,
+): number {
   const kept = Math.min(shownBefore, segments.length);
   let shown = Math.max(0, kept - 1);
   let chars = 0;

@@ -8,7 +8,10 @@ import { doubleSingleLineFeeds } from "./lineBreaks";
 import { splitMarkdownSegments } from "./segments";
 
 // The renderer puts one line feed between top-level blocks; the view puts one between segments.
-const html = (text: string) => renderToStaticMarkup(createElement(Markdown, null, text)).replace(/\n+/g, "\n").trim();
+const html = (text: string) =>
+  renderToStaticMarkup(createElement(Markdown, null, text))
+    .replace(/\n+/g, "\n")
+    .trim();
 const segmentedHtml = (segments: string[]) => segments.map(html).filter(Boolean).join("\n");
 
 const answers: ReadonlyArray<readonly [string, string]> = [
@@ -28,7 +31,7 @@ const answers: ReadonlyArray<readonly [string, string]> = [
   ["indented code", "para\n\n    code 1\n\n    code 2\nnext"],
   ["block quotes", "> quoted\n> more\nplain\n> again"],
   ["headings and rules", "# Title\ntext\n---\n## Sub"],
-  ["a reference definition", "See [the site][s].\nMore text.\n[s]: https://example.com \"Example\""],
+  ["a reference definition", 'See [the site][s].\nMore text.\n[s]: https://example.com "Example"'],
   ["a definition behind a quote marker", "[x] here\n> [x]: https://example.com"],
   ["CRLF line ends", "one\r\ntwo\r\n\r\nthree"],
 ];
@@ -42,9 +45,42 @@ describe("markdown segments", () => {
   });
 
   it("render as the whole text does for seeded random mixtures of block starts", () => {
-    const lines = ["text", "*em*", "```", "~~~", "   ```", "  ```", "````", "``` js", "\t```", "- item", "1. one", "2) two",
-      "  cont", "    code", "   - deep", "> quote", "> ```", "<!--", "-->", "<pre>", "</pre>", "<div>", "<?php", "?>",
-      "<![CDATA[", "]]>", "", "[a]", "[a]: /u", "# h", "---", "* * *", "\tx", " text"];
+    const lines = [
+      "text",
+      "*em*",
+      "```",
+      "~~~",
+      "   ```",
+      "  ```",
+      "````",
+      "``` js",
+      "\t```",
+      "- item",
+      "1. one",
+      "2) two",
+      "  cont",
+      "    code",
+      "   - deep",
+      "> quote",
+      "> ```",
+      "<!--",
+      "-->",
+      "<pre>",
+      "</pre>",
+      "<div>",
+      "<?php",
+      "?>",
+      "<![CDATA[",
+      "]]>",
+      "",
+      "[a]",
+      "[a]: /u",
+      "# h",
+      "---",
+      "* * *",
+      "\tx",
+      " text",
+    ];
     let seed = 7;
     const random = (below: number) => {
       seed = (seed * 1103515245 + 12345) % 2147483648;

@@ -77,7 +77,14 @@ export function splitMarkdownSegments(text: string): string[] {
     if (open.kind !== "none" && open.indent > 0 && !BLANK_LINE.test(line) && indentation(line) < open.indent) break;
     if (open.kind === "none") {
       const first = line[0];
-      if (previousBlank && offset > 0 && first !== undefined && first !== " " && first !== "\t" && !LIST_ITEM.test(line)) {
+      if (
+        previousBlank &&
+        offset > 0 &&
+        first !== undefined &&
+        first !== " " &&
+        first !== "\t" &&
+        !LIST_ITEM.test(line)
+      ) {
         cuts.push(offset);
       }
     }

@@ -32,17 +32,17 @@ export function ModelSelect({ marked = true }: { marked?: boolean }) {
   const setModel = useModelStore((s) => s.setModel);
   return (
     <select className="select select-sm w-full" value={currentModelId ?? ""} onChange={(e) => setModel(e.target.value)}>
-      {visible.length === 0 ? (
-        marked && <option disabled value="">
-          无可见模型
-        </option>
-      ) : (
-        visible.map((model) => (
-          <option key={model.id} value={model.id}>
-            {marked ? `${model.name} ${model.config.isVision ? "(多模态)" : ""}` : model.name}
-          </option>
-        ))
-      )}
+      {visible.length === 0
+        ? marked && (
+            <option disabled value="">
+              无可见模型
+            </option>
+          )
+        : visible.map((model) => (
+            <option key={model.id} value={model.id}>
+              {marked ? `${model.name} ${model.config.isVision ? "(多模态)" : ""}` : model.name}
+            </option>
+          ))}
     </select>
   );
 }

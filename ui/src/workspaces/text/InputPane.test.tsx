@@ -18,7 +18,8 @@ const png = () => new File([new Uint8Array([137, 80, 78, 71])], "p.png", { type:
 
 /** The paste event's clipboard data as WebKitGTK or another engine hands it over. */
 function clipboardData(entries: { image?: File | null; text?: string }) {
-  const items = entries.image === undefined ? [] : [{ kind: "file", type: "image/png", getAsFile: () => entries.image }];
+  const items =
+    entries.image === undefined ? [] : [{ kind: "file", type: "image/png", getAsFile: () => entries.image }];
   return {
     items,
     types: entries.text === undefined ? [] : ["text/plain"],
@@ -54,7 +55,13 @@ describe("pasting an image", () => {
   it.each<[string, Array<[string, { isVision?: boolean; isHidden?: boolean }]>]>([
     ["no model at all", []],
     ["only text models", [["qwen2", {}]]],
-    ["only a hidden vision model", [["qwen2", {}], ["llava", { isVision: true, isHidden: true }]]],
+    [
+      "only a hidden vision model",
+      [
+        ["qwen2", {}],
+        ["llava", { isVision: true, isHidden: true }],
+      ],
+    ],
   ])("with %s shows the message box and attaches nothing", async (_, list) => {
     act(() => models(list, list[0]?.[0] ?? null));
     expect(await paste(clipboardData({ image: png() }))).toBe(false);
@@ -63,7 +70,17 @@ describe("pasting an image", () => {
   });
 
   it("makes the first visible vision model current, also over another vision model, and attaches the image", async () => {
-    act(() => models([["qwen2", {}], ["hidden-llava", { isVision: true, isHidden: true }], ["llava", { isVision: true }], ["minicpm-v", { isVision: true }]], "minicpm-v"));
+    act(() =>
+      models(
+        [
+          ["qwen2", {}],
+          ["hidden-llava", { isVision: true, isHidden: true }],
+          ["llava", { isVision: true }],
+          ["minicpm-v", { isVision: true }],
+        ],
+        "minicpm-v",
+      ),
+    );
     await paste(clipboardData({ image: png(), text: "ignored" }));
     expect(useModelStore.getState().currentModelId).toBe("llava");
     expect(input().value).toBe("");
@@ -75,7 +92,9 @@ describe("pasting an image", () => {
 
   it("reads the clipboard itself when the paste event carries neither image nor text", async () => {
     act(() => models([["llava", { isVision: true }]], "llava"));
-    const read = vi.fn(() => Promise.resolve([{ types: ["text/html", "image/png"], getType: () => Promise.resolve(png()) }]));
+    const read = vi.fn(() =>
+      Promise.resolve([{ types: ["text/html", "image/png"], getType: () => Promise.resolve(png()) }]),
+    );
     vi.stubGlobal("navigator", { ...navigator, clipboard: { read } });
     expect(await paste(clipboardData({}))).toBe(false);
     expect(read).toHaveBeenCalledTimes(1);

@@ -54,7 +54,12 @@ export function LanguageBar() {
       >
         <ArrowLeftRight aria-hidden="true" className="size-4" />
       </button>
-      <LanguageSelect label="目标语言" options={languageOptions("target")} value={targetCode} onChange={setTargetCode} />
+      <LanguageSelect
+        label="目标语言"
+        options={languageOptions("target")}
+        value={targetCode}
+        onChange={setTargetCode}
+      />
     </div>
   );
 }

@@ -28,7 +28,9 @@ function Reader() {
   const input = useTextWorkspace(textSelectors.input);
   const output = useTextWorkspace(textSelectors.output);
   const setReaderOpen = useTextWorkspace((s) => s.setReaderOpen);
-  return <ComparisonReader isOpen={readerOpen} onClose={() => setReaderOpen(false)} sourceText={input} targetText={output} />;
+  return (
+    <ComparisonReader isOpen={readerOpen} onClose={() => setReaderOpen(false)} sourceText={input} targetText={output} />
+  );
 }
 
 function Panes() {

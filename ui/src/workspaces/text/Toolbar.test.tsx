@@ -54,7 +54,16 @@ describe("the configuration panel", () => {
   });
 
   it("lists the visible models, vision ones marked, and makes the chosen one current", () => {
-    act(() => models([["qwen2", {}], ["llava:13b", { isVision: true }], ["secret", { isHidden: true }]], "qwen2"));
+    act(() =>
+      models(
+        [
+          ["qwen2", {}],
+          ["llava:13b", { isVision: true }],
+          ["secret", { isHidden: true }],
+        ],
+        "qwen2",
+      ),
+    );
     const select = within(section("运行模型 (Ollama)")).getByRole("combobox");
     expect(optionTexts(select)).toEqual(["qwen2 ", "llava:13b (多模态)"]);
     fireEvent.change(select, { target: { value: "llava:13b" } });
@@ -69,7 +78,12 @@ describe("the configuration panel", () => {
   it("names the automatic template choice after the model's template, and sets or clears the manual choice", () => {
     act(() => models([["translategemma:4b", {}]], "translategemma:4b"));
     const select = within(section("翻译提示词模版")).getByRole("combobox") as HTMLSelectElement;
-    expect(optionTexts(select)).toEqual(["智能匹配 (TranslateGemma 官方模版)", "[──────────]", "HY-MT 官方模版", "TranslateGemma 官方模版"]);
+    expect(optionTexts(select)).toEqual([
+      "智能匹配 (TranslateGemma 官方模版)",
+      "[──────────]",
+      "HY-MT 官方模版",
+      "TranslateGemma 官方模版",
+    ]);
     fireEvent.change(select, { target: { value: "HY-MT" } });
     expect(useTemplateStore.getState().manualTemplateId).toBe("HY-MT");
     expect(select.options[0]?.textContent).toBe("智能匹配 (HY-MT 官方模版)");
@@ -81,7 +95,14 @@ describe("the configuration panel", () => {
     act(() =>
       useGlossaryStore.setState({
         glossaries: [
-          { id: "1", name: "医学", terms: [{ src: "a", tgt: "b" }, { src: "c", tgt: "d" }] },
+          {
+            id: "1",
+            name: "医学",
+            terms: [
+              { src: "a", tgt: "b" },
+              { src: "c", tgt: "d" },
+            ],
+          },
           { id: "2", name: "空", terms: [] },
         ],
         activeGlossaryId: "2",

@@ -79,21 +79,25 @@ export function textWorkspaceActions(
       if (run === thisRun) run = null;
       set({ translating: false });
     };
-    const thisRun: CompletionRun = startCompletionRun(args, {
-      show: (output) => set({ output }),
-      done: (answer) => {
-        finish();
-        if (input !== "" && answer !== "") useSettingsStore.getState().addHistory(input, answer);
+    const thisRun: CompletionRun = startCompletionRun(
+      args,
+      {
+        show: (output) => set({ output }),
+        done: (answer) => {
+          finish();
+          if (input !== "" && answer !== "") useSettingsStore.getState().addHistory(input, answer);
+        },
+        failed: (error) => {
+          finish();
+          set((s) => ({ output: `${s.output}\n\n[Error: ${error}]` }));
+        },
+        startFailed: (failure) => {
+          finish();
+          set({ output: `Error: ${failure}` });
+        },
       },
-      failed: (error) => {
-        finish();
-        set((s) => ({ output: `${s.output}\n\n[Error: ${error}]` }));
-      },
-      startFailed: (failure) => {
-        finish();
-        set({ output: `Error: ${failure}` });
-      },
-    }, frames);
+      frames,
+    );
     run = thisRun;
   };
 

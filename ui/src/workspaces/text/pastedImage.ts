@@ -33,7 +33,8 @@ export async function imageFromClipboard(clipboard: Clipboard | undefined): Prom
 export function readDataAddress(blob: Blob): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => (typeof reader.result === "string" ? resolve(reader.result) : reject(new Error("no data address")));
+    reader.onload = () =>
+      typeof reader.result === "string" ? resolve(reader.result) : reject(new Error("no data address"));
     reader.onerror = () => reject(reader.error ?? new Error("the image could not be read"));
     reader.readAsDataURL(blob);
   });

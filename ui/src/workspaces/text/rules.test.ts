@@ -49,7 +49,11 @@ describe("labels", () => {
   });
 
   it("speaks English as en-US and every other target by its code", () => {
-    expect([speechLanguage("en"), speechLanguage("en-GB"), speechLanguage("zh-Hans")]).toEqual(["en-US", "en-GB", "zh-Hans"]);
+    expect([speechLanguage("en"), speechLanguage("en-GB"), speechLanguage("zh-Hans")]).toEqual([
+      "en-US",
+      "en-GB",
+      "zh-Hans",
+    ]);
   });
 });
 
@@ -90,7 +94,9 @@ describe("the start call's arguments", () => {
   };
 
   it("fills the active template, placeholders inside the text included", () => {
-    expect(completionArgs(base).payload.prompt).toMatch(/^You are a professional English \(en\) to Japanese \(ja\) translator\..*\n\n\nja costs \$\$5$/s);
+    expect(completionArgs(base).payload.prompt).toMatch(
+      /^You are a professional English \(en\) to Japanese \(ja\) translator\..*\n\n\nja costs \$\$5$/s,
+    );
   });
 
   it.each([

@@ -33,7 +33,12 @@ beforeEach(() => {
 describe("starting a translation", () => {
   it("subscribes to the three events, each in force before the next, before the start call", async () => {
     await started(workspace());
-    expect(host.log).toEqual(["listen ai_response", "listen ai_done", "listen ai_error", "invoke stream_ai_completion"]);
+    expect(host.log).toEqual([
+      "listen ai_response",
+      "listen ai_done",
+      "listen ai_error",
+      "invoke stream_ai_completion",
+    ]);
   });
 
   it("sends the endpoint, the key as null when empty, and the payload read at the start", async () => {
@@ -45,7 +50,8 @@ describe("starting a translation", () => {
         apiKey: null,
         payload: {
           model: "qwen2:latest",
-          prompt: "将以下 Any Language 文本翻译为 Simplified Chinese ，注意只需要输出翻译后的结果，不要额外解释：\n\nHello",
+          prompt:
+            "将以下 Any Language 文本翻译为 Simplified Chinese ，注意只需要输出翻译后的结果，不要额外解释：\n\nHello",
           stream: true,
           images: null,
           options: { temperature: 0, top_p: 0.5 },
@@ -55,10 +61,15 @@ describe("starting a translation", () => {
   });
 
   it("puts the active glossary in front of the prompt", async () => {
-    useGlossaryStore.setState({ glossaries: [{ id: "g", name: "IT", terms: [{ src: "bug", tgt: "缺陷" }] }], activeGlossaryId: "g" });
+    useGlossaryStore.setState({
+      glossaries: [{ id: "g", name: "IT", terms: [{ src: "bug", tgt: "缺陷" }] }],
+      activeGlossaryId: "g",
+    });
     await started(workspace("a bug"));
     const [args] = host.argsOf("stream_ai_completion");
-    expect((args?.payload as { prompt: string }).prompt).toMatch(/^\n<glossary>\n.*\n- bug -> 缺陷\n<\/glossary>\n\n将以下/);
+    expect((args?.payload as { prompt: string }).prompt).toMatch(
+      /^\n<glossary>\n.*\n- bug -> 缺陷\n<\/glossary>\n\n将以下/,
+    );
   });
 
   it.each([
@@ -75,7 +86,10 @@ describe("starting a translation", () => {
     host.answer({ stream_ai_completion: () => Promise.reject("invalid args `payload`: model is null") });
     const store = workspace();
     await started(store);
-    expect(store.getState()).toMatchObject({ translating: false, output: "Error: invalid args `payload`: model is null" });
+    expect(store.getState()).toMatchObject({
+      translating: false,
+      output: "Error: invalid args `payload`: model is null",
+    });
     expect(host.listeners("ai_response") + host.listeners("ai_done") + host.listeners("ai_error")).toBe(0);
   });
 });
@@ -114,7 +128,10 @@ describe("while the answer streams", () => {
     await started(store);
     host.emit("ai_response", "部分");
     host.emit("ai_error", "HTTP 500 Internal Server Error");
-    expect(store.getState()).toMatchObject({ output: "部分\n\n[Error: HTTP 500 Internal Server Error]", translating: false });
+    expect(store.getState()).toMatchObject({
+      output: "部分\n\n[Error: HTTP 500 Internal Server Error]",
+      translating: false,
+    });
     expect(host.log.filter((line) => line.startsWith("unlisten"))).toHaveLength(3);
     expect(useSettingsStore.getState().history).toEqual([]);
   });

@@ -134,7 +134,9 @@ export function docxEntries(body: DocxBody): ZipEntry[] {
       .join("<w:tab/>")}</w:r></w:p>`;
   const xml = body
     .map((item) =>
-      typeof item === "string" ? paragraph(item) : `<w:tbl><w:tr>${item.map((cell) => `<w:tc>${paragraph(cell)}</w:tc>`).join("")}</w:tr></w:tbl>`,
+      typeof item === "string"
+        ? paragraph(item)
+        : `<w:tbl><w:tr>${item.map((cell) => `<w:tc>${paragraph(cell)}</w:tc>`).join("")}</w:tr></w:tbl>`,
     )
     .join("");
   const text = new TextEncoder();

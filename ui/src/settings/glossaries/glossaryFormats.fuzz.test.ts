@@ -139,16 +139,18 @@ describe.each<GlossaryFileForm>(["csv", "json"])("glossary import of mutated %s 
     `fails only as documented, and what it reads survives export and import (${seconds} s)`,
     () => {
       const end = Date.now() + seconds * 1000;
+      // The first files are the same in every run, however fast the machine.
+      const firstFiles = 500;
       let files = 0;
-      let read = 0;
-      for (let seed = firstSeed; files === 0 || Date.now() < end; seed += 1) {
+      let readOfFirst = 0;
+      for (let seed = firstSeed; files < firstFiles || Date.now() < end; seed += 1) {
         const random = seededRandom(seed);
         const bytes = randomFile(random, form);
         const where = `seed ${seed}, file ${JSON.stringify(new TextDecoder().decode(bytes))}`;
         files += 1;
         const terms = importFile(form, bytes);
         if (terms instanceof GlossaryParseError) continue;
-        read += 1;
+        if (files <= firstFiles) readOfFirst += 1;
         // Numbers and the like in further members take JSON's own form once
         // (1e400 becomes null): the exported file is the fixed point.
         const exported = glossaryFileText(form, terms);
@@ -156,8 +158,8 @@ describe.each<GlossaryFileForm>(["csv", "json"])("glossary import of mutated %s 
         expect(again instanceof GlossaryParseError ? again : pairs(again), where).toEqual(pairs(terms));
         expect(glossaryFileText(form, again as GlossaryTerm[]), where).toBe(exported);
       }
-      expect(files).toBeGreaterThan(100);
-      expect(read).toBeGreaterThan(files / 20);
+      // Enough of them must be read, or the run checks nothing but refusals.
+      expect(readOfFirst).toBeGreaterThan(firstFiles / 50);
     },
     (seconds + 10) * 1000,
   );

@@ -4,7 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BIN := $(BUILD)/vellumbird
 
-.PHONY: all deps ui host build run test test-host test-ui test-e2e test-fuzz fuzz fuzz-build bench clean
+.PHONY: all deps ui host build run test test-host test-ui test-e2e test-fuzz fuzz fuzz-build bench clean \
+	package install release test-package
 
 all: build
 
@@ -24,7 +25,7 @@ run: build
 	scripts/with-display.sh $(BIN)
 
 test: build
-	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz
+	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz test-package
 
 test-host:
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,6 +35,26 @@ test-ui:
 
 test-e2e:
 	cd tests/e2e && VELLUMBIRD_BIN=$(abspath $(BIN)) npm test --silent
+
+# The Debian package (packaging/): built from the install rules into
+# $(BUILD)/vellumbird_VERSION_ARCH.deb, then linted, unpacked and started.
+# `make install` puts the same files under $(DESTDIR)$(PREFIX); `make release`
+# lays out the release server's files (package, screenshots, version.json).
+PREFIX ?= /usr/local
+RELEASE_DIR ?= $(BUILD)/release
+package: build
+	cmake --build $(BUILD) --target package
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+release: package
+	packaging/release.sh $(BUILD) $(RELEASE_DIR)
+
+# In `make test` the build is done: only the package is made here.
+test-package:
+	cmake --build $(BUILD) --target package
+	packaging/test-package.sh $(BUILD)
 
 # Fuzz targets (tests/fuzz), built apart with clang and the sanitizers: the
 # kept crash inputs, then FUZZ_SECONDS of fuzzing per target (a few seconds in

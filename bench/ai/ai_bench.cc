@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "host/ai/ai_test_support.h"
-#include "host/ai/curl_handles.h"
+#include "host/net/curl_handles.h"
 #include "tests/server/scripted_ai_server.h"
 
 namespace {
@@ -57,9 +57,9 @@ void print_row(const char* name, const std::vector<double>& v) {
 // A bare libcurl transfer of the same stream: when each chunk reached curl's
 // write callback. The floor any client built on curl can reach.
 std::vector<Clock::time_point> bare_curl_arrivals(const std::string& url) {
-  vellumbird::ai::ensure_curl_ready();
+  vellumbird::net::ensure_curl_ready();
   std::vector<Clock::time_point> arrivals;
-  vellumbird::ai::CurlEasy easy(curl_easy_init());
+  vellumbird::net::CurlEasy easy(curl_easy_init());
   const std::string body = R"({"model":"m","messages":[{"role":"user","content":"p"}],"stream":true})";
   curl_easy_setopt(easy.get(), CURLOPT_URL, (url + "/v1/chat/completions").c_str());
   curl_easy_setopt(easy.get(), CURLOPT_POSTFIELDS, body.c_str());

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "host/ai/curl_handles.h"
 #include "host/ai/service_address.h"
+#include "host/net/curl_handles.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -162,14 +162,14 @@ class Attachment {
 }  // namespace
 
 TransferResult perform_transfer(const HttpRequest& request, const TransferHandlers& handlers, AbortSignal* abort) {
-  ensure_curl_ready();
-  CurlMulti multi(curl_multi_init());
-  CurlEasy easy(curl_easy_init());
+  net::ensure_curl_ready();
+  net::CurlMulti multi(curl_multi_init());
+  net::CurlEasy easy(curl_easy_init());
   Exchange exchange{handlers, abort, easy.get(), request.url};
-  CurlSlist headers;
+  net::CurlSlist headers;
   bool ok = multi && easy;
-  for (const std::string& line : request.headers) ok = ok && append_header(headers, line.c_str());
-  ok = ok && append_header(headers, "Expect:");  // send the body at once, never wait for "100 Continue"
+  for (const std::string& line : request.headers) ok = ok && net::append_header(headers, line.c_str());
+  ok = ok && net::append_header(headers, "Expect:");  // send the body at once, never wait for "100 Continue"
   if (!ok) return {TransferEnd::not_sent, "out of memory"};
 
   CURL* h = easy.get();
@@ -225,8 +225,7 @@ TransferResult perform_transfer(const HttpRequest& request, const TransferHandle
   if (exchange.abort_requested()) return {TransferEnd::aborted, {}};
   if (exchange.refused_redirect) return {TransferEnd::redirect_refused, {}, std::move(*exchange.refused_redirect)};
   if (exchange.stopped) return {TransferEnd::stopped, {}};
-  std::string detail = curl_easy_strerror(result);
-  if (error_text[0]) detail += std::string(": ") + error_text;
+  std::string detail = net::curl_result_text(result, error_text);
   if (result != CURLE_OK)
     return {exchange.head_delivered ? TransferEnd::body_failed : TransferEnd::not_sent, std::move(detail)};
   // A clean end without a body: the head has not been handed on yet.

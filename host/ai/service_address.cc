@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "host/ai/charset_decoding.h"
-#include "host/ai/curl_handles.h"
+#include "host/net/curl_handles.h"
 
 namespace vellumbird::ai {
 namespace {
@@ -70,13 +70,13 @@ std::string encode_after_authority(std::string_view url, std::size_t authority_e
 // `url` parsed and printed by curl's URL API with the host lower-cased and a
 // default port dropped; empty when curl cannot parse it.
 std::string normalise(const std::string& url, bool any_scheme) {
-  CurlUrl handle(curl_url());
+  net::CurlUrl handle(curl_url());
   if (!handle) return {};
   const unsigned set_flags = any_scheme ? CURLU_NON_SUPPORT_SCHEME : 0;
   if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), set_flags) != CURLUE_OK) return {};
   char* raw_host = nullptr;
   if (curl_url_get(handle.get(), CURLUPART_HOST, &raw_host, 0) == CURLUE_OK) {
-    CurlString host(raw_host);
+    net::CurlString host(raw_host);
     std::string lowered(host.get());
     for (char& c : lowered) c = to_lower(c);
     if (lowered.empty() || curl_url_set(handle.get(), CURLUPART_HOST, lowered.c_str(), 0) != CURLUE_OK) return {};
@@ -85,7 +85,7 @@ std::string normalise(const std::string& url, bool any_scheme) {
   }
   char* raw = nullptr;
   if (curl_url_get(handle.get(), CURLUPART_URL, &raw, CURLU_NO_DEFAULT_PORT | CURLU_PUNYCODE) != CURLUE_OK) return {};
-  CurlString printed(raw);
+  net::CurlString printed(raw);
   return std::string(printed.get());
 }
 
@@ -98,12 +98,12 @@ struct Origin {
 std::optional<std::string> url_part(CURLU* handle, CURLUPart part, unsigned flags) {
   char* raw = nullptr;
   if (curl_url_get(handle, part, &raw, flags) != CURLUE_OK) return std::nullopt;
-  CurlString owned(raw);
+  net::CurlString owned(raw);
   return std::string(owned.get());
 }
 
 std::optional<Origin> origin_of(std::string_view url) {
-  CurlUrl handle(curl_url());
+  net::CurlUrl handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
     return std::nullopt;
   auto scheme = url_part(handle.get(), CURLUPART_SCHEME, 0);
@@ -121,8 +121,8 @@ std::string describe_refused_redirect(std::string_view url, std::string_view tar
 }
 
 std::optional<std::string> resolve_redirect(std::string_view base, std::string_view reference) {
-  ensure_curl_ready();
-  CurlUrl handle(curl_url());
+  net::ensure_curl_ready();
+  net::CurlUrl handle(curl_url());
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(base).c_str(), 0) != CURLUE_OK)
     return std::nullopt;
   // The flags curl itself uses when it follows a redirect.
@@ -135,7 +135,7 @@ std::optional<std::string> resolve_redirect(std::string_view base, std::string_v
 }
 
 bool same_origin(std::string_view a, std::string_view b) {
-  ensure_curl_ready();
+  net::ensure_curl_ready();
   const auto first = origin_of(a);
   const auto second = origin_of(b);
   return first && second && *first == *second;
@@ -166,7 +166,7 @@ std::expected<std::string, std::string> service_address(std::string_view endpoin
     if (authority_end == std::string::npos) authority_end = text.size();
   }
   const std::string encoded = encode_after_authority(text, authority_end);
-  ensure_curl_ready();
+  net::ensure_curl_ready();
   std::string url = normalise(encoded, !web);
   if (web) {
     if (url.empty()) return std::unexpected(std::string(kBuilderError));

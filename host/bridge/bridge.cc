@@ -2,6 +2,7 @@
 
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
+#include "host/platform/app_origin.h"
 #include "host/platform/main_thread.h"
 
 namespace vellumbird {
@@ -10,7 +11,7 @@ Bridge::Bridge(CommandService& service, std::string token, std::function<void(co
     : service_(service), token_(std::move(token)), to_page_(std::move(to_page)) {}
 
 void Bridge::on_page_message(std::string_view envelope, std::string_view page_uri) {
-  if (!bridge::is_app_origin(page_uri)) {
+  if (!app_origin::is_app_origin(page_uri)) {
     console::err_line("bridge: refused a message from a page outside the application");
     return;
   }

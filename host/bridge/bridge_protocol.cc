@@ -80,20 +80,6 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view enve
   return call;
 }
 
-bool is_app_origin(std::string_view uri) {
-  const std::string text(uri);
-  GUri* parsed = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return false;
-  const char* scheme = g_uri_get_scheme(parsed);
-  const char* host = g_uri_get_host(parsed);
-  // GUri lower-cases the scheme; a host name is case-insensitive.
-  const bool ok = scheme && host && kAppScheme == scheme &&
-                  g_ascii_strcasecmp(host, std::string(kAppHost).c_str()) == 0 &&
-                  g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
-  g_uri_unref(parsed);
-  return ok;
-}
-
 std::string answer_message(std::uint64_t id, const std::expected<json, std::string>& answer) {
   json m = {{"kind", "answer"}, {"id", id}, {"ok", answer.has_value()}};
   if (answer)

@@ -24,12 +24,6 @@
 
 namespace vellumbird::bridge {
 
-inline constexpr std::string_view kHandlerName = "vellumbird";
-inline constexpr std::string_view kAppScheme = "app";
-inline constexpr std::string_view kAppHost = "vellumbird";
-inline constexpr std::string_view kAppOrigin = "app://vellumbird";
-inline constexpr std::string_view kIndexUri = "app://vellumbird/index.html";
-
 struct Ready {};
 struct Invoke {
   std::uint64_t id = 0;
@@ -46,10 +40,6 @@ std::string new_token();
 // known message.
 std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope,
                                                            std::string_view token);
-
-// True when `uri` parses and its scheme, host and port are exactly the
-// application's own (app://vellumbird, no port, no user info).
-bool is_app_origin(std::string_view uri);
 
 std::string answer_message(std::uint64_t id, const std::expected<nlohmann::json, std::string>& answer);
 std::string event_message(std::string_view event, const nlohmann::json& payload);

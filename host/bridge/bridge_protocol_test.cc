@@ -59,27 +59,6 @@ TEST(BridgeProtocol, RefusesWrongTokensAndMalformedMessages) {
   for (const auto& text : cases) EXPECT_FALSE(parse_page_message(text, token).has_value()) << text;
 }
 
-TEST(BridgeProtocol, AppOriginIsComparedExactly) {
-  struct Case { const char* uri; bool ok; };
-  const Case cases[] = {
-      {"app://vellumbird/index.html", true},
-      {"app://vellumbird/", true},
-      {"app://vellumbird/assets/x.js?y#z", true},
-      {"APP://VELLUMBIRD/index.html", true},   // scheme and host are case-insensitive
-      {"app://vellumbird:80/index.html", false},
-      {"app://evil@vellumbird/index.html", false},
-      {"app://vellumbird.evil/index.html", false},
-      {"app://other/index.html", false},
-      {"https://vellumbird/index.html", false},
-      {"about:blank", false},
-      {"data:text/html,app://vellumbird/", false},
-      {"file:///app/vellumbird/index.html", false},
-      {"", false},
-      {"not a uri", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_app_origin(c.uri), c.ok) << c.uri;
-}
-
 TEST(BridgeProtocol, MessagesReachThePageAsData) {
   // A failure text that would break out of a script if pasted as code.
   const std::string hostile = "\"); window.pwned = 1; (\"\u2028</script>\\";

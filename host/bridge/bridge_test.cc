@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/bridge/bridge_protocol.h"
+#include "host/platform/app_origin.h"
 
 namespace vellumbird {
 namespace {
@@ -34,10 +35,10 @@ class BridgeTest : public ::testing::Test {
     return json{{"token", bridge_.token()}, {"body", body.dump()}}.dump();
   }
   void invoke(std::uint64_t id, const std::string& cmd, const json& args,
-              std::string_view uri = bridge::kIndexUri) {
+              std::string_view uri = app_origin::kIndexUri) {
     bridge_.on_page_message(envelope({{"kind", "invoke"}, {"id", id}, {"cmd", cmd}, {"args", args}}), uri);
   }
-  void ready() { bridge_.on_page_message(envelope({{"kind", "ready"}}), bridge::kIndexUri); }
+  void ready() { bridge_.on_page_message(envelope({{"kind", "ready"}}), app_origin::kIndexUri); }
 
   // Runs the main loop until `done` holds or five seconds pass, then hands
   // the page whatever the workers posted.
@@ -121,8 +122,8 @@ TEST_F(BridgeTest, RefusesMessagesFromOutsideTheApplicationAndMalformedOnes) {
   invoke(1, "detect_lang_command", {{"text", "x"}}, "https://example.com/");
   invoke(2, "detect_lang_command", {{"text", "x"}}, "about:blank");
   bridge_.on_page_message(json{{"token", "forged"}, {"body", R"({"kind":"invoke","id":3,"cmd":"detect_lang_command","args":{"text":"x"}})"}}.dump(),
-                          bridge::kIndexUri);
-  bridge_.on_page_message("{\"token\":", bridge::kIndexUri);
+                          app_origin::kIndexUri);
+  bridge_.on_page_message("{\"token\":", app_origin::kIndexUri);
   invoke(4, "no_such_command", json::object());
   ASSERT_TRUE(spin_until([&] { return answers() == 1; }));
   ASSERT_EQ(page_.received.size(), 1u);

@@ -15,7 +15,7 @@
 #include "host/facilities/file_access.h"
 #include "host/facilities/os_names.h"
 #include "host/facilities/testing/loopback_http_server.h"
-#include "host/facilities/testing/main_loop.h"
+#include "host/testing/main_loop.h"
 
 namespace vellumbird {
 namespace {

@@ -82,13 +82,5 @@ TEST(DialogRequest, RefusesMalformedOrDangerousRequests) {
   EXPECT_TRUE(read_dialog_request("dialog_open_file", DialogKind::open, json{{"title", std::string(200, 'x')}}));
 }
 
-TEST(DialogRequest, ExtensionPatternsMatchAnyLetterCase) {
-  EXPECT_EQ(extension_pattern("md"), "*.[mM][dD]");
-  EXPECT_EQ(extension_pattern("tar.gz"), "*.[tT][aA][rR].[gG][zZ]");
-  EXPECT_EQ(extension_pattern("mp4"), "*.[mM][pP]4");
-  EXPECT_EQ(extension_pattern("c++"), "*.[cC]++");
-  EXPECT_EQ(extension_pattern("*"), "*");
-}
-
 }  // namespace
 }  // namespace vellumbird

@@ -13,9 +13,9 @@
 
 #include "host/common/path_text.h"
 #include "host/documents/document_reader.h"
-#include "host/facilities/atomic_file.h"
-#include "host/facilities/errno_text.h"
-#include "host/facilities/unique_fd.h"
+#include "host/common/atomic_file.h"
+#include "host/common/errno_text.h"
+#include "host/common/unique_fd.h"
 
 namespace vellumbird {
 namespace {

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/facilities/atomic_file.h"
-#include "host/facilities/unique_fd.h"
+#include "host/common/atomic_file.h"
+#include "host/common/unique_fd.h"
 
 namespace vellumbird {
 namespace {

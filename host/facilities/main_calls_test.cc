@@ -1,7 +1,7 @@
 // Calls from workers to a real GLib main loop on the test's main thread.
 #include "host/facilities/main_calls.h"
 
-#include "host/facilities/testing/main_loop.h"
+#include "host/testing/main_loop.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>

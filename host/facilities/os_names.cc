@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "host/facilities/errno_text.h"
+#include "host/common/errno_text.h"
 
 namespace vellumbird {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "host/ai/curl_handles.h"
+#include "host/net/curl_handles.h"
 
 #ifndef VELLUMBIRD_RELEASE_BASE
 #error "VELLUMBIRD_RELEASE_BASE must be defined by the build"
@@ -13,13 +13,6 @@
 
 namespace vellumbird {
 namespace {
-
-// The one place where a curl result becomes a failure text.
-std::string curl_failure(CURLcode code, const char* detail) {
-  std::string text = "cannot fetch the address: ";
-  text += (detail && *detail) ? detail : curl_easy_strerror(code);
-  return text;
-}
 
 struct Body {
   std::string bytes;
@@ -58,8 +51,8 @@ std::expected<HttpAnswer, std::string> ReleaseClient::get(std::string_view addre
   auto checked = scope_.check(address);
   if (!checked) return std::unexpected(checked.error());
 
-  ai::ensure_curl_ready();
-  ai::CurlEasy easy(curl_easy_init());
+  net::ensure_curl_ready();
+  net::CurlEasy easy(curl_easy_init());
   if (!easy) return std::unexpected(std::string("cannot fetch the address: libcurl did not start"));
   Body body{.bytes = {}, .cap = limits_.max_body};
   char detail[CURL_ERROR_SIZE] = {};
@@ -81,7 +74,7 @@ std::expected<HttpAnswer, std::string> ReleaseClient::get(std::string_view addre
   const std::string cap = std::to_string(limits_.max_body >> 10) + " KiB";
   if (body.too_large || code == CURLE_FILESIZE_EXCEEDED)
     return std::unexpected("the answer is larger than " + cap);
-  if (code != CURLE_OK) return std::unexpected(curl_failure(code, detail));
+  if (code != CURLE_OK) return std::unexpected("cannot fetch the address: " + net::curl_result_text(code, detail));
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   return HttpAnswer{.status = status, .body = valid_utf8(body.bytes)};

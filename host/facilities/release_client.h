@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/facilities/address_scope.h"
+#include "host/platform/address_scope.h"
 
 namespace vellumbird {
 

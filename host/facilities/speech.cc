@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/facilities/errno_text.h"
+#include "host/common/errno_text.h"
 #include "host/facilities/facility_args.h"
 
 extern char** environ;

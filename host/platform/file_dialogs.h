@@ -4,7 +4,7 @@
 // user's answer arrives later through `done`, on the main thread, exactly
 // once: the chosen local path, nothing when the user cancelled, or why the
 // dialog could not be shown. Requests are checked by the shared rules of
-// host/facilities/dialog_request.h before a platform sees them. Destroying
+// host/platform/file_dialog_request.h before a platform sees them. Destroying
 // the dialogs closes those still open, answering nothing.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "host/facilities/dialog_request.h"
+#include "host/platform/file_dialog_request.h"
 
 namespace vellumbird {
 

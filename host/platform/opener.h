@@ -1,6 +1,6 @@
 // Opening an address with the system's default handler (the user's browser).
 //
-// Only addresses that pass check_open_address (host/facilities/
+// Only addresses that pass check_open_address (host/platform/
 // address_scope.h) are handed on, in the form that check wrote them: http
 // and https, parsed, no control characters, no user info, bounded length.
 // Callable from any thread.
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/facilities/address_scope.h"
+#include "host/platform/address_scope.h"
 
 namespace vellumbird {
 

@@ -18,9 +18,9 @@ class SecretStore {
   // The stored key; nothing when none is stored.
   virtual std::expected<std::optional<std::string>, std::string> read_key() = 0;
 
-  // Stores `key`; nothing removes the stored one. An empty key is stored as
-  // empty: the user chose to send no key, which differs from never having
-  // set one.
+  // Stores `key`, or removes the stored one when `key` is nothing. An empty
+  // key is stored as empty: the user chose to send no key, which differs
+  // from never having set one.
   std::expected<void, std::string> write_key(const std::optional<std::string>& key) {
     if (!key) return remove_key_impl();
     return store_key_impl(*key);

@@ -14,12 +14,14 @@
 
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/json_parse.h"
+#include "host/platform/app_origin.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 using nlohmann::json;
 namespace bridge = vellumbird::bridge;
+namespace app_origin = vellumbird::app_origin;
 
 constexpr std::string_view kToken = "5f0e3c1a9b7d2e4f6a8c0b1d3e5f7a9c2b4d6e8f0a1c3e5b7d9f1a2c4e6b8d0f";
 
@@ -51,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto message = bridge::parse_page_message(envelope, kToken);
   if (message) check_accepted(*message);
   else FUZZ_CHECK(!message.error().empty());
-  (void)bridge::is_app_origin(rest);
+  (void)app_origin::is_app_origin(rest);
   return 0;
 }

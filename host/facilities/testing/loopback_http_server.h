@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/facilities/unique_fd.h"
+#include "host/common/unique_fd.h"
 
 namespace vellumbird::testing {
 

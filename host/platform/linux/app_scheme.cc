@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/bridge/bridge_protocol.h"
+#include "host/platform/app_origin.h"
 
 namespace vellumbird {
 namespace {
@@ -33,7 +33,7 @@ void finish_not_found(WebKitURISchemeRequest* request, const char* path) {
 void serve(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (!bridge::is_app_origin(uri) || !path || path[0] != '/') {
+  if (!app_origin::is_app_origin(uri) || !path || path[0] != '/') {
     finish_not_found(request, uri);
     return;
   }
@@ -68,10 +68,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, std::string(bridge::kAppScheme).c_str(), serve,
+  webkit_web_context_register_uri_scheme(context, std::string(app_origin::kAppScheme).c_str(), serve,
                                          nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(bridge::kAppScheme).c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_origin::kAppScheme).c_str());
 }
 
 }  // namespace vellumbird

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/facilities/testing/main_loop.h"
+#include "host/testing/main_loop.h"
 
 namespace vellumbird {
 namespace {

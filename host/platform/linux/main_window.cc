@@ -4,8 +4,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
+#include "host/platform/app_origin.h"
 #include "host/platform/linux/app_scheme.h"
 #include "host/platform/linux/gobject_ptr.h"
 #include "host/platform/linux/rendering_workarounds.h"
@@ -33,8 +33,8 @@ class GtkMainWindow final : public MainWindow {
     content_.reset(webkit_user_content_manager_new());
     g_signal_connect(content_.get(), "script-message-received::vellumbird", G_CALLBACK(on_script_message), this);
     webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                                std::string(bridge::kHandlerName).c_str());
-    const std::string allow = std::string(bridge::kAppOrigin) + "/*";
+                                                                std::string(app_origin::kHandlerName).c_str());
+    const std::string allow = std::string(app_origin::kAppOrigin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(
         config.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -91,7 +91,7 @@ class GtkMainWindow final : public MainWindow {
   }
 
   void open() override {
-    webkit_web_view_load_uri(view_, std::string(bridge::kIndexUri).c_str());
+    webkit_web_view_load_uri(view_, std::string(app_origin::kIndexUri).c_str());
     gtk_widget_show_all(window_);
   }
 
@@ -143,7 +143,7 @@ class GtkMainWindow final : public MainWindow {
       WebKitNavigationAction* action =
           webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri && bridge::is_app_origin(uri)) {
+      if (uri && app_origin::is_app_origin(uri)) {
         webkit_policy_decision_use(decision);
         return TRUE;
       }

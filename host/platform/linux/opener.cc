@@ -4,7 +4,7 @@
 
 #include <gio/gio.h>
 
-#include "host/facilities/glib_error.h"
+#include "host/common/glib_error.h"
 
 namespace vellumbird {
 namespace {

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "host/common/console.h"
-#include "host/facilities/glib_error.h"
-#include "host/facilities/key_file_store.h"
-#include "host/facilities/secret_store_choice.h"
+#include "host/common/glib_error.h"
+#include "host/platform/key_file_store.h"
+#include "host/platform/secret_store_choice.h"
 #include "host/platform/linux/gobject_ptr.h"
 
 namespace vellumbird {

@@ -11,8 +11,8 @@
 #include <map>
 #include <sstream>
 
-#include "host/facilities/key_file_store.h"
-#include "host/facilities/secret_store_choice.h"
+#include "host/platform/key_file_store.h"
+#include "host/platform/secret_store_choice.h"
 #include "host/platform/secret_store.h"
 
 namespace vellumbird {

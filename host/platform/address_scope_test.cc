@@ -1,4 +1,4 @@
-#include "host/facilities/address_scope.h"
+#include "host/platform/address_scope.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Owning handles for libcurl's objects (easy and multi handles, header lists,
-// URL handles, strings curl allocated), and the one-time global set-up.
+// URL handles, strings curl allocated), the one-time global set-up, and the
+// text of a transfer's result. Shared by the AI client and the release-server
+// GET.
 // Thread-safety: each handle belongs to one thread at a time;
 // ensure_curl_ready() may be called from any thread.
 #pragma once
@@ -7,8 +9,9 @@
 #include <curl/curl.h>
 
 #include <memory>
+#include <string>
 
-namespace vellumbird::ai {
+namespace vellumbird::net {
 
 struct CurlEasyDelete {
   void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -39,4 +42,8 @@ void ensure_curl_ready();
 // Appends `line` to `list`; false when curl could not allocate.
 bool append_header(CurlSlist& list, const char* line);
 
-}  // namespace vellumbird::ai
+// A transfer's failure in words: curl's text for `code`, then the detail curl
+// wrote into the handle's CURLOPT_ERRORBUFFER when it wrote one.
+std::string curl_result_text(CURLcode code, const char* error_buffer);
+
+}  // namespace vellumbird::net

@@ -1,4 +1,4 @@
-#include "host/facilities/secret_store_choice.h"
+#include "host/platform/secret_store_choice.h"
 
 namespace vellumbird {
 

@@ -1,4 +1,4 @@
-#include "host/facilities/errno_text.h"
+#include "host/common/errno_text.h"
 
 #include <cstring>
 

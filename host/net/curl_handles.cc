@@ -1,8 +1,8 @@
-#include "host/ai/curl_handles.h"
+#include "host/net/curl_handles.h"
 
 #include <mutex>
 
-namespace vellumbird::ai {
+namespace vellumbird::net {
 
 void ensure_curl_ready() {
   static std::once_flag once;  // set-up only, never reset
@@ -17,4 +17,10 @@ bool append_header(CurlSlist& list, const char* line) {
   return true;
 }
 
-}  // namespace vellumbird::ai
+std::string curl_result_text(CURLcode code, const char* error_buffer) {
+  std::string text = curl_easy_strerror(code);
+  if (error_buffer && *error_buffer) text += std::string(": ") + error_buffer;
+  return text;
+}
+
+}  // namespace vellumbird::net

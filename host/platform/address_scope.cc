@@ -1,4 +1,4 @@
-#include "host/facilities/address_scope.h"
+#include "host/platform/address_scope.h"
 
 #include <glib.h>
 
@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "host/common/debug_quote.h"
-#include "host/facilities/glib_error.h"
+#include "host/common/glib_error.h"
 
 namespace vellumbird {
 namespace {

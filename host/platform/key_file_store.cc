@@ -1,4 +1,4 @@
-#include "host/facilities/key_file_store.h"
+#include "host/platform/key_file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "host/facilities/atomic_file.h"
-#include "host/facilities/errno_text.h"
-#include "host/facilities/unique_fd.h"
+#include "host/common/atomic_file.h"
+#include "host/common/errno_text.h"
+#include "host/common/unique_fd.h"
 
 namespace vellumbird {
 namespace {

@@ -108,20 +108,14 @@ int run_application(int argc, char** argv) {
     gtk_main_quit();
   };
 
-  // Facilities, in their start-up order:
-  //  1. HTTP for the front end (the update check): the release client of the
-  //     desktop services below, which reach nothing but the release server
-  //  2. the completion slot shared by the completion commands
+  // Everything the commands and facilities use is made before the command
+  // service; the window comes last, after the set-up step, so the desktop
+  // services reach it through a lookup that answers nothing until then.
   HostState state;
-  std::unique_ptr<MainWindow> window;  // made after the set-up step
-  //  3. the default-handler opener
+  std::unique_ptr<MainWindow> window;
   auto opener = create_default_opener();
-  //  4. file access for the front end (and the API key's store)
   auto secrets = create_secret_store();
-  //  5. file dialogs
   auto dialogs = create_file_dialogs();
-  //  6. global shortcuts: made in the set-up step
-  //  7. process control for the front end
   DesktopServices desktop_services(DesktopPlatform{.window = [&window] { return window.get(); },
                                                    .dialogs = *dialogs,
                                                    .opener = *opener,
@@ -131,20 +125,18 @@ int run_application(int argc, char** argv) {
                                                    .release_base = release_base_for_run(
                                                        started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE"))});
   Speech speech(default_speech_command());
-  //  8. the command service
   TaskRunner runner;
   CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
   handlers.facilities.merge(make_speech_facilities(speech));
   CommandService commands(runner, std::move(handlers));
-  //  9. the set-up step
+  // The set-up step: the PDF engine and the desktop's parts; without them
+  // the program does not start.
   auto desktop = set_up_desktop(state, window, exit);
   if (!desktop) {
     console::err_line("vellumbird: set-up failed: " + desktop.error());
     return 1;
   }
-  // 10. the window-event handler: a close request hides "main" and the
-  //     process keeps running with its tray icon.
   PageHooks hooks;
 
   Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
@@ -154,6 +146,7 @@ int run_application(int argc, char** argv) {
     bridge.on_page_message(envelope, uri);
   };
   hooks.on_load_started = [&bridge] { bridge.on_page_reset(); };
+  // A close request hides "main": the process keeps running with its tray icon.
   hooks.on_close_request = [&window] {
     if (window) window->hide();
     return true;

@@ -1,4 +1,5 @@
-// The wire between the page and the host, as data. No I/O; thread-safe.
+// The wire between the page and the host, as data: pure functions but
+// new_token, which reads the kernel's random source. Thread-safe.
 //
 // Page to host: the page-side channel (bootstrap_script) wraps each message
 // in an envelope {"token": T, "body": TEXT} and posts it to the script
@@ -32,7 +33,8 @@ struct Invoke {
 };
 using PageMessage = std::variant<Ready, Invoke>;
 
-// A fresh random token (64 hex digits from the kernel's random source).
+// A fresh random token (64 hex digits from the kernel's random source);
+// throws std::runtime_error when that source cannot be read.
 std::string new_token();
 
 // Reads a posted envelope. Fails with a reason for the log when the envelope

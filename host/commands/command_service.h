@@ -9,7 +9,6 @@
 // Thread-safe.
 #pragma once
 
-#include <array>
 #include <expected>
 #include <functional>
 #include <map>
@@ -48,10 +47,6 @@ struct CommandHandlers {
   // Names other than the five commands; a name matching neither is refused.
   Facilities facilities{};
 };
-
-inline constexpr std::array<std::string_view, 5> kCommandNames = {
-    "stream_ai_completion", "stop_ai_completion", "get_ai_models", "detect_lang_command",
-    "read_document_text"};
 
 class CommandService {
  public:

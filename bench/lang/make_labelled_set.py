@@ -9,7 +9,7 @@ trained on.
 
 Each message catalogue (text domain) goes wholly into one of three parts,
 chosen by a hash of its name, the same in every language: "train" (the word
-table of the detector is counted from it: make_word_table.py), "dev" (used
+table of the detector is counted from it: host/documents/make_word_table.py), "dev" (used
 while choosing the detector's rules and thresholds) and "test" (what
 bench/lang/run.sh reports). No catalogue contributes to two parts, so the
 test strings come from other programs than the words the detector knows.

@@ -126,7 +126,7 @@ constexpr char kWordData[] =
     ;
 
 // Scores are natural logarithms of a word's share of its language's words,
-// in tenths (see bench/lang/make_word_table.py). A known word missing from a
+// in tenths (see make_word_table.py). A known word missing from a
 // language's list counts kAbsentWordScore there.
 constexpr int kAbsentWordScore = -140;
 constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words

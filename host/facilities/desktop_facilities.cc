@@ -4,8 +4,8 @@
 
 #include <climits>
 
+#include "host/commands/arg_reader.h"
 #include "host/facilities/dialog_request.h"
-#include "host/facilities/facility_args.h"
 #include "host/facilities/file_access.h"
 #include "host/facilities/os_names.h"
 
@@ -103,14 +103,14 @@ Facilities make_desktop_facilities(DesktopServices& services) {
   f["dialog_save_file"] = dialog(DialogKind::save, "dialog_save_file");
 
   f["read_file_bytes"] = [&grants](const json& args, const EventEmitter&) -> Answer {
-    auto path = FacilityArgs("read_file_bytes", args).text("path");
+    auto path = binding::ArgReader("read_file_bytes", args).text("path");
     if (!path) return std::unexpected(path.error());
     auto bytes = read_chosen_file(grants, *path);
     if (!bytes) return std::unexpected(bytes.error());
     return json(base64(*bytes));
   };
   f["write_text_file"] = [&grants](const json& args, const EventEmitter&) -> Answer {
-    const FacilityArgs reader("write_text_file", args);
+    const binding::ArgReader reader("write_text_file", args);
     auto path = reader.text("path");
     if (!path) return std::unexpected(path.error());
     auto contents = reader.text("contents");
@@ -121,14 +121,14 @@ Facilities make_desktop_facilities(DesktopServices& services) {
   };
 
   f["open_url"] = [&platform](const json& args, const EventEmitter&) -> Answer {
-    auto url = FacilityArgs("open_url", args).text("url");
+    auto url = binding::ArgReader("open_url", args).text("url");
     if (!url) return std::unexpected(url.error());
     auto opened = platform.opener.open(*url);
     if (!opened) return std::unexpected(opened.error());
     return json(nullptr);
   };
   f["http_get"] = [&services](const json& args, const EventEmitter&) -> Answer {
-    auto url = FacilityArgs("http_get", args).text("url");
+    auto url = binding::ArgReader("http_get", args).text("url");
     if (!url) return std::unexpected(url.error());
     if (!services.release_) return std::unexpected(services.release_.error());
     auto answer = services.release_->get(*url);
@@ -137,7 +137,7 @@ Facilities make_desktop_facilities(DesktopServices& services) {
   };
 
   f["exit"] = [&main, &platform](const json& args, const EventEmitter&) -> Answer {
-    auto code = FacilityArgs("exit", args).integer("code", INT_MIN, INT_MAX);
+    auto code = binding::ArgReader("exit", args).integer("code", INT_MIN, INT_MAX);
     if (!code) return std::unexpected(code.error());
     auto ended = main.run([&platform, code = static_cast<int>(*code)] { platform.exit(code); });
     if (!ended) return std::unexpected(ended.error());
@@ -160,7 +160,7 @@ Facilities make_desktop_facilities(DesktopServices& services) {
     return *key ? json(**key) : json(nullptr);
   };
   f["write_api_key"] = [&platform](const json& args, const EventEmitter&) -> Answer {
-    const FacilityArgs reader("write_api_key", args);
+    const binding::ArgReader reader("write_api_key", args);
     if (!args.is_object() || !args.contains("apiKey")) return std::unexpected(reader.missing("apiKey"));
     auto key = reader.optional_text("apiKey");
     if (!key) return std::unexpected(key.error());

@@ -1,34 +1,33 @@
 #include "host/facilities/dialog_request.h"
 
-#include "host/commands/binding.h"
-#include "host/facilities/facility_args.h"
+#include "host/commands/arg_reader.h"
 
 namespace vellumbird {
 namespace {
 
 using nlohmann::json;
 
-std::expected<std::vector<FileFilter>, std::string> read_filters(const FacilityArgs& reader, const json& value) {
+std::expected<std::vector<FileFilter>, std::string> read_filters(const binding::ArgReader& reader, const json& value) {
   const auto fail = [&](std::string_view reason) { return std::unexpected(reader.fail("filters", reason)); };
   if (!value.is_array())
-    return fail("invalid type: " + binding::describe_unexpected(value) + ", expected a sequence");
+    return fail(binding::invalid_type(value, "a sequence"));
   if (value.size() > kMaxFilters) return fail("more than " + std::to_string(kMaxFilters) + " filters");
   std::vector<FileFilter> filters;
   for (const json& item : value) {
     if (!item.is_object())
-      return fail("invalid type: " + binding::describe_unexpected(item) + ", expected struct FileFilter");
+      return fail(binding::invalid_type(item, "struct FileFilter"));
     const auto name = item.find("name");
     const auto extensions = item.find("extensions");
     if (name == item.end()) return fail("missing field `name`");
     if (extensions == item.end()) return fail("missing field `extensions`");
     if (!name->is_string())
-      return fail("invalid type: " + binding::describe_unexpected(*name) + ", expected a string");
+      return fail(binding::invalid_type(*name, "a string"));
     if (!extensions->is_array())
-      return fail("invalid type: " + binding::describe_unexpected(*extensions) + ", expected a sequence");
+      return fail(binding::invalid_type(*extensions, "a sequence"));
     FileFilter filter{.name = name->get<std::string>(), .extensions = {}};
     for (const json& extension : *extensions) {
       if (!extension.is_string())
-        return fail("invalid type: " + binding::describe_unexpected(extension) + ", expected a string");
+        return fail(binding::invalid_type(extension, "a string"));
       std::string text = extension.get<std::string>();
       if (text.size() > 1 && text.front() == '.') text.erase(0, 1);
       filter.extensions.push_back(std::move(text));
@@ -42,7 +41,7 @@ std::expected<std::vector<FileFilter>, std::string> read_filters(const FacilityA
 
 std::expected<FileDialogRequest, std::string> read_dialog_request(std::string_view facility, DialogKind kind,
                                                                   const json& args) {
-  const FacilityArgs reader(facility, args);
+  const binding::ArgReader reader(facility, args);
   FileDialogRequest request;
   auto title = reader.optional_text("title");
   if (!title) return std::unexpected(title.error());

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/commands/arg_reader.h"
 #include "host/common/errno_text.h"
-#include "host/facilities/facility_args.h"
 
 extern char** environ;
 
@@ -128,7 +128,7 @@ bool Speech::is_speaking() {
 Facilities make_speech_facilities(Speech& speech) {
   Facilities f;
   f["speech_speak"] = [&speech](const nlohmann::json& json, const EventEmitter&) -> Answer {
-    const FacilityArgs args("speech_speak", json);
+    const binding::ArgReader args("speech_speak", json);
     auto text = args.text("text");
     if (!text) return std::unexpected(text.error());
     auto lang = args.text("lang");

@@ -9,6 +9,7 @@
 
 #include "host/bridge/bridge_protocol.h"
 #include "host/platform/app_origin.h"
+#include "host/testing/main_loop.h"
 
 namespace vellumbird {
 namespace {
@@ -44,8 +45,7 @@ class BridgeTest : public ::testing::Test {
   // the page whatever the workers posted.
   template <class Pred>
   bool spin_until(Pred done) {
-    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+    testing::spin_until(done);
     drain();
     return done();
   }

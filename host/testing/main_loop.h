@@ -1,5 +1,6 @@
-// Running facility code on a worker while the test's own thread runs the
-// GLib main loop, as the application does. Test code only.
+// Waiting on the GLib main loop in tests, as the application runs it: the
+// waits block in the loop (no busy spinning) and end at a deadline. Test
+// code only.
 #pragma once
 
 #include <glib.h>
@@ -10,25 +11,45 @@
 
 namespace vellumbird::testing {
 
+// Runs the default main context, blocking between events, until `done()`
+// holds or `limit` passes; answers `done()`. A condition that another thread
+// changes without posting to the loop is looked at again every 10 ms.
+template <class Pred>
+bool spin_until(Pred done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  bool timed_out = false;
+  GSource* deadline = g_timeout_source_new(static_cast<guint>(limit.count()));
+  g_source_set_callback(
+      deadline,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out, nullptr);
+  g_source_attach(deadline, nullptr);
+  GSource* tick = g_timeout_source_new(10);
+  g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+  g_source_attach(tick, nullptr);
+  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  g_source_destroy(tick);
+  g_source_unref(tick);
+  g_source_destroy(deadline);
+  g_source_unref(deadline);
+  return done();
+}
+
 // Runs `work` on a worker while this thread runs the main loop, until the
 // worker is done or `limit` passes; answers the worker's result.
 template <class F>
 auto on_worker(F work, std::chrono::seconds limit = std::chrono::seconds(5)) {
-  auto result = std::async(std::launch::async, std::move(work));
-  const gint64 deadline = g_get_monotonic_time() + limit.count() * G_USEC_PER_SEC;
-  while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready &&
-         g_get_monotonic_time() < deadline)
-    g_main_context_iteration(nullptr, FALSE);
+  auto result = std::async(std::launch::async, [work = std::move(work)]() mutable {
+    struct WakeLoop {
+      ~WakeLoop() { g_main_context_wakeup(nullptr); }  // the waiting loop looks at the result at once
+    } wake;
+    return work();
+  });
+  spin_until([&] { return result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, limit);
   EXPECT_EQ(result.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << "the worker did not finish";
   return result.get();
-}
-
-// Runs the main loop until `done()` holds or five seconds pass.
-template <class Pred>
-bool spin_until(Pred done) {
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!done() && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
-  return done();
 }
 
 }  // namespace vellumbird::testing

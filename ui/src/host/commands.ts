@@ -39,6 +39,17 @@ export interface OsInfo {
   arch: string;
 }
 
+/**
+ * Request fields that ask a model to think less, copied by the host as they
+ * are into the chat request's top level. Only fields the service accepts are
+ * set (see state/models/serviceKind.ts).
+ */
+export interface ThinkingFields {
+  reasoning_effort?: string;
+  think?: boolean;
+  chat_template_kwargs?: Record<string, unknown>;
+}
+
 /** The arguments of `stream_ai_completion`. */
 export interface CompletionArgs {
   endpoint: string;
@@ -49,6 +60,8 @@ export interface CompletionArgs {
     stream: true;
     images: string[] | null;
     options: { temperature: number; top_p: number };
+    /** Absent when the user lets the model think. */
+    thinking?: ThinkingFields;
   };
 }
 

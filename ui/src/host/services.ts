@@ -1,7 +1,8 @@
 // The host's own services: the AI client (a streamed completion, its stop, the
 // model list), language identification and the document reader. The
-// completion's text arrives as the events "ai_response", "ai_done" and
-// "ai_error" (completionRun.ts subscribes to them).
+// completion's text arrives as the events "ai_response" (content, which may
+// hold <think> blocks), "ai_reasoning" (thinking the service sent apart),
+// "ai_done" and "ai_error" (completionRun.ts subscribes to them).
 
 import { callHost, type CompletionArgs, type ModelQuery } from "./commands";
 

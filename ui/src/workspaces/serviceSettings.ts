@@ -3,12 +3,13 @@
 // parameters. Both workspaces read them from the stores at the moment a
 // translation starts and build the `stream_ai_completion` arguments here.
 
-import type { CompletionArgs } from "../host/commands";
+import type { CompletionArgs, ThinkingFields } from "../host/commands";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../state";
 import type { GlossaryTerm } from "../state/glossaries/initialState";
 import { apiKeyForHost } from "../state/settings/secretKey";
 import type { PromptTemplate } from "../state/templates/builtIns";
 import { resolveActiveTemplate } from "../state/templates/resolveActiveTemplate";
+import { currentService } from "../state/models/selectors";
 import { currentModelName } from "./text/labels";
 
 export interface ServiceSettings {
@@ -20,6 +21,8 @@ export interface ServiceSettings {
   readonly apiKey: string | null;
   readonly temperature: number;
   readonly top_p: number;
+  /** The fields that ask the model to think less; absent or null to send none. */
+  readonly thinking?: ThinkingFields | null;
 }
 
 /** The service settings as the stores hold them now. */
@@ -28,6 +31,7 @@ export function readServiceSettings(): ServiceSettings {
   const models = useModelStore.getState();
   const templates = useTemplateStore.getState();
   const modelName = currentModelName(models.getVisibleModels(), models.currentModelId);
+  const service = currentService(models, settings.ollamaEndpoint);
   return {
     activeTemplate: resolveActiveTemplate(templates.templates, templates.manualTemplateId, modelName),
     terms: useGlossaryStore.getState().getActiveTerms(),
@@ -36,6 +40,7 @@ export function readServiceSettings(): ServiceSettings {
     apiKey: apiKeyForHost(settings.apiKey),
     temperature: settings.temperature,
     top_p: settings.top_p,
+    thinking: service.thinking,
   };
 }
 
@@ -60,6 +65,7 @@ export function completionRequest(settings: ServiceSettings, prompt: string, ima
       stream: true,
       images: image === null ? null : [dataAddressContent(image)],
       options: { temperature: settings.temperature, top_p: settings.top_p },
+      ...(settings.thinking ? { thinking: settings.thinking } : {}),
     },
   };
 }

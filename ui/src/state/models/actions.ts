@@ -18,6 +18,8 @@ export interface ModelActions {
   toggleVision(id: string): void;
   /** Does not change the current model. */
   toggleVisibility(id: string): void;
+  /** Switches "reduce thinking" of the model (on unless the user let it think). */
+  toggleThinking(id: string): void;
   getManagedModels(): ManagedModel[];
   getVisibleModels(): ManagedModel[];
 }
@@ -25,7 +27,7 @@ export interface ModelActions {
 type SetModels = (change: Partial<ModelData> | ((state: ModelData) => Partial<ModelData>)) => void;
 
 export function modelActions(set: SetModels, get: () => ModelData, settings: SettingsStore): ModelActions {
-  const toggle = (id: string, mark: "isVision" | "isHidden") =>
+  const toggle = (id: string, mark: "isVision" | "isHidden" | "keepThinking") =>
     set((state) => {
       const entry = Object.hasOwn(state.modelConfigs, id) ? state.modelConfigs[id] : undefined;
       return { modelConfigs: { ...state.modelConfigs, [id]: { ...entry, [mark]: !entry?.[mark] } } };
@@ -58,6 +60,7 @@ export function modelActions(set: SetModels, get: () => ModelData, settings: Set
     setModel: (currentModelId) => set({ currentModelId }),
     toggleVision: (id) => toggle(id, "isVision"),
     toggleVisibility: (id) => toggle(id, "isHidden"),
+    toggleThinking: (id) => toggle(id, "keepThinking"),
     getManagedModels: () => modelSelectors.managedModels(get()),
     getVisibleModels: () => modelSelectors.visibleModels(get()),
   };

@@ -2,8 +2,10 @@
 // while the detected list and the settings map are unchanged, so components
 // can subscribe to them directly.
 
-import type { ModelData } from "./initialState";
+import type { ThinkingFields } from "../../host/commands";
+import type { ModelData, OpenAiModel } from "./initialState";
 import { toManagedModels, type ManagedModel } from "./modelList";
+import { reduceThinkingFields, serviceKind, serviceName, type ServiceKind } from "./serviceKind";
 
 let lastInputs: Pick<ModelData, "detectedModels" | "modelConfigs"> | null = null;
 let lastManaged: ManagedModel[] = [];
@@ -25,3 +27,35 @@ export const modelSelectors = {
   isLoading: (s: ModelData) => s.isLoading,
   error: (s: ModelData) => s.error,
 };
+
+/** The configured service and the current model as far as the model list tells them. */
+export interface CurrentService {
+  readonly kind: ServiceKind;
+  /** For the user: "Ollama", "llama.cpp", ... or the address's host and port. */
+  readonly name: string;
+  /** The current model's entry of the model list, if listed. */
+  readonly model: OpenAiModel | undefined;
+  /** The fields sent to make the current model think less; null to send none. */
+  readonly thinking: ThinkingFields | null;
+  /** The current model's context in tokens, where the service told it. */
+  readonly contextLength: number | null;
+}
+
+/** The kind of the service: from the current model's owner, else any listed model's, else the address. */
+export function currentService(s: ModelData, endpoint: string): CurrentService {
+  const model = s.detectedModels.find((entry) => entry.id === s.currentModelId);
+  const owner = model?.owned_by ?? s.detectedModels.find((entry) => entry.owned_by)?.owned_by ?? null;
+  const kind = serviceKind(owner, endpoint);
+  const settings =
+    s.currentModelId !== null && Object.hasOwn(s.modelConfigs, s.currentModelId)
+      ? s.modelConfigs[s.currentModelId]
+      : undefined;
+  const contextLength = model?.context_length;
+  return {
+    kind,
+    name: serviceName(kind, endpoint),
+    model,
+    thinking: settings?.keepThinking === true ? null : reduceThinkingFields(kind),
+    contextLength: typeof contextLength === "number" && contextLength > 0 ? contextLength : null,
+  };
+}

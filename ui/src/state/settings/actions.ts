@@ -14,6 +14,7 @@ export interface SettingsActions {
   /** Both together: a caller changing one passes the other's current value. */
   setParams(temperature: number, top_p: number): void;
   addHistory(src: string, tgt: string): void;
+  setOnBlockError(policy: SettingsData["onBlockError"]): void;
   clearHistory(): void;
   /** Takes the key from the host's secret store; called once at start, writes nothing to local storage. */
   loadApiKey(waitMs?: number): Promise<void>;
@@ -48,6 +49,7 @@ export function settingsActions(
       set((state) => ({ history: withHistoryRecord(state.history, record) }));
     },
     clearHistory: () => set({ history: initialSettings.history }),
+    setOnBlockError: (onBlockError) => set({ onBlockError }),
     loadApiKey: (waitMs) => secret.load((apiKey) => quietly(() => set({ apiKey })), waitMs),
   };
 }

@@ -25,6 +25,8 @@ export interface SettingsData {
   top_p: number;
   /** Newest first, at most HISTORY_LIMIT records. */
   history: readonly HistoryRecord[];
+  /** What a document run does at a failed block: stop there, or mark it and go on. */
+  onBlockError: "stop" | "continue";
 }
 
 export const DEFAULT_ENDPOINT = "http://localhost:11434";
@@ -41,4 +43,5 @@ export const initialSettings: SettingsData = {
   temperature: 0.7,
   top_p: 0.9,
   history: [],
+  onBlockError: "stop",
 };

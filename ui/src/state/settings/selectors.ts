@@ -15,4 +15,5 @@ export const settingsSelectors = {
   temperature: (s: SettingsState) => s.temperature,
   topP: (s: SettingsState) => s.top_p,
   history: (s: SettingsState) => s.history,
+  onBlockError: (s: SettingsState) => s.onBlockError,
 };

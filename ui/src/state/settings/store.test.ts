@@ -24,13 +24,14 @@ describe("app-config at a first start", () => {
       temperature: 0.7,
       top_p: 0.9,
       history: [],
+      onBlockError: "stop",
     });
   });
 
   it("stores all fields but the key, in order, at the first change", () => {
     useSettingsStore.getState().clearHistory();
     expect(localStorage.getItem("app-config")).toBe(
-      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[]},"version":0}',
+      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop"},"version":0}',
     );
   });
 });
@@ -101,7 +102,9 @@ describe("app-config loading", () => {
     localStorage.setItem("app-config", '{"state":{"fontSize":14},"version":0}');
     const store = createSettingsStore();
     store.getState().setThemeMode("light");
-    expect(localStorage.getItem("app-config")).toMatch(/"history":\[\],"fontSize":14\},"version":0\}$/);
+    expect(localStorage.getItem("app-config")).toMatch(
+      /"history":\[\],"onBlockError":"stop","fontSize":14\},"version":0\}$/,
+    );
   });
 });
 

@@ -9,7 +9,8 @@
 
 import { desktop } from "../../host/desktop";
 import { services } from "../../host/services";
-import { useGlossaryStore, useTemplateStore } from "../../state";
+import { useGlossaryStore, useSettingsStore, useTemplateStore } from "../../state";
+import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
@@ -55,8 +56,12 @@ export interface DocumentWorkspaceActions {
   clear(): void;
   /** The translate button: starts a run (full or resumed), or stops the running one. */
   translate(): Promise<void>;
-  /** The card button "重新翻译此段". */
+  /** The card button "重新翻译此段" (also "重试" on a failed block). */
   retranslate(index: number): void;
+  /** The button "跳过" of a failed block: a resume passes over it. */
+  skip(index: number): void;
+  /** Loads a text handed over from the text workspace as a document named `name`. */
+  loadText(name: string, text: string): Promise<void>;
   /** The export button: all translations into a Markdown file the user picks. */
   exportDocument(): Promise<void>;
   /** The view goes away: no completion outlives it. */
@@ -140,6 +145,8 @@ export function documentWorkspaceActions(
         },
       },
       frames,
+      useSettingsStore.getState().onBlockError,
+      (error) => completionFailureText(error, request.endpoint),
     );
     run = thisRun;
     set({ running: true });
@@ -147,9 +154,9 @@ export function documentWorkspaceActions(
       console.info(FULL_RUN_LOG);
       // Same blocks, same ids: the list itself stays, every card shows its reset.
       const reset = (block: Block): Block =>
-        block.status === "pending" && block.translation === ""
+        block.status === "pending" && block.translation === "" && !block.thinking && !block.error
           ? block
-          : { ...block, status: "pending", translation: "" };
+          : { ...block, status: "pending", translation: "", thinking: "", inThinking: false, error: "" };
       set({ blocks: blocks.map(reset), lastRunConfig: config });
     } else {
       console.info(RESUME_LOG);
@@ -167,6 +174,42 @@ export function documentWorkspaceActions(
       set({ retranslatingId: null });
     }
     return hadCompletion;
+  };
+
+  /** Loading a document: the view empties, the text is read, cut into blocks and its language detected. */
+  const load = async (fileName: string, readText: () => Promise<string>) => {
+    if (abortEverything()) void stopCompletion();
+    const thisLoad = ++loads;
+    set({
+      fileName,
+      blocks: [],
+      blockIds: [],
+      progress: 0,
+      sourceLang: "auto",
+      lastRunConfig: null,
+      scrollTarget: null,
+    });
+    let blocks: Block[];
+    try {
+      const text = normaliseLineEnds(await readText());
+      if (thisLoad !== loads) return;
+      blocks = buildBlocks(text, makeId);
+    } catch (failure) {
+      if (thisLoad !== loads) return;
+      messageBox(READ_FAILED + failureText(failure));
+      return;
+    }
+    set({ lastRunConfig: null });
+    showBlocks(blocks);
+    // A source the user chose while the file was read is kept.
+    if (get().sourceLang !== "auto") return;
+    const sample = detectionSample(blocks);
+    if (sample === null) return;
+    services.detectLang(sample).then((answer) => {
+      if (thisLoad !== loads) return;
+      const next = afterDetection(answer, get().targetLang);
+      if (next) set({ sourceLang: next.source, targetLang: next.target });
+    }, logFailure("Auto-detect failed:"));
   };
 
   return {
@@ -187,39 +230,13 @@ export function documentWorkspaceActions(
       if (path !== null) await get().loadDocument(path);
     },
 
-    loadDocument: async (path) => {
-      if (abortEverything()) void stopCompletion();
-      const load = ++loads;
-      set({
-        fileName: fileNameOf(path),
-        blocks: [],
-        blockIds: [],
-        progress: 0,
-        sourceLang: "auto",
-        lastRunConfig: null,
-        scrollTarget: null,
-      });
-      let blocks: Block[];
-      try {
-        const text = normaliseLineEnds(await readDocumentText(path));
-        if (load !== loads) return;
-        blocks = buildBlocks(text, makeId);
-      } catch (failure) {
-        if (load !== loads) return;
-        messageBox(READ_FAILED + failureText(failure));
-        return;
-      }
-      set({ lastRunConfig: null });
-      showBlocks(blocks);
-      // A source the user chose while the file was read is kept.
-      if (get().sourceLang !== "auto") return;
-      const sample = detectionSample(blocks);
-      if (sample === null) return;
-      services.detectLang(sample).then((answer) => {
-        if (load !== loads) return;
-        const next = afterDetection(answer, get().targetLang);
-        if (next) set({ sourceLang: next.source, targetLang: next.target });
-      }, logFailure("Auto-detect failed:"));
+    loadDocument: (path) => load(fileNameOf(path), () => readDocumentText(path)),
+    loadText: (name, text) => load(name, () => Promise.resolve(text)),
+
+    skip: (index) => {
+      const block = get().blocks[index];
+      if (block === undefined || block.status !== "error" || run !== null || retranslation !== null) return;
+      patchBlock(block.id, { status: "skipped", error: "" });
     },
 
     clear: () => {
@@ -247,24 +264,25 @@ export function documentWorkspaceActions(
       if (block === undefined || run !== null || retranslation !== null) return;
       const { request } = readSettings();
       const previous = blocks[index - 1]?.translation ?? "";
-      patchBlock(block.id, { status: "translating", translation: "" });
+      patchBlock(block.id, { status: "translating", translation: "", thinking: "", inThinking: false, error: "" });
       set({ retranslatingId: block.id });
-      const finish = (status: "done" | "error") => {
+      const finish = (status: "done" | "error", error = "") => {
         if (retranslation !== thisCompletion) return;
         retranslation = null;
-        patchBlock(block.id, { status });
+        patchBlock(block.id, { status, error, inThinking: false });
         set({ retranslatingId: null });
       };
       const fail = (error: string) => {
         console.error("[document] re-translation failed:", error);
-        finish("error");
+        finish("error", completionFailureText(error, request.endpoint));
       };
       const kind: ImagePromptKind = "retranslate";
       const thisCompletion: CompletionRun = startCompletionRun(
         blockCompletionArgs(block, previous, request, kind),
         {
-          show: (translation) => {
-            if (retranslation === thisCompletion) patchBlock(block.id, { translation });
+          show: (view) => {
+            if (retranslation === thisCompletion)
+              patchBlock(block.id, { translation: view.answer, thinking: view.thinking, inThinking: view.inThinking });
           },
           done: () => finish("done"),
           failed: fail,

@@ -1,7 +1,8 @@
 // A run over a document's blocks: one completion at a time, in order, each
 // block's request carrying the previous block's translation. A resumed run
 // skips the blocks already done (their translation still becomes the next
-// block's context). A failed block ends the run. Stopping waits for the host
+// block's context). At a failed block the run stops, or, when the user chose
+// so, marks it and goes on with the next. Stopping waits for the host
 // to stop first; what arrived before is shown, nothing after. Aborting ends
 // the run at once. Once stopped or aborted, nothing of the run changes a
 // block. The run knows nothing of the store: it reads and writes the blocks
@@ -9,10 +10,13 @@
 
 import { startCompletionRun, type CompletionRun } from "../completionRun";
 import type { FrameClock } from "../frames";
-import type { Block } from "./blocks";
+import { isSettled, type Block } from "./blocks";
 import { blockCompletionArgs, type BlockRequestSettings } from "./prompts";
 
-export type BlockPatch = Partial<Pick<Block, "translation" | "status">>;
+export type BlockPatch = Partial<Pick<Block, "translation" | "status" | "thinking" | "inThinking" | "error">>;
+
+/** What a run does at a failed block: stop there, or mark it and go on. */
+export type BlockErrorPolicy = "stop" | "continue";
 
 export interface BlockRunHooks {
   /** The blocks as they are now. */
@@ -20,7 +24,7 @@ export interface BlockRunHooks {
   patchBlock(id: string, patch: BlockPatch): void;
   /** `block` starts streaming; `progress` is the integer percentage of the blocks before it. */
   blockStarted(block: Block, progress: number): void;
-  /** The run is over, once: `completed` after its last block, false when a block failed or it was stopped or aborted. */
+  /** The run is over, once: `completed` after its last block, false when it stopped at a failed block or was stopped or aborted. */
   ended(completed: boolean): void;
 }
 
@@ -36,7 +40,7 @@ export interface BlockRun {
   abort(): void;
 }
 
-type BlockOutcome = { kind: "done"; text: string } | { kind: "error" } | { kind: "aborted" };
+type BlockOutcome = { kind: "done"; text: string } | { kind: "error"; error: string } | { kind: "aborted" };
 
 /** A run ready to start, so its owner can hold it before any hook is called. */
 export function createBlockRun(
@@ -44,6 +48,9 @@ export function createBlockRun(
   request: BlockRequestSettings,
   hooks: BlockRunHooks,
   frames: FrameClock,
+  onError: BlockErrorPolicy = "stop",
+  /** The failure text as the block shows it. */
+  describeFailure: (error: string) => string = (error) => error,
 ): BlockRun {
   // `stopping` keeps a new block from starting; once `aborted`, nothing of the run changes a block.
   let stopping = false;
@@ -65,13 +72,18 @@ export function createBlockRun(
       settle = resolve;
       const fail = (error: string) => {
         console.error("[document] block translation failed:", error);
-        resolve({ kind: "error" });
+        resolve({ kind: "error", error: describeFailure(error) });
       };
       completion = startCompletionRun(
         blockCompletionArgs(block, previous, request, "run"),
         {
-          show: (translation) => {
-            if (!aborted) hooks.patchBlock(block.id, { translation });
+          show: (view) => {
+            if (!aborted)
+              hooks.patchBlock(block.id, {
+                translation: view.answer,
+                thinking: view.thinking,
+                inThinking: view.inThinking,
+              });
           },
           done: (text) => resolve({ kind: "done", text }),
           failed: fail,
@@ -94,22 +106,29 @@ export function createBlockRun(
       if (stopping || aborted) return;
       const block = hooks.blocks()[position];
       if (block === undefined) break;
-      if (resume && block.status === "done") {
+      if (resume && isSettled(block)) {
         previous = block.translation;
         continue;
       }
-      hooks.patchBlock(block.id, { status: "translating", translation: "" });
+      hooks.patchBlock(block.id, {
+        status: "translating",
+        translation: "",
+        thinking: "",
+        inThinking: false,
+        error: "",
+      });
       hooks.blockStarted(block, Math.round((position / count) * 100));
       const outcome = await translateBlock(block, previous);
       completion = null;
       settle = null;
       if (aborted || outcome.kind === "aborted") return;
       if (outcome.kind === "error") {
-        hooks.patchBlock(block.id, { status: "error" });
+        hooks.patchBlock(block.id, { status: "error", inThinking: false, error: outcome.error });
+        if (onError === "continue") continue;
         end(false);
         return;
       }
-      hooks.patchBlock(block.id, { status: "done", translation: outcome.text });
+      hooks.patchBlock(block.id, { status: "done", translation: outcome.text, inThinking: false });
       previous = outcome.text;
     }
     if (stopping || aborted) return;

@@ -6,15 +6,28 @@ import { trimWhiteSpace, isBlank } from "../whiteSpace";
 import { splitTextIntoChunks } from "./chunker";
 import { headUnits } from "./codeUnits";
 
-export type BlockStatus = "pending" | "translating" | "done" | "error";
+/** "skipped": the user passed over a failed block; a resume leaves it as a done one. */
+export type BlockStatus = "pending" | "translating" | "done" | "error" | "skipped";
 
 export interface Block {
   readonly id: string;
   readonly type: "text" | "image";
   /** The trimmed chunk, or for an image the data URL of the page picture. */
   readonly content: string;
+  /** The answer received so far: never the model's thinking. */
   readonly translation: string;
   readonly status: BlockStatus;
+  /** The model's thinking while this block was translated, when it showed any. */
+  readonly thinking?: string;
+  /** The model is thinking now. */
+  readonly inThinking?: boolean;
+  /** Why the block failed, in the user's words; set with the status "error". */
+  readonly error?: string;
+}
+
+/** A block a resume passes over: translated, or skipped by the user. */
+export function isSettled(block: Block): boolean {
+  return block.status === "done" || block.status === "skipped";
 }
 
 export const CHUNK_LENGTH = 1000;

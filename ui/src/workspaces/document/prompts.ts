@@ -6,7 +6,7 @@
 import { renderPrompt } from "../../state/templates/renderPrompt";
 import type { CompletionArgs } from "../../host/commands";
 import { completionRequest, templateText, type ServiceSettings } from "../serviceSettings";
-import type { Block } from "./blocks";
+import { isSettled, type Block } from "./blocks";
 import { tailUnits } from "./codeUnits";
 
 export const PREVIOUS_CONTEXT_LENGTH = 500;
@@ -33,9 +33,9 @@ export function sameRunConfig(a: RunConfig | null, b: RunConfig): boolean {
   );
 }
 
-/** A full run after any change of configuration, or when every block is done already. */
+/** A full run after any change of configuration, or when every block is done (or skipped) already. */
 export function isFullRun(blocks: readonly Block[], last: RunConfig | null, current: RunConfig): boolean {
-  return !sameRunConfig(last, current) || blocks.every((block) => block.status === "done");
+  return !sameRunConfig(last, current) || blocks.every(isSettled);
 }
 
 /** "[Document Background]: ..." and "[Previous Context]: ..." (its last 500 code units), each when not empty. */

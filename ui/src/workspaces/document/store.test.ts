@@ -195,8 +195,9 @@ describe("a run", () => {
     const store = await loaded(paragraphs(3));
     void store.getState().translate();
     await settle();
-    expect(host.log.slice(-4)).toEqual([
+    expect(host.log.slice(-5)).toEqual([
       "listen ai_response",
+      "listen ai_reasoning",
       "listen ai_done",
       "listen ai_error",
       "invoke stream_ai_completion",

@@ -5,6 +5,11 @@
 import { services } from "../../host/services";
 import { speech } from "../../host/speech";
 import { useModelStore, useSettingsStore } from "../../state";
+import { useShellStore } from "../../shell/store";
+import { handTextToDocument } from "../document/handoff";
+import { completionFailureText } from "../serviceProblem";
+import { currentService } from "../../state/models/selectors";
+import { longInput } from "./longInput";
 import { startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
@@ -17,6 +22,8 @@ import { completionArgs } from "./request";
 
 export const NO_VISION_MODEL = "未检测到多模态 (Vision) 模型，请先下载 Llava 或其他 Vision 模型";
 export const COPIED_FOR_MS = 2000;
+/** The name the document workspace shows for a text handed over from here. */
+export const LONG_TEXT_NAME = "长文本.txt";
 
 export interface TextWorkspaceActions {
   setInput(input: string): void;
@@ -33,6 +40,12 @@ export interface TextWorkspaceActions {
   detectSource(): void;
   /** The translate button: starts a translation, or stops the running one. */
   translate(): void;
+  /** After the long-input warning: sends the whole text as one request. */
+  translateAnyway(): void;
+  /** After the long-input warning: hands the text to the document workspace, to go block by block. */
+  translateInBlocks(): void;
+  dismissLongInput(): void;
+  toggleThinking(): void;
   clearOutput(): void;
   copyOutput(): Promise<void>;
   readAloud(): Promise<void>;
@@ -67,14 +80,26 @@ export function textWorkspaceActions(
     run = null;
     stopCompletion();
     stopSpeaking();
-    set({ translating: false });
+    set({ translating: false, inThinking: false });
   };
 
-  const start = () => {
+  const start = (checkLength: boolean) => {
     const { input, image, sourceCode, targetCode } = get();
     if (isBlank(input) && image === null) return;
-    set({ output: "", translating: true });
-    const args = completionArgs({ input, image, sourceCode, targetCode, ...readServiceSettings() });
+    // Without a model nothing is sent; the toolbar says why.
+    const service = readServiceSettings();
+    if (service.model === null) return;
+    const args = completionArgs({ input, image, sourceCode, targetCode, ...service });
+    if (checkLength) {
+      const models = useModelStore.getState();
+      const { contextLength } = currentService(models, service.endpoint);
+      const tooLong = longInput(args.payload.prompt, input, contextLength);
+      if (tooLong !== null) {
+        set({ longInput: tooLong });
+        return;
+      }
+    }
+    set({ output: "", thinking: "", inThinking: false, translating: true, longInput: null });
     const finish = () => {
       if (run === thisRun) run = null;
       set({ translating: false });
@@ -82,18 +107,19 @@ export function textWorkspaceActions(
     const thisRun: CompletionRun = startCompletionRun(
       args,
       {
-        show: (output) => set({ output }),
+        show: (view) => set({ output: view.answer, thinking: view.thinking, inThinking: view.inThinking }),
         done: (answer) => {
           finish();
           if (input !== "" && answer !== "") useSettingsStore.getState().addHistory(input, answer);
         },
         failed: (error) => {
           finish();
-          set((s) => ({ output: `${s.output}\n\n[Error: ${error}]` }));
+          const text = completionFailureText(error, service.endpoint);
+          set((s) => ({ inThinking: false, output: `${s.output}\n\n[Error: ${text}]` }));
         },
         startFailed: (failure) => {
           finish();
-          set({ output: `Error: ${failure}` });
+          set({ inThinking: false, output: `Error: ${completionFailureText(failure, service.endpoint)}` });
         },
       },
       frames,
@@ -140,9 +166,20 @@ export function textWorkspaceActions(
         if (next) set({ sourceCode: next.source, targetCode: next.target });
       }, logFailure("Lang detect error:"));
     },
-    translate: () => (run ? stop() : start()),
+    translate: () => (run ? stop() : start(true)),
+    translateAnyway: () => {
+      if (!run) start(false);
+    },
+    translateInBlocks: () => {
+      const { input } = get();
+      set({ longInput: null });
+      handTextToDocument({ name: LONG_TEXT_NAME, text: input });
+      useShellStore.getState().setActiveTab("doc");
+    },
+    dismissLongInput: () => set({ longInput: null }),
+    toggleThinking: () => set((s) => ({ thinkingOpen: !s.thinkingOpen })),
     clearOutput: () => {
-      set({ output: "" });
+      set({ output: "", thinking: "", inThinking: false });
       stopSpeaking();
     },
     copyOutput: async () => {

@@ -2,11 +2,20 @@
 // view makes a fresh store each time it is created.
 
 import { SIMPLIFIED_CHINESE } from "./detection";
+import type { LongInput } from "./longInput";
 
 export interface TextWorkspaceData {
   input: string;
-  /** The last answer as received (unformatted), shown as it streams. */
+  /** The last answer as received (unformatted), shown as it streams; never the model's thinking. */
   output: string;
+  /** The model's thinking during the last translation. */
+  thinking: string;
+  /** The model is thinking now. */
+  inThinking: boolean;
+  /** The thinking text is shown. */
+  thinkingOpen: boolean;
+  /** A text too long for the model's context waits for the user's choice. */
+  longInput: LongInput | null;
   /** A pasted image as a data address, or null. */
   image: string | null;
   translating: boolean;
@@ -21,6 +30,10 @@ export interface TextWorkspaceData {
 export const initialTextWorkspace: TextWorkspaceData = {
   input: "",
   output: "",
+  thinking: "",
+  inThinking: false,
+  thinkingOpen: false,
+  longInput: null,
   image: null,
   translating: false,
   sourceCode: "auto",

@@ -13,6 +13,10 @@ export const textSelectors = {
   copied: (s: TextWorkspaceData) => s.copied,
   readerOpen: (s: TextWorkspaceData) => s.readerOpen,
   configOpen: (s: TextWorkspaceData) => s.configOpen,
+  thinking: (s: TextWorkspaceData) => s.thinking,
+  inThinking: (s: TextWorkspaceData) => s.inThinking,
+  thinkingOpen: (s: TextWorkspaceData) => s.thinkingOpen,
+  longInput: (s: TextWorkspaceData) => s.longInput,
   /** Disabled only while idle with blank input and no image. */
   canTranslate: (s: TextWorkspaceData) => s.translating || !isBlank(s.input) || s.image !== null,
   canCompare: (s: TextWorkspaceData) => s.input !== "" && s.output !== "",

@@ -5,6 +5,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { forgetImplicitOpeners } from "../thinking/implicitOpeners";
 import { createTextWorkspaceStore } from "./store";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -31,10 +32,11 @@ beforeEach(() => {
 });
 
 describe("starting a translation", () => {
-  it("subscribes to the three events, each in force before the next, before the start call", async () => {
+  it("subscribes to the four events, each in force before the next, before the start call", async () => {
     await started(workspace());
     expect(host.log).toEqual([
       "listen ai_response",
+      "listen ai_reasoning",
       "listen ai_done",
       "listen ai_error",
       "invoke stream_ai_completion",
@@ -82,15 +84,33 @@ describe("starting a translation", () => {
     expect(store.getState().translating).toBe(false);
   });
 
-  it("shows the failure when the start call fails, and ends the run", async () => {
-    host.answer({ stream_ai_completion: () => Promise.reject("invalid args `payload`: model is null") });
+  it("shows the failure in words when the start call fails, and ends the run", async () => {
+    useSettingsStore.setState({ ollamaEndpoint: "http://127.0.0.1:9" });
+    host.answer({
+      stream_ai_completion: () =>
+        Promise.reject("error sending request for url (http://127.0.0.1:9/v1/chat/completions)"),
+    });
     const store = workspace();
     await started(store);
     expect(store.getState()).toMatchObject({
       translating: false,
-      output: "Error: invalid args `payload`: model is null",
+      output:
+        "Error: http://127.0.0.1:9 上的 AI 服务没有应答（连接不上）。请先启动本地的 AI 服务（例如 Ollama），或在模型设置里改成正确的地址。",
     });
-    expect(host.listeners("ai_response") + host.listeners("ai_done") + host.listeners("ai_error")).toBe(0);
+    expect(
+      host.listeners("ai_response") +
+        host.listeners("ai_reasoning") +
+        host.listeners("ai_done") +
+        host.listeners("ai_error"),
+    ).toBe(0);
+  });
+
+  it("sends nothing without a model, whatever the shortcut does", async () => {
+    useModelStore.setState({ currentModelId: null });
+    const store = workspace();
+    await started(store);
+    expect(host.log).toEqual([]);
+    expect(store.getState().translating).toBe(false);
   });
 });
 
@@ -132,7 +152,7 @@ describe("while the answer streams", () => {
       output: "部分\n\n[Error: HTTP 500 Internal Server Error]",
       translating: false,
     });
-    expect(host.log.filter((line) => line.startsWith("unlisten"))).toHaveLength(3);
+    expect(host.log.filter((line) => line.startsWith("unlisten"))).toHaveLength(4);
     expect(useSettingsStore.getState().history).toEqual([]);
   });
 });
@@ -209,5 +229,130 @@ describe("stopping", () => {
 
     workspace().getState().dispose();
     expect(host.log.filter((line) => line === "invoke stop_ai_completion")).toHaveLength(2);
+  });
+});
+
+describe("a model that thinks", () => {
+  beforeEach(() => forgetImplicitOpeners());
+
+  /** Streams `pieces` as `event`, one frame each, and returns the states seen after each frame. */
+  function stream(store: ReturnType<typeof workspace>, pieces: ReadonlyArray<readonly [string, string]>) {
+    return pieces.map(([event, piece]) => {
+      host.emit(event, piece);
+      frames.step();
+      const { output, thinking, inThinking } = store.getState();
+      return { output, thinking, inThinking };
+    });
+  }
+
+  it.each<[string, ReadonlyArray<readonly [string, string]>]>([
+    [
+      "inline tags cut across pieces",
+      [
+        ["ai_response", "<thi"],
+        ["ai_response", "nk>chat = cat</th"],
+        ["ai_response", "ink>\n\nLe "],
+        ["ai_response", "chat"],
+      ],
+    ],
+    [
+      "reasoning_content apart from the content",
+      [
+        ["ai_reasoning", "chat = "],
+        ["ai_reasoning", "cat"],
+        ["ai_response", "Le "],
+        ["ai_response", "chat"],
+      ],
+    ],
+  ])(
+    "%s: thinking is shown apart, and only the answer is output, copied and kept in the history",
+    async (_, pieces) => {
+      const store = workspace("猫");
+      await started(store);
+      const seen = stream(store, pieces);
+      expect(seen[1]).toMatchObject({ inThinking: true, output: "" });
+      for (const state of seen) {
+        expect("Le chat".startsWith(state.output)).toBe(true);
+        expect("chat = cat".startsWith(state.thinking)).toBe(true);
+      }
+      expect(seen.at(-1)).toEqual({ output: "Le chat", thinking: "chat = cat", inThinking: false });
+      host.emit("ai_done");
+      expect(store.getState()).toMatchObject({ output: "Le chat", thinkingOpen: false, translating: false });
+      expect(useSettingsStore.getState().history[0]).toMatchObject({ src: "猫", tgt: "Le chat" });
+      const write = vi.fn(() => Promise.resolve());
+      Object.defineProperty(navigator, "clipboard", { value: { writeText: write }, configurable: true });
+      await store.getState().copyOutput();
+      expect(write).toHaveBeenCalledWith("Le chat");
+    },
+  );
+
+  it("after a lone closing tag, reads the same model's next answer as thinking until its closing tag", async () => {
+    const store = workspace("猫");
+    await started(store);
+    stream(store, [
+      ["ai_response", "chat = cat"],
+      ["ai_response", "</think>Le chat"],
+    ]);
+    host.emit("ai_done");
+    expect(store.getState()).toMatchObject({ output: "Le chat", thinking: "chat = cat" });
+    await started(store);
+    const [first] = stream(store, [["ai_response", "encore"]]);
+    expect(first).toEqual({ output: "", thinking: "encore", inThinking: true });
+  });
+
+  it("ends the thinking state when the run fails or is stopped", async () => {
+    const store = workspace();
+    await started(store);
+    stream(store, [["ai_reasoning", "hmm"]]);
+    expect(store.getState().inThinking).toBe(true);
+    store.getState().translate();
+    expect(store.getState()).toMatchObject({ inThinking: false, translating: false, output: "" });
+  });
+});
+
+describe("a text longer than the model's context", () => {
+  const long = "字".repeat(3000);
+
+  it("is held back with a warning, from the context the service told, else the default", async () => {
+    const store = workspace(long);
+    await started(store);
+    expect(host.callsOf("stream_ai_completion")).toEqual([]);
+    expect(store.getState().longInput).toMatchObject({ contextTokens: 4096 });
+    expect(store.getState().longInput?.tokens).toBeGreaterThan(6000);
+
+    useModelStore.setState({ detectedModels: [{ id: "qwen2:latest", object: "model", context_length: 32768 }] });
+    store.getState().dismissLongInput();
+    await started(store);
+    expect(store.getState().longInput).toBeNull();
+    expect(host.callsOf("stream_ai_completion")).toHaveLength(1);
+  });
+
+  it("goes out whole when the user says so", async () => {
+    const store = workspace(long);
+    await started(store);
+    store.getState().translateAnyway();
+    await settle();
+    expect(host.callsOf("stream_ai_completion")).toHaveLength(1);
+    expect(store.getState()).toMatchObject({ longInput: null, translating: true });
+  });
+
+  it("goes to the document workspace block by block when the user says so", async () => {
+    const { useShellStore } = await import("../../shell/store");
+    const { takeHandedText } = await import("../document/handoff");
+    const store = workspace(long);
+    await started(store);
+    store.getState().translateInBlocks();
+    expect(useShellStore.getState().activeTab).toBe("doc");
+    expect(takeHandedText()).toEqual({ name: "长文本.txt", text: long });
+    expect(host.callsOf("stream_ai_completion")).toEqual([]);
+  });
+
+  it("counts a Latin text at about four characters a token, a CJK one at one a character", async () => {
+    const latin = workspace("word ".repeat(1000));
+    await started(latin);
+    expect(latin.getState().longInput).toBeNull();
+    const cjk = workspace("字".repeat(5000));
+    await started(cjk);
+    expect(cjk.getState().longInput).not.toBeNull();
   });
 });

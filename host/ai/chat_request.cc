@@ -30,6 +30,12 @@ std::string chat_completion_body(const AiRequest& request) {
     if (o.seed) body["seed"] = *o.seed;
     if (o.max_tokens) body["max_tokens"] = *o.max_tokens;
   }
+  if (request.thinking) {
+    const AiThinking& t = *request.thinking;
+    if (t.reasoning_effort) body["reasoning_effort"] = *t.reasoning_effort;
+    if (t.think) body["think"] = *t.think;
+    if (t.chat_template_kwargs) body["chat_template_kwargs"] = *t.chat_template_kwargs;
+  }
   return to_json_text(body);
 }
 

@@ -52,6 +52,17 @@ TEST(ChatCompletionBody, OptionsAreSentOnlyWhenSetWithTheir32BitValues) {
   EXPECT_EQ(chat_completion_body(request(std::nullopt, options(std::nullopt))), chat_completion_body(request()));
 }
 
+TEST(ChatCompletionBody, ThinkingFieldsAreSentAtTheTopLevelOnlyWhenSet) {
+  AiRequest r = request();
+  r.thinking = AiThinking{};
+  EXPECT_EQ(chat_completion_body(r), chat_completion_body(request()));
+  r.thinking = AiThinking{.reasoning_effort = "none", .think = false, .chat_template_kwargs = {{{"enable_thinking", false}}}};
+  const auto body = nlohmann::json::parse(chat_completion_body(r));
+  EXPECT_EQ(body["reasoning_effort"], "none");
+  EXPECT_EQ(body["think"], false);
+  EXPECT_EQ(body["chat_template_kwargs"], (nlohmann::json{{"enable_thinking", false}}));
+}
+
 TEST(ChatCompletionBody, TheStreamFlagIsSentUnchanged) {
   AiRequest r = request();
   r.stream = false;

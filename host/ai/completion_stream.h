@@ -1,7 +1,7 @@
 // Reading a streamed chat-completion answer chunk by chunk: lines are split
 // out (sse_line_reader.h) and read (stream_line.h) as soon as the chunk that
 // completes them arrives, and every piece of answer text is handed on in
-// order.
+// order, thinking and answer alike.
 //
 // "[DONE]" does not end the answer; it drops the complete lines already
 // received after it in the same chunk. A failure reported inside the stream,
@@ -22,9 +22,13 @@ namespace vellumbird::ai {
 
 class CompletionStreamReader {
  public:
-  // Receives one piece of answer text; false stops the reading (the
-  // completion was aborted), like a reported failure does.
-  using PieceHandler = std::function<bool(std::string_view piece)>;
+  // What a piece is: part of the answer, or part of a reasoning model's
+  // thinking (which comes before the answer part of the same line).
+  enum class Piece { answer, thinking };
+
+  // Receives one piece of text; false stops the reading (the completion was
+  // aborted), like a reported failure does.
+  using PieceHandler = std::function<bool(Piece kind, std::string_view piece)>;
 
   explicit CompletionStreamReader(std::size_t max_line = SseLineReader::kDefaultMaxLine) : lines_(max_line) {}
 
@@ -42,12 +46,17 @@ class CompletionStreamReader {
   // The service sent a line longer than the limit: the answer is incomplete.
   bool line_too_long() const { return lines_.overflowed(); }
 
+  // Some line was a stream line (a piece, the end marker or a failure):
+  // false for a body that was something else altogether.
+  bool saw_stream_line() const { return saw_stream_line_; }
+
  private:
   bool read_line(std::string_view line, const PieceHandler& on_piece);
 
   SseLineReader lines_;
   std::optional<std::string> failure_;
   bool stopped_ = false;
+  bool saw_stream_line_ = false;
 };
 
 }  // namespace vellumbird::ai

@@ -20,8 +20,9 @@ struct Outcome {
 Outcome read(const std::vector<std::string>& chunks, bool finish = true) {
   CompletionStreamReader reader;
   Outcome run;
-  const auto keep = [&](std::string_view piece) {
-    run.pieces.emplace_back(piece);
+  // Thinking is kept marked, so the order of both kinds shows.
+  const auto keep = [&](CompletionStreamReader::Piece kind, std::string_view piece) {
+    run.pieces.push_back((kind == CompletionStreamReader::Piece::thinking ? "think:" : "") + std::string(piece));
     return true;
   };
   for (const std::string& chunk : chunks) reader.feed(chunk, keep);
@@ -52,6 +53,14 @@ TEST(CompletionStreamReader, DoneDropsTheCompleteLinesAfterItInTheSameChunkOnly)
   EXPECT_FALSE(run.failure);
 }
 
+TEST(CompletionStreamReader, ThinkingComesAsItsOwnPiecesBeforeTheAnswerOfTheSameLine) {
+  const auto delta = [](const std::string& members) { return "data: {\"choices\":[{\"delta\":{" + members + "}}]}\n\n"; };
+  const Outcome run = read({delta(R"("content":"","reasoning_content":"hmm")") + delta(R"("content":null,"reasoning":" so")") +
+                            delta(R"("reasoning_content":"","reasoning":"")") + delta(R"("content":"Hi","reasoning":"!")") +
+                            line("there") + "data: [DONE]\n\n"});
+  EXPECT_EQ(run.pieces, (std::vector<std::string>{"think:hmm", "", "think: so", "think:!", "Hi", "there"}));
+}
+
 TEST(CompletionStreamReader, AReportedFailureEndsTheReading) {
   const Outcome run =
       read({line("a") + "data: {\"error\":{\"message\":\"boom\"}}\n" + line("b"), "data: [DONE]\n", line("c")});
@@ -63,7 +72,7 @@ TEST(CompletionStreamReader, ALineOverTheLimitEndsTheReadingAsTooLong) {
   const std::string too_long = "data: " + std::string(64, 'x') + "\n";
   CompletionStreamReader reader(/*max_line=*/48);
   std::vector<std::string> pieces;
-  const auto keep = [&](std::string_view piece) {
+  const auto keep = [&](CompletionStreamReader::Piece, std::string_view piece) {
     pieces.emplace_back(piece);
     return true;
   };
@@ -86,7 +95,7 @@ TEST(CompletionStreamReader, TheLastLineWithoutLineFeedIsReadWhenTheBodyEnds) {
 TEST(CompletionStreamReader, AHandlerThatSaysStopEndsTheReading) {
   CompletionStreamReader reader;
   std::vector<std::string> pieces;
-  const auto two_only = [&](std::string_view piece) {
+  const auto two_only = [&](CompletionStreamReader::Piece, std::string_view piece) {
     pieces.emplace_back(piece);
     return pieces.size() < 2;
   };

@@ -169,8 +169,12 @@ TEST_F(CompletionTest, ANonSuccessStatusEndsWithItsBodyDecodedInItsCharset) {
   };
   const std::vector<Case> cases = {
       {401, "text/plain", "invalid api key", "invalid api key", "401 Unauthorized"},
+      // The usual JSON error object is shown as its message.
       {404, "application/json; charset=utf-8", R"({"error":{"message":"model \"x\" not found","type":"api_error"}})",
-       R"({"error":{"message":"model \"x\" not found","type":"api_error"}})", "404 Not Found"},
+       R"(model "x" not found)", "404 Not Found"},
+      {404, "application/json", R"({"error":"model 'qwen3' not found, try pulling it first"})",
+       "model 'qwen3' not found, try pulling it first", "404 Not Found"},
+      {400, "application/json", R"({"detail":"no"})", R"({"detail":"no"})", "400 Bad Request"},
       {500, "text/plain; charset=gbk", "\xC4\xA3\xD0\xCD\xB4\xED\xCE\xF3", "模型错误", "500 Internal Server Error"},
       {400, "text/plain; charset=iso-8859-1", "caf\xE9", "café", "400 Bad Request"},
       {503, "text/html", "", "", "503 Service Unavailable"},
@@ -337,28 +341,64 @@ TEST_F(CompletionTest, ABrokenStreamEndsWithAnErrorAfterThePiecesAlreadyEmitted)
   }
 }
 
-TEST_F(CompletionTest, UnreadableAndNonStreamingAnswersEndWithDoneAlone) {
+TEST_F(CompletionTest, AnswersThatAreNoStreamAreReadWhole) {
+  const std::string whole =
+      R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":"whole",)"
+      R"("reasoning_content":"think first"},"finish_reason":"stop"}]})";
+  const std::string html = "<html><body>Sign in to the proxy</body></html>";
   struct Case {
     std::string name;
     Reply reply;
     bool stream;
+    std::vector<Event> events;
   };
   const std::vector<Case> cases = {
-      {"stream false: one JSON object",
-       Reply::body(
-           200,
-           R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":"whole"},"finish_reason":"stop"}]})"),
-       false},
-      {"nothing readable", Reply::body(200, "hello\nnot json\n: comment\ndata:{}\n", "text/event-stream"), true},
-      {"empty body", Reply::body(200, "", "text/event-stream"), true},
+      {"a whole completion, asked for or not",
+       Reply::body(200, whole),
+       false,
+       {{"ai_reasoning", "think first"}, {"ai_response", "whole"}, kDone}},
+      {"a whole completion for a stream request, cut into writes",
+       Reply::body(200, whole).split_every(7),
+       true,
+       {{"ai_reasoning", "think first"}, {"ai_response", "whole"}, kDone}},
+      {"a JSON failure with status 200",
+       Reply::body(200, "{\n  \"error\": {\"message\": \"context too long\"}\n}\n"),
+       true,
+       {{"ai_error", "API Error: context too long"}}},
+      {"something else",
+       Reply::body(200, html, "text/html"),
+       true,
+       {{"ai_error", "the service answered with neither a stream nor a chat completion (text/html, " +
+                         std::to_string(html.size()) + " bytes) for url (" + server_.url() + "/v1/chat/completions)"}}},
+      // A stream that carries nothing readable still ends as a stream.
+      {"nothing readable in a stream", Reply::body(200, "hello\nnot json\n: comment\ndata:{}\n", "text/event-stream"),
+       true, {kDone}},
+      {"empty body", Reply::body(200, "", "application/json"), true, {kDone}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server_.set_scenario(chat({c.reply}));
     EventLog log;
     start(completion_args(server_.url(), "p", {{"stream", c.stream}}), log);
-    EXPECT_EQ(log.wait_for_end(), (std::vector<Event>{kDone}));
+    EXPECT_EQ(log.wait_for_end(), c.events);
   }
+}
+
+TEST_F(CompletionTest, ThinkingSentApartFromTheAnswerArrivesAsItsOwnEvents) {
+  Reply reply;
+  reply.headers = {{"Content-Type", "text/event-stream"}};
+  for (const std::string delta : {R"({"role":"assistant","content":"","reasoning_content":"The user"})",
+                                  R"({"content":null,"reasoning":" wants French."})", R"({"content":"Bonjour"})"})
+    reply.writes.push_back(Write{"data: {\"choices\":[{\"delta\":" + delta + "}]}\n\n"});
+  reply.writes.push_back(Write{"data: [DONE]\n\n"});
+  server_.set_scenario(chat({reply}));
+  EventLog log;
+  start(log);
+  EXPECT_EQ(log.wait_for_end(), (std::vector<Event>{{"ai_reasoning", "The user"},
+                                                    {"ai_response", ""},
+                                                    {"ai_reasoning", " wants French."},
+                                                    {"ai_response", "Bonjour"},
+                                                    kDone}));
 }
 
 TEST_F(CompletionTest, ALineLongerThanSixteenMebibytesEndsTheCompletionWithAnError) {

@@ -17,11 +17,24 @@ TEST(ReadModelList, KeepsEveryEntryInOrderAsIdAndObject) {
       read_model_list(R"({"object":"list","data":[{"id":"b","object":"model","owned_by":"x","created":1},)"
                       R"({"id":"a"},{"id":"b","object":null}]})");
   ASSERT_TRUE(models.has_value());
-  EXPECT_EQ(models->dump(), R"([{"id":"b","object":"model"},{"id":"a","object":null},{"id":"b","object":null}])");
+  EXPECT_EQ(models->dump(),
+            R"([{"id":"b","object":"model","owned_by":"x"},{"id":"a","object":null},{"id":"b","object":null}])");
 
   const auto empty = read_model_list(R"({"object":"list","data":[]})");
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(*empty, json::array());
+}
+
+TEST(ReadModelList, KeepsTheOwnerAndTheContextWindowWhereTheServiceNamesThem) {
+  const auto models = read_model_list(
+      R"({"object":"list","data":[{"id":"qwen3:8b","object":"model","owned_by":"library"},)"
+      R"({"id":"m","owned_by":"vllm","max_model_len":32768},{"id":"g","owned_by":"llamacpp","meta":{"n_ctx_train":40960}},)"
+      R"({"id":"c","context_length":8192,"owned_by":7},{"id":"w","context_window":0,"meta":{"n_ctx_train":-1}}]})");
+  ASSERT_TRUE(models.has_value());
+  EXPECT_EQ(*models, json::parse(R"([{"id":"qwen3:8b","object":"model","owned_by":"library"},)"
+                                 R"({"id":"m","object":null,"owned_by":"vllm","context_length":32768},)"
+                                 R"({"id":"g","object":null,"owned_by":"llamacpp","context_length":40960},)"
+                                 R"({"id":"c","object":null,"context_length":8192},{"id":"w","object":null}])"));
 }
 
 TEST(ReadModelList, RefusesAnythingThatIsNotAModelList) {

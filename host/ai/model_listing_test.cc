@@ -34,7 +34,9 @@ class ModelListingTest : public ::testing::Test {
 
 TEST_F(ModelListingTest, AnswersTheServicesListInOrderWithIdAndObject) {
   server_.set_scenario(models(Reply::body(200, kList)));
-  const json expected = json::parse(R"([{"id":"qwen2.5:7b","object":"model"},{"id":"llava","object":null},)"
+  // The owner is kept where the service names it (it tells which kind of service this is).
+  const json expected = json::parse(R"([{"id":"qwen2.5:7b","object":"model","owned_by":"library"},)"
+                                    R"({"id":"llava","object":null,"owned_by":"library"},)"
                                     R"({"id":"qwen2.5:7b","object":"model"}])");
   struct Case {
     json args;

@@ -150,8 +150,20 @@ std::string describe_failure(std::string_view kind, std::string_view url) {
 }
 
 std::expected<std::string, std::string> service_address(std::string_view endpoint, std::string_view path) {
-  while (!endpoint.empty() && endpoint.back() == '/') endpoint.remove_suffix(1);
-  std::string text = strip_url_noise(std::string(endpoint) + std::string(path));
+  std::string base = strip_url_noise(std::string(endpoint));
+  const auto drop_slashes = [&] {
+    while (!base.empty() && base.back() == '/') base.pop_back();
+  };
+  drop_slashes();
+  // Services document their base address with or without the API's "/v1";
+  // the path brings its own. A host named "v1" stays.
+  const std::size_t host_start = base.find("://");
+  if (path.starts_with("/v1/") && base.ends_with("/v1") && host_start != std::string::npos &&
+      host_start + 3 < base.size() - 3) {
+    base.resize(base.size() - 3);
+    drop_slashes();
+  }
+  std::string text = strip_url_noise(base + std::string(path));
 
   const std::string_view scheme = scheme_of(text);
   if (scheme.empty()) return std::unexpected(std::string(kBuilderError));  // relative: no base to resolve it on

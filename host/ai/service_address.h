@@ -1,8 +1,10 @@
 // The address of a request to the AI service, and the one-line descriptions
 // of failed requests in the words the program shows them.
 //
-// An address is the endpoint without its trailing "/" characters followed by
-// the path, as a URL parser normalises it (scheme and host lower-cased, a
+// An address is the endpoint without its trailing "/" characters (and then
+// without one trailing "/v1" and the "/" before it, when the path starts
+// with "/v1/": the base address works with or without it) followed by the
+// path, as a URL parser normalises it (scheme and host lower-cased, a
 // default port dropped, "." and ".." segments resolved, characters outside
 // URL syntax percent-encoded). An endpoint that does not give an http or
 // https URL with a host cannot be made into a request: its description is

@@ -19,7 +19,14 @@ TEST(ServiceAddress, RemovesTrailingSlashesAppendsThePathAndNormalises) {
       {"http://localhost:11434", "/v1/models", "http://localhost:11434/v1/models"},
       {"http://localhost:11434/", "/v1/models", "http://localhost:11434/v1/models"},
       {"http://localhost:11434///", "/v1/chat/completions", "http://localhost:11434/v1/chat/completions"},
-      {"http://localhost:11434/v1", "/v1/models", "http://localhost:11434/v1/v1/models"},  // nothing else changes
+      // The base address with or without the API's "/v1"; nothing else changes.
+      {"http://localhost:11434/v1", "/v1/models", "http://localhost:11434/v1/models"},
+      {"http://localhost:8080/v1/", "/v1/chat/completions", "http://localhost:8080/v1/chat/completions"},
+      {" http://localhost:8080//v1//\n", "/v1/models", "http://localhost:8080/v1/models"},
+      {"http://host/api/v1", "/v1/models", "http://host/api/v1/models"},
+      {"http://host/v1/v1", "/v1/models", "http://host/v1/v1/models"},
+      {"http://v1", "/v1/models", "http://v1/v1/models"},
+      {"http://host/v2", "/v1/models", "http://host/v2/v1/models"},
       {"HTTP://LocalHost:11434", "/v1/models", "http://localhost:11434/v1/models"},
       {"http://Example.COM:80/api/", "/v1/models", "http://example.com/api/v1/models"},
       {"https://example.com:443", "/v1/models", "https://example.com/v1/models"},

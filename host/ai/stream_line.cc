@@ -40,6 +40,17 @@ std::optional<std::string> reported_failure(const json& doc) {
   return std::nullopt;
 }
 
+// A reasoning model's thinking in a delta or message: servers name it
+// `reasoning_content` (DeepSeek's API, vLLM, llama.cpp) or `reasoning`
+// (Ollama, OpenRouter).
+std::string reasoning_text(const json& part) {
+  for (const char* key : {"reasoning_content", "reasoning"}) {
+    const auto it = part.find(key);
+    if (it != part.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
+  }
+  return {};
+}
+
 // True when `doc` has the shape of a stream chunk: `choices` a list whose
 // every entry has a `delta` object with a text-or-null `content`, a
 // text-or-null `finish_reason`, and a text-or-null `id`.
@@ -95,9 +106,33 @@ StreamLine read_stream_line(std::string_view raw) {
   if (!is_stream_chunk(doc)) return {};
   const json& choices = doc["choices"];
   if (choices.empty()) return {};
-  const json content = choices[0]["delta"].value("content", json());
-  if (!content.is_string()) return {};
-  return {StreamLine::Kind::content, content.get<std::string>()};
+  const json& delta = choices[0]["delta"];
+  std::string reasoning = reasoning_text(delta);
+  const json content = delta.value("content", json());
+  if (content.is_string()) return {StreamLine::Kind::content, content.get<std::string>(), std::move(reasoning)};
+  if (!reasoning.empty()) return {StreamLine::Kind::reasoning, {}, std::move(reasoning)};
+  return {};
+}
+
+std::optional<ChatAnswer> read_chat_answer(std::string_view body) {
+  const auto doc = parse_json(utf8_lossy(body));
+  if (!doc || !doc->is_object()) return std::nullopt;
+  const auto choices = doc->find("choices");
+  if (choices == doc->end() || !choices->is_array() || choices->empty()) return std::nullopt;
+  const json& choice = choices->front();
+  if (!choice.is_object()) return std::nullopt;
+  const auto message = choice.find("message");
+  if (message == choice.end() || !message->is_object()) return std::nullopt;
+  const auto content = message->find("content");
+  if (content != message->end() && !content->is_string() && !content->is_null()) return std::nullopt;
+  return ChatAnswer{.content = content != message->end() && content->is_string() ? content->get<std::string>() : "",
+                    .reasoning = reasoning_text(*message)};
+}
+
+std::optional<std::string> read_service_failure(std::string_view body) {
+  const auto doc = parse_json(utf8_lossy(body));
+  if (!doc) return std::nullopt;
+  return reported_failure(*doc);
 }
 
 }  // namespace vellumbird::ai

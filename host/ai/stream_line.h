@@ -19,17 +19,34 @@
 // Pure function; thread-safe.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace vellumbird::ai {
 
 struct StreamLine {
-  enum class Kind { nothing, done, content, error };
+  // `content`: the first choice's `content` is text (`reasoning` may be set
+  // too); `reasoning`: only thinking came, in `reasoning_content` or
+  // `reasoning` (the two names servers use for a reasoning model's thoughts).
+  enum class Kind { nothing, done, content, reasoning, error };
   Kind kind = Kind::nothing;
-  std::string text;  // the piece of answer (content) or the service's message (error)
+  std::string text;       // the piece of answer (content) or the service's message (error)
+  std::string reasoning{};  // the piece of thinking, empty when none
 };
 
 StreamLine read_stream_line(std::string_view line);
+
+// A whole chat-completion answer sent without streaming:
+// {"choices": [{"message": {"content": ..., "reasoning_content"|"reasoning": ...}}]}.
+struct ChatAnswer {
+  std::string content;
+  std::string reasoning;
+};
+std::optional<ChatAnswer> read_chat_answer(std::string_view body);
+
+// The message of a failure the service reports as a JSON body, in the same
+// shapes as inside a stream; nothing when `body` is not such JSON.
+std::optional<std::string> read_service_failure(std::string_view body);
 
 }  // namespace vellumbird::ai

@@ -61,6 +61,50 @@ TEST(ReadStreamLine, LinesWithoutAPieceMeanNothing) {
   });
 }
 
+TEST(ReadStreamLine, ThinkingComesFromEitherReasoningMember) {
+  const struct {
+    std::string line;
+    Kind kind;
+    std::string content;
+    std::string reasoning;
+  } cases[] = {
+      {R"(data: {"choices":[{"delta":{"reasoning_content":"let me see"}}]})", Kind::reasoning, "", "let me see"},
+      {R"(data: {"choices":[{"delta":{"content":"","reasoning":"hmm"}}]})", Kind::content, "", "hmm"},
+      {R"(data: {"choices":[{"delta":{"content":null,"reasoning":"hmm","reasoning_content":"first"}}]})",
+       Kind::reasoning, "", "first"},
+      {R"(data: {"choices":[{"delta":{"content":"Hi","reasoning":null}}]})", Kind::content, "Hi", ""},
+      {R"(data: {"choices":[{"delta":{"reasoning":5}}]})", Kind::nothing, "", ""},
+      {R"(data: {"choices":[{"delta":{"reasoning_content":""}}]})", Kind::nothing, "", ""},
+  };
+  for (const auto& c : cases) {
+    const StreamLine got = read_stream_line(c.line);
+    EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.kind)) << c.line;
+    EXPECT_EQ(got.text, c.content) << c.line;
+    EXPECT_EQ(got.reasoning, c.reasoning) << c.line;
+  }
+}
+
+TEST(ReadStreamLine, WholeAnswersAndFailureBodies) {
+  const auto answer = read_chat_answer(
+      R"({"id":"x","object":"chat.completion","choices":[{"index":0,"message":{"role":"assistant","content":"Bonjour",)"
+      R"("reasoning_content":"simple"},"finish_reason":"stop"}]})");
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ(answer->content, "Bonjour");
+  EXPECT_EQ(answer->reasoning, "simple");
+  EXPECT_EQ(read_chat_answer(R"({"choices":[{"message":{"content":null,"reasoning":"only"}}]})")->reasoning, "only");
+  for (const char* other : {"", "[]", R"({"choices":[]})", R"({"choices":[{"delta":{"content":"x"}}]})",
+                            R"({"choices":[{"message":{"content":5}}]})", "<html>", R"({"error":"x"})"})
+    EXPECT_FALSE(read_chat_answer(other).has_value()) << other;
+
+  EXPECT_EQ(read_service_failure(R"({"error":{"message":"model not found","type":"invalid_request_error"}})"),
+            "model not found");
+  EXPECT_EQ(read_service_failure(R"({"error":"model 'x' not found, try pulling it first"})"),
+            "model 'x' not found, try pulling it first");
+  EXPECT_EQ(read_service_failure(R"({"object":"error","message":"too long","code":400})"), "too long");
+  for (const char* other : {"bad key", R"({"detail":"nope"})", "[1]", R"({"error":null})"})
+    EXPECT_FALSE(read_service_failure(other).has_value()) << other;
+}
+
 TEST(ReadStreamLine, RecognisesTheEndMarker) {
   check({{"data: [DONE]", Kind::done}, {"  data: [DONE]\r", Kind::done}, {"[DONE]", Kind::done}});
 }

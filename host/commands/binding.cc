@@ -33,6 +33,38 @@ Read<AiOptions> read_options(const json& v) {
   return o;
 }
 
+Read<std::map<std::string, bool>> read_bool_map(const json& v) {
+  if (!v.is_object()) return std::unexpected(invalid_type(v, "a map"));
+  std::map<std::string, bool> out;
+  for (const auto& [key, value] : v.items()) {
+    auto r = read_bool(value);
+    if (!r) return std::unexpected(r.error());
+    out.emplace(key, *r);
+  }
+  return out;
+}
+
+Read<AiThinking> read_thinking(const json& v) {
+  if (!v.is_object()) return std::unexpected(invalid_type(v, "struct AiThinking"));
+  AiThinking t;
+  for (const auto& [key, value] : v.items()) {
+    if (key == "chat_template_kwargs") {
+      auto r = read_optional(value, read_bool_map);
+      if (!r) return std::unexpected(r.error());
+      t.chat_template_kwargs = std::move(*r);
+    } else if (key == "reasoning_effort") {
+      auto r = read_optional(value, read_string);
+      if (!r) return std::unexpected(r.error());
+      t.reasoning_effort = std::move(*r);
+    } else if (key == "think") {
+      auto r = read_optional(value, read_bool);
+      if (!r) return std::unexpected(r.error());
+      t.think = *r;
+    }
+  }
+  return t;
+}
+
 // Fields are read in the order the object holds its keys (sorted), unknown
 // keys ignored; missing required fields are reported afterwards in the
 // record's declaration order.
@@ -62,6 +94,10 @@ Read<AiRequest> read_ai_request(const json& v) {
       auto r = read_bool(value);
       if (!r) return std::unexpected(r.error());
       stream = *r;
+    } else if (key == "thinking") {
+      auto r = read_optional(value, read_thinking);
+      if (!r) return std::unexpected(r.error());
+      request.thinking = std::move(*r);
     }
   }
   if (!model) return std::unexpected("missing field `model`");

@@ -128,6 +128,30 @@ TEST(Binding, AiRequestFieldsAndOptions) {
   ASSERT_TRUE(bare.has_value());
   EXPECT_FALSE(bare->payload.images.has_value());
   EXPECT_FALSE(bare->payload.options.has_value());
+  EXPECT_FALSE(bare->payload.thinking.has_value());
+}
+
+TEST(Binding, ThinkingFields) {
+  auto bound = binding::stream_ai_completion(json::parse(R"({"endpoint":"e","payload":{"model":"m","prompt":"p",
+      "stream":true,"thinking":{"reasoning_effort":"low","think":null,"chat_template_kwargs":{"enable_thinking":false},
+      "other":1}}})"));
+  ASSERT_TRUE(bound.has_value()) << bound.error();
+  ASSERT_TRUE(bound->payload.thinking.has_value());
+  EXPECT_EQ(bound->payload.thinking->reasoning_effort, "low");
+  EXPECT_FALSE(bound->payload.thinking->think.has_value());
+  EXPECT_EQ(bound->payload.thinking->chat_template_kwargs, (std::map<std::string, bool>{{"enable_thinking", false}}));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {R"({"think":"no"})", "invalid type: string \"no\", expected a boolean"},
+      {R"({"chat_template_kwargs":{"enable_thinking":1}})", "invalid type: integer `1`, expected a boolean"},
+      {R"([])", "invalid type: sequence, expected struct AiThinking"},
+  };
+  for (const auto& [thinking, reason] : refused) {
+    auto failed = binding::stream_ai_completion(
+        json{{"endpoint", "e"}, {"payload", {{"model", "m"}, {"prompt", "p"}, {"stream", true}, {"thinking", json::parse(thinking)}}}});
+    ASSERT_FALSE(failed.has_value()) << thinking;
+    EXPECT_NE(failed.error().find(reason), std::string::npos) << failed.error();
+  }
 }
 
 TEST(Binding, UnknownCommandIsNamedAndStopTakesNoArguments) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ struct AiOptions {
   std::optional<std::uint32_t> max_tokens;
 };
 
+// Request fields that turn a reasoning model's thinking down or off. The
+// front end picks the ones the configured service honours; each one present
+// is sent at the request body's top level under its own name.
+struct AiThinking {
+  std::optional<std::string> reasoning_effort;
+  std::optional<bool> think;
+  std::optional<std::map<std::string, bool>> chat_template_kwargs;
+};
+
 // The `payload` of `stream_ai_completion`.
 struct AiRequest {
   std::string model;
@@ -23,6 +33,7 @@ struct AiRequest {
   std::optional<std::vector<std::string>> images;
   bool stream = true;
   std::optional<AiOptions> options;
+  std::optional<AiThinking> thinking{};
 };
 
 struct StreamAiCompletionArgs {

@@ -38,7 +38,7 @@ const placeholder = "输入文本，或粘贴图片 (仅支持多模态模型)..
 beforeEach(() => {
   maximized = false;
   host = scriptHost({
-    get_ai_models: () => [],
+    get_ai_models: () => [{ id: "m1", object: "model" }],
     stop_ai_completion: () => null,
     stream_ai_completion: () => null,
     window_is_maximized: () => maximized,
@@ -69,6 +69,7 @@ describe("start and tabs", () => {
   it("keeps only the active view, so coming back starts afresh, and stops a running translation", async () => {
     systemScheme(false);
     render(<AppShell />);
+    await act(settle);
     fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value: "Hello" } });
     fireEvent.click(screen.getByTitle("Ctrl + Enter"));
     await act(settle);

@@ -2,7 +2,8 @@
 // translation with the status marks on the right. A card reads its own block
 // from the store, so a streamed piece redraws the card of that block alone.
 
-import { Check, RotateCcw } from "lucide-react";
+import { Check, RotateCcw, SkipForward } from "lucide-react";
+import { ThinkingView } from "../thinking/ThinkingView";
 import { memo } from "react";
 import { MarkdownView } from "../markdown/MarkdownView";
 import type { Block } from "./blocks";
@@ -23,18 +24,48 @@ function Source({ block, index }: { block: Block; index: number }) {
   );
 }
 
+/** A failed block's reason, with its retry and skip. */
+function Failure({ block, index }: { block: Block; index: number }) {
+  const running = useDocumentWorkspace(documentSelectors.running);
+  const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
+  const retranslate = useDocumentWorkspace((s) => s.retranslate);
+  const skip = useDocumentWorkspace((s) => s.skip);
+  const busy = running || retranslating;
+  return (
+    <div dir="ltr" data-block-error="" className="mt-2 flex flex-col gap-2 rounded-box bg-error/10 p-3 text-sm">
+      <p className="text-error">{`这一段没有译好：${block.error || "AI 服务报告了错误。"}`}</p>
+      <div className="flex gap-2">
+        <button type="button" className="btn btn-xs" disabled={busy} onClick={() => retranslate(index)}>
+          重试
+        </button>
+        <button type="button" className="btn btn-xs btn-ghost" disabled={busy} onClick={() => skip(index)}>
+          跳过
+        </button>
+      </div>
+    </div>
+  );
+}
+
 function Translation({ block }: { block: Block }) {
   const direction = useDocumentWorkspace(documentSelectors.targetDirection);
   const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
+  const thinking = <ThinkingView thinking={block.thinking ?? ""} active={block.inThinking === true} />;
   if (block.translation !== "") {
     return (
-      <MarkdownView
-        text={block.translation}
-        lang={targetLang}
-        dir={direction}
-        className="markdown-body leading-relaxed"
-      />
+      <>
+        {thinking}
+        <MarkdownView
+          text={block.translation}
+          lang={targetLang}
+          dir={direction}
+          className="markdown-body leading-relaxed"
+        />
+      </>
     );
+  }
+  if (block.thinking || block.inThinking) return thinking;
+  if (block.status === "skipped") {
+    return <p className="text-sm text-base-content/40">已跳过</p>;
   }
   if (block.status === "translating") {
     return (
@@ -59,6 +90,8 @@ function StatusMark({ status }: { status: Block["status"] }) {
           !
         </span>
       );
+    case "skipped":
+      return <SkipForward aria-label="已跳过" className="size-4 text-base-content/40" />;
     default:
       return null;
   }
@@ -97,6 +130,7 @@ export const BlockCard = memo(function BlockCard({ index }: { index: number }) {
       <div className="flex min-w-0 gap-2">
         <div className="min-w-0 flex-1">
           <Translation block={block} />
+          {block.status === "error" && <Failure block={block} index={index} />}
         </div>
         <div className="flex w-6 flex-col items-center gap-1 pt-1">
           <StatusMark status={block.status} />

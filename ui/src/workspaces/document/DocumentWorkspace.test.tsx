@@ -4,7 +4,7 @@
 
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { useModelStore } from "../../state";
+import { useModelStore, useSettingsStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { DocumentWorkspace } from "./DocumentWorkspace";
@@ -192,7 +192,109 @@ describe("the document workspace", () => {
     expect(options).toContain("m1");
     expect(options.some((label) => label?.startsWith("智能推荐 ("))).toBe(true);
     expect(screen.getByPlaceholderText("例如：这是一份医疗合同，请确保术语专业...")).toBeTruthy();
-    for (const heading of ["运行模型", "文档背景", "提示词模版", "术语库"])
+    for (const heading of ["运行模型 (Ollama)", "文档背景", "提示词模版", "术语库", "某段失败时"])
       expect(screen.getByText(heading)).toBeTruthy();
+  });
+
+  it("shows a failed block's reason in words, with retry and skip, and a resume passes over a skipped block", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("翻译"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_error", "error sending request for url (http://localhost:11434/v1/chat/completions)");
+      await settle();
+    });
+    const [first] = cards();
+    expect(first?.dataset.status).toBe("error");
+    expect(within(first!).getByText(/^这一段没有译好：/u).textContent).toContain("没有应答（连接不上）");
+    expect(cards()[1]?.dataset.status).toBe("pending");
+
+    fireEvent.click(within(first!).getByRole("button", { name: "跳过" }));
+    expect(cards()[0]?.dataset.status).toBe("skipped");
+    expect(within(cards()[0]!).queryByText(/没有译好/u)).toBeNull();
+
+    fireEvent.click(button("翻译"));
+    await flush();
+    expect(cards().map((card) => card.dataset.status)).toEqual(["skipped", "translating", "pending"]);
+  });
+
+  it("retries a failed block from its card", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("翻译"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_error", "API Error: model is loading");
+      await settle();
+    });
+    expect(within(cards()[0]!).getByText("这一段没有译好：API Error: model is loading")).toBeTruthy();
+    fireEvent.click(within(cards()[0]!).getByRole("button", { name: "重试" }));
+    await flush();
+    await act(async () => {
+      host.emit("ai_response", "第一段");
+      host.emit("ai_done");
+      await settle();
+    });
+    expect(cards()[0]?.dataset.status).toBe("done");
+    expect(host.callsOf("stream_ai_completion")).toHaveLength(2);
+  });
+
+  it("marks a failed block and goes on when the user chose so in the menu", async () => {
+    useSettingsStore.setState({ onBlockError: "stop" });
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("配置"));
+    fireEvent.change(screen.getByLabelText("某段失败时"), { target: { value: "continue" } });
+    expect(useSettingsStore.getState().onBlockError).toBe("continue");
+    fireEvent.click(button("翻译"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_error", "API Error: 500");
+      await settle();
+    });
+    expect(cards().map((card) => card.dataset.status)).toEqual(["error", "translating", "pending"]);
+    useSettingsStore.setState({ onBlockError: "stop" });
+  });
+
+  it("shows the block's thinking apart from its translation, on demand", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("翻译"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_response", "<think>Paragraph means 段落");
+      frames.step();
+      await settle();
+    });
+    const [first] = cards();
+    expect(within(first!).getByRole("status").textContent).toMatch(/^正在思考… \d+ 秒，已想了 18 字$/u);
+    expect(within(first!).queryByText("Paragraph means 段落")).toBeNull();
+    fireEvent.click(within(first!).getByRole("button", { name: "查看思考过程" }));
+    expect(within(first!).getByText("Paragraph means 段落")).toBeTruthy();
+    await act(async () => {
+      host.emit("ai_response", "</think>\n\n第一段");
+      host.emit("ai_done");
+      await settle();
+    });
+    expect(within(cards()[0]!).getByText("第一段")).toBeTruthy();
+    expect(within(cards()[0]!).getByRole("status").textContent).toBe("模型思考了 18 字");
+  });
+
+  it("with no model, disables the translate button, says why, and links to the model settings", async () => {
+    useModelStore.setState({
+      detectedModels: [],
+      currentModelId: null,
+      error: "无法连接 AI 服务: error sending request for url (http://localhost:11434/v1/models)",
+    });
+    show();
+    await drop("/docs/a.txt");
+    expect(button("翻译").disabled).toBe(true);
+    expect(button("翻译").title).toBe("无法翻译：http://localhost:11434 上的 AI 服务没有应答（连接不上）。");
+    expect(screen.getByRole("alert").textContent).toContain("请先启动本地的 AI 服务");
+    const { useShellStore } = await import("../../shell/store");
+    fireEvent.click(button("打开模型设置"));
+    expect(useShellStore.getState().activeTab).toBe("settings");
+    useModelStore.setState({ error: null });
   });
 });

@@ -12,6 +12,8 @@ import { documentSelectors } from "./selectors";
 import type { DocumentWorkspaceDeps } from "./actions";
 import { createDocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
+import { takeHandedText } from "./handoff";
+import { ServiceNotice } from "../ServiceNotice";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
@@ -66,11 +68,22 @@ function useDroppedFiles() {
   }, [store]);
 }
 
+/** A text handed over from the text workspace is loaded as the document. */
+function useHandedText() {
+  const store = useDocumentWorkspaceStore();
+  useEffect(() => {
+    const handed = takeHandedText();
+    if (handed !== null) void store.getState().loadText(handed.name, handed.text);
+  }, [store]);
+}
+
 function Body() {
   useDroppedFiles();
+  useHandedText();
   return (
     <>
       <TopBar />
+      <ServiceNotice />
       <ProgressBar />
       <BlockList />
       <Comparison />

@@ -5,6 +5,8 @@
 import { ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
 import { languageOptions } from "../../state/languages/languageOptions";
 import { LanguageSelect } from "../text/LanguageBar";
+import { useModelStore } from "../../state";
+import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
@@ -68,12 +70,16 @@ function TranslateButton() {
   const running = useDocumentWorkspace(documentSelectors.running);
   const canTranslate = useDocumentWorkspace(documentSelectors.canTranslate);
   const translate = useDocumentWorkspace((s) => s.translate);
+  const noModel = useModelStore((s) => s.currentModelId === null);
+  const problem = useServiceProblem();
   const Icon = running ? Square : Play;
+  const blocked = !running && noModel;
   return (
     <button
       type="button"
+      title={blocked && problem ? `无法翻译：${problem.what}` : undefined}
       className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
-      disabled={!canTranslate}
+      disabled={!canTranslate || blocked}
       onClick={() => void translate()}
     >
       <Icon aria-hidden="true" className="size-4" />

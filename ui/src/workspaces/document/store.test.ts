@@ -5,6 +5,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
 import { settle } from "../../testing/promises";
+import { forgetImplicitOpeners } from "../thinking/implicitOpeners";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
 import { createDocumentWorkspaceStore } from "./store";
@@ -67,6 +68,7 @@ async function answerBlock(text: string) {
 }
 
 beforeEach(() => {
+  forgetImplicitOpeners();
   host = scriptHost({
     stream_ai_completion: () => null,
     stop_ai_completion: () => null,
@@ -191,6 +193,44 @@ describe("loading a document", () => {
 });
 
 describe("a run", () => {
+  it.each<[string, ReadonlyArray<readonly [string, string]>]>([
+    [
+      "inline tags cut across pieces",
+      [
+        ["ai_response", "<th"],
+        ["ai_response", "ink>想一想</thi"],
+        ["ai_response", "nk>\n第一段。"],
+      ],
+    ],
+    [
+      "a lone closing tag",
+      [
+        ["ai_response", "想一想"],
+        ["ai_response", "</think>第一段。"],
+      ],
+    ],
+    [
+      "reasoning_content or reasoning",
+      [
+        ["ai_reasoning", "想一想"],
+        ["ai_response", "第一段。"],
+      ],
+    ],
+  ])("keeps the thinking (%s) out of the translation, the next block's context and the export", async (_, pieces) => {
+    host.answer({ dialog_save_file: () => "/out/a.md", write_text_file: () => null });
+    const store = await loaded(paragraphs(2));
+    void store.getState().translate();
+    await settle();
+    for (const [event, piece] of pieces) host.emit(event, piece);
+    host.emit("ai_done");
+    await settle();
+    expect(store.getState().blocks[0]).toMatchObject({ status: "done", translation: "第一段。", thinking: "想一想" });
+    expect(prompts()[1]).toBe(`[Previous Context]: ...第一段。\n\n${filled(2)}`);
+    await answerBlock("第二段。");
+    await store.getState().exportDocument();
+    expect(host.argsOf("write_text_file")).toEqual([{ path: "/out/a.md", contents: "第一段。\n\n第二段。" }]);
+  });
+
   it("translates the blocks one after another, each subscribed before its call, with the previous translation in front", async () => {
     const store = await loaded(paragraphs(3));
     void store.getState().translate();

@@ -5,7 +5,7 @@
 import type { ReactNode } from "react";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
 import { glossarySelectors } from "../../state/glossaries/selectors";
-import { modelSelectors } from "../../state/models/selectors";
+import { currentService, modelSelectors } from "../../state/models/selectors";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { resolveActiveTemplate } from "../../state/templates/resolveActiveTemplate";
 import { templateSelectors } from "../../state/templates/selectors";
@@ -117,10 +117,17 @@ export function TemperatureSlider() {
   );
 }
 
+/** The configured service's name: "Ollama", "llama.cpp", ... or its address's host and port. */
+export function useServiceName(): string {
+  const endpoint = useSettingsStore(settingsSelectors.endpoint);
+  return useModelStore((s) => currentService(s, endpoint).name);
+}
+
 export function ConfigPanel() {
+  const serviceName = useServiceName();
   return (
     <div className="absolute right-0 top-full z-20 mt-2 w-80 rounded-box border border-base-300 bg-base-100 p-4 shadow-xl">
-      <Section heading="运行模型 (Ollama)">
+      <Section heading={`运行模型 (${serviceName})`}>
         <ModelSelect />
       </Section>
       <Section heading="翻译提示词模版">

@@ -7,6 +7,7 @@ import { MarkdownView } from "../markdown/MarkdownView";
 import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
 import { textSelectors } from "./selectors";
+import { ThinkingView } from "../thinking/ThinkingView";
 
 function ActionButton(props: { tip: string; icon: LucideIcon; disabled?: boolean; onClick(): void }) {
   const Icon = props.icon;
@@ -41,12 +42,50 @@ function ActionBar() {
   );
 }
 
+function Thinking() {
+  const thinking = useTextWorkspace(textSelectors.thinking);
+  const inThinking = useTextWorkspace(textSelectors.inThinking);
+  const open = useTextWorkspace(textSelectors.thinkingOpen);
+  const toggle = useTextWorkspace((s) => s.toggleThinking);
+  return <ThinkingView thinking={thinking} active={inThinking} open={open} onToggle={toggle} />;
+}
+
+/** The warning before a text too long for the model's context goes out. */
+function LongInputWarning() {
+  const longInput = useTextWorkspace(textSelectors.longInput);
+  const translateInBlocks = useTextWorkspace((s) => s.translateInBlocks);
+  const translateAnyway = useTextWorkspace((s) => s.translateAnyway);
+  const dismiss = useTextWorkspace((s) => s.dismissLongInput);
+  if (longInput === null) return null;
+  return (
+    <div role="alert" data-notice="long-input" className="alert alert-warning alert-soft mb-3 flex-col items-start">
+      <p className="font-semibold">这段文字太长，模型一次可能处理不了。</p>
+      <p className="text-sm">
+        {`估计约 ${longInput.tokens} 个词元（含译文），超过了模型能处理的 ${longInput.contextTokens} 个。服务可能拒绝请求，或悄悄截掉一部分。建议分段翻译。`}
+      </p>
+      <div className="flex flex-wrap gap-2">
+        <button type="button" className="btn btn-sm btn-primary" onClick={translateInBlocks}>
+          分段翻译
+        </button>
+        <button type="button" className="btn btn-sm" onClick={translateAnyway}>
+          仍然整段发送
+        </button>
+        <button type="button" className="btn btn-sm btn-ghost" onClick={dismiss}>
+          取消
+        </button>
+      </div>
+    </div>
+  );
+}
+
 export function OutputPane() {
   const output = useTextWorkspace(textSelectors.output);
   const targetCode = useTextWorkspace(textSelectors.targetCode);
   return (
     <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
       <div className="min-h-0 flex-1 overflow-y-auto p-4">
+        <LongInputWarning />
+        <Thinking />
         {output === "" ? (
           <p className="select-none text-2xl text-base-content/25">等待翻译...</p>
         ) : (

@@ -11,6 +11,7 @@ import { textSelectors } from "./selectors";
 import type { TextWorkspaceDeps } from "./actions";
 import { createTextWorkspaceStore } from "./store";
 import { Toolbar } from "./Toolbar";
+import { ServiceNotice } from "../ServiceNotice";
 
 /** Every change of the input or the source restarts the detection timer. */
 function useSourceDetection() {
@@ -50,6 +51,7 @@ export function TextWorkspace(deps: TextWorkspaceDeps) {
     <TextWorkspaceContext.Provider value={store}>
       <div className="flex min-h-0 flex-1 flex-col">
         <Toolbar />
+        <ServiceNotice />
         <Panes />
         <Reader />
       </div>

@@ -9,6 +9,7 @@ import { useTextWorkspace } from "./context";
 import { currentModelName, modelLabel } from "./labels";
 import { LanguageBar } from "./LanguageBar";
 import { textSelectors } from "./selectors";
+import { useServiceProblem } from "../ServiceNotice";
 
 function ModelLabel() {
   const visible = useModelStore(modelSelectors.visibleModels);
@@ -24,13 +25,17 @@ function TranslateButton() {
   const translating = useTextWorkspace(textSelectors.translating);
   const canTranslate = useTextWorkspace(textSelectors.canTranslate);
   const translate = useTextWorkspace((s) => s.translate);
+  const noModel = useModelStore((s) => s.currentModelId === null);
+  const problem = useServiceProblem();
   const Icon = translating ? Square : Languages;
+  // Without a model nothing can be sent: the button says why instead.
+  const blocked = !translating && noModel;
   return (
     <button
       type="button"
-      title="Ctrl + Enter"
+      title={blocked && problem ? `无法翻译：${problem.what}` : "Ctrl + Enter"}
       className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
-      disabled={!canTranslate}
+      disabled={!canTranslate || blocked}
       onClick={translate}
     >
       <Icon aria-hidden="true" className="size-4" />

@@ -46,11 +46,13 @@ it("refreshes with a spinner and the button disabled, then lists every model wit
   });
   expect(refresh().disabled).toBe(false);
   expect(screen.getByText("已发现模型列表 (3)")).toBeTruthy();
-  expect((within(row("Llava:13B")).getByRole("checkbox") as HTMLInputElement).checked).toBe(true);
+  expect((within(row("Llava:13B")).getByRole("checkbox", { name: "Vision 模型" }) as HTMLInputElement).checked).toBe(
+    true,
+  );
 
   fireEvent.click(within(row("gemma3")).getByRole("button", { name: "可见" }));
   expect(within(row("gemma3")).getByRole("button", { name: "已隐藏" })).toBeTruthy();
-  fireEvent.click(within(row("Llava:13B")).getByRole("checkbox"));
+  fireEvent.click(within(row("Llava:13B")).getByRole("checkbox", { name: "Vision 模型" }));
   expect(useModelStore.getState().modelConfigs).toMatchObject({
     gemma3: { isHidden: true },
     "Llava:13B": { isVision: false },
@@ -64,11 +66,45 @@ it("refreshes with a spinner and the button disabled, then lists every model wit
   ).toEqual(["qwen3:8b", "Llava:13B"]);
 });
 
-it("shows the failure under the button and keeps the rows", async () => {
+it("shows the failure in words under the button, with the step to take, and keeps the rows", async () => {
   act(() => useModelStore.setState({ detectedModels: [{ id: "kept", object: "model" }] }));
-  host.answer({ get_ai_models: () => Promise.reject("无法连接 AI 服务: Connection refused") });
+  host.answer({
+    get_ai_models: () =>
+      Promise.reject("无法连接 AI 服务: error sending request for url (http://localhost:11434/v1/models)"),
+  });
   fireEvent.click(refresh());
   await act(settle);
-  expect(screen.getByText("⚠️ 无法连接 AI 服务: Connection refused")).toBeTruthy();
+  expect(screen.getByText("⚠️ http://localhost:11434 上的 AI 服务没有应答（连接不上）。")).toBeTruthy();
+  expect(screen.getByText(/^请先启动本地的 AI 服务/u)).toBeTruthy();
+  expect(document.body.textContent).not.toContain("error sending request");
   expect(row("kept")).not.toBeNull();
 });
+
+it("says which form of address the field takes", () => {
+  const endpoint = screen.getByLabelText("API Endpoint 地址");
+  const hint = document.getElementById(endpoint.getAttribute("aria-describedby") ?? "");
+  expect(hint?.textContent).toContain("末尾带不带 /v1 都可以");
+});
+
+it.each([
+  ["library", "http://localhost:11434", 'reasoning_effort: "none"'],
+  ["llamacpp", "http://127.0.0.1:8080", "enable_thinking"],
+  ["someone", "http://127.0.0.1:1234", "什么也不发送"],
+])(
+  "offers reduce thinking per model, on by default, saying what it does for a service owned by %s",
+  (owner, endpoint, effect) => {
+    act(() => {
+      useSettingsStore.setState({ ollamaEndpoint: endpoint });
+      useModelStore.setState({
+        detectedModels: [{ id: "qwen3:8b", object: "model", owned_by: owner }],
+        currentModelId: "qwen3:8b",
+      });
+    });
+    expect(document.querySelector("[data-thinking-effect]")?.textContent).toContain(effect);
+    const toggle = within(row("qwen3:8b")).getByRole("checkbox", { name: "减少思考" }) as HTMLInputElement;
+    expect(toggle.checked).toBe(true);
+    fireEvent.click(toggle);
+    expect(toggle.checked).toBe(false);
+    expect(useModelStore.getState().modelConfigs["qwen3:8b"]).toMatchObject({ keepThinking: true });
+  },
+);

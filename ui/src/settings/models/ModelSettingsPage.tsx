@@ -7,8 +7,44 @@ import { useModelStore, useSettingsStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../../state/settings/initialState";
 import { settingsSelectors } from "../../state/settings/selectors";
+import { reduceThinkingEffect } from "../../state/models/serviceKind";
+import { currentService } from "../../state/models/selectors";
+import { modelListProblem } from "../../workspaces/serviceProblem";
 
 export const ENDPOINT_PLACEHOLDER = `${DEFAULT_ENDPOINT} || https://api.openai.com/v1`;
+/** Which form of address the field takes: the program adds /v1/... itself. */
+export const ENDPOINT_FORM =
+  "填写服务的基础地址，例如 http://localhost:11434。末尾带不带 /v1 都可以，程序会自己补上接口路径。";
+
+/** A failed refresh: what happened and what to do, in words. */
+function RefreshError({ error, endpoint }: { error: string; endpoint: string }) {
+  const problem = modelListProblem(error, endpoint);
+  return (
+    <div className="mt-2 text-sm text-error">
+      <p>{`⚠️ ${problem.what}`}</p>
+      <p>{problem.step}</p>
+    </div>
+  );
+}
+
+/** "Reduce thinking" of one model, with what it does for the configured service. */
+function ThinkingSwitch({ id, effect }: { id: string; effect: string }) {
+  const keepThinking = useModelStore(
+    (s) => (Object.hasOwn(s.modelConfigs, id) ? s.modelConfigs[id] : undefined)?.keepThinking === true,
+  );
+  const toggleThinking = useModelStore((s) => s.toggleThinking);
+  return (
+    <label className="flex cursor-pointer items-center gap-2 text-sm" title={effect}>
+      <input
+        type="checkbox"
+        className="toggle toggle-sm toggle-primary"
+        checked={!keepThinking}
+        onChange={() => toggleThinking(id)}
+      />
+      减少思考
+    </label>
+  );
+}
 export const API_KEY_PLACEHOLDER = `${DEFAULT_API_KEY} || sk-proj-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx`;
 
 function ServiceFields() {
@@ -30,9 +66,13 @@ function ServiceFields() {
             className="input w-full font-mono"
             value={endpoint}
             placeholder={ENDPOINT_PLACEHOLDER}
+            aria-describedby="endpoint-form"
             onChange={(e) => setEndpoint(e.target.value)}
           />
         </label>
+        <p id="endpoint-form" className="-mt-3 text-xs text-base-content/60">
+          {ENDPOINT_FORM}
+        </p>
         <label className="flex flex-col gap-1">
           <span className="text-sm font-semibold">API Key (可选)</span>
           <input
@@ -53,7 +93,7 @@ function ServiceFields() {
             )}
             刷新模型列表
           </button>
-          {error !== null && <p className="mt-2 text-sm text-error">{`⚠️ ${error}`}</p>}
+          {error !== null && <RefreshError error={error} endpoint={endpoint} />}
         </div>
       </div>
     </div>
@@ -62,6 +102,9 @@ function ServiceFields() {
 
 function ModelRows() {
   const models = useModelStore(modelSelectors.managedModels);
+  const endpoint = useSettingsStore(settingsSelectors.endpoint);
+  const kind = useModelStore((s) => currentService(s, endpoint).kind);
+  const effect = reduceThinkingEffect(kind, endpoint);
   const toggleVision = useModelStore((s) => s.toggleVision);
   const toggleVisibility = useModelStore((s) => s.toggleVisibility);
 
@@ -74,41 +117,45 @@ function ModelRows() {
     );
   }
   return (
-    <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
-      {models.map((model) => {
-        const hidden = model.config.isHidden === true;
-        return (
-          <li
-            key={model.id}
-            data-model={model.id}
-            className="flex items-center gap-4 rounded-box border border-base-300 bg-base-100 px-4 py-3"
-          >
-            <span className="min-w-0 flex-1 truncate font-mono font-bold">{model.name}</span>
-            <label className="flex cursor-pointer items-center gap-2 text-sm">
-              <input
-                type="checkbox"
-                className="toggle toggle-sm toggle-primary"
-                checked={model.config.isVision === true}
-                onChange={() => toggleVision(model.id)}
-              />
-              Vision 模型
-            </label>
-            <button
-              type="button"
-              className={`btn btn-sm btn-ghost gap-1 ${hidden ? "opacity-50" : "text-success"}`}
-              onClick={() => toggleVisibility(model.id)}
+    <>
+      <p data-thinking-effect="" className="text-sm text-base-content/60">{`“减少思考”（默认开启）：${effect}`}</p>
+      <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
+        {models.map((model) => {
+          const hidden = model.config.isHidden === true;
+          return (
+            <li
+              key={model.id}
+              data-model={model.id}
+              className="flex items-center gap-4 rounded-box border border-base-300 bg-base-100 px-4 py-3"
             >
-              {hidden ? (
-                <EyeOff aria-hidden="true" className="size-4" />
-              ) : (
-                <Eye aria-hidden="true" className="size-4" />
-              )}
-              {hidden ? "已隐藏" : "可见"}
-            </button>
-          </li>
-        );
-      })}
-    </ul>
+              <span className="min-w-0 flex-1 truncate font-mono font-bold">{model.name}</span>
+              <label className="flex cursor-pointer items-center gap-2 text-sm">
+                <input
+                  type="checkbox"
+                  className="toggle toggle-sm toggle-primary"
+                  checked={model.config.isVision === true}
+                  onChange={() => toggleVision(model.id)}
+                />
+                Vision 模型
+              </label>
+              <ThinkingSwitch id={model.id} effect={effect} />
+              <button
+                type="button"
+                className={`btn btn-sm btn-ghost gap-1 ${hidden ? "opacity-50" : "text-success"}`}
+                onClick={() => toggleVisibility(model.id)}
+              >
+                {hidden ? (
+                  <EyeOff aria-hidden="true" className="size-4" />
+                ) : (
+                  <Eye aria-hidden="true" className="size-4" />
+                )}
+                {hidden ? "已隐藏" : "可见"}
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+    </>
   );
 }
 

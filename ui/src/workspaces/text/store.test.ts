@@ -62,6 +62,24 @@ describe("starting a translation", () => {
     ]);
   });
 
+  it.each<[string, string, string | null, boolean, unknown]>([
+    ["Ollama", "http://localhost:11434", "library", false, { reasoning_effort: "none" }],
+    ["llama.cpp", "http://127.0.0.1:8080", "llamacpp", false, { chat_template_kwargs: { enable_thinking: false } }],
+    ["vLLM", "http://127.0.0.1:8000/v1", "vllm", false, { chat_template_kwargs: { enable_thinking: false } }],
+    ["an unknown service", "http://127.0.0.1:1234", "someone", false, undefined],
+    ["Ollama, with reduce thinking off", "http://localhost:11434", "library", true, undefined],
+  ])("asks %s to think less with only the fields it accepts", async (_, endpoint, owner, keep, thinking) => {
+    useSettingsStore.setState({ ollamaEndpoint: endpoint });
+    useModelStore.setState({
+      detectedModels: [{ id: "qwen3:8b", object: "model", owned_by: owner }],
+      currentModelId: "qwen3:8b",
+      modelConfigs: keep ? { "qwen3:8b": { keepThinking: true } } : {},
+    });
+    await started(workspace("Hello"));
+    const [args] = host.argsOf("stream_ai_completion");
+    expect((args?.payload as { thinking?: unknown }).thinking).toEqual(thinking);
+  });
+
   it("puts the active glossary in front of the prompt", async () => {
     useGlossaryStore.setState({
       glossaries: [{ id: "g", name: "IT", terms: [{ src: "bug", tgt: "缺陷" }] }],

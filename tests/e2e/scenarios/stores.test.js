@@ -106,7 +106,8 @@ test("a change in each store survives a restart and is in force; the key lives i
     // The workspace's configuration panel: model, template, glossary, temperature.
     await openTab(first, "文本翻译");
     await (await first.findElement(By.xpath("//button[@aria-label='配置']"))).click();
-    await choose(first, "运行模型 (Ollama)", "second-model");
+    // The service tells no owner, so the label names its address.
+    await choose(first, `运行模型 (${new URL(ai.url).host})`, "second-model");
     await choose(first, "翻译提示词模版", "E2E 模版");
     await choose(first, "专业术语库", "E2E 术语 (2 词)");
     const slider = await first.findElement(By.css("input[type='range']"));

@@ -51,8 +51,7 @@ class BridgeTest : public ::testing::Test {
   }
   void drain() {
     runner_.wait_idle();
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    testing::run_pending();
   }
 
   std::size_t answers() const {

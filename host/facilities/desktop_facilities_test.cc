@@ -9,13 +9,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host/facilities/file_access.h"
 #include "host/facilities/os_names.h"
-#include "host/facilities/testing/loopback_http_server.h"
+#include "host/testing/files.h"
 #include "host/testing/main_loop.h"
+#include "tests/server/scripted_ai_server.h"
 
 namespace vellumbird {
 namespace {
@@ -100,24 +100,9 @@ class MemoryStore final : public SecretStore {
   }
 };
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class DesktopFacilitiesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vellumbird-desktop-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    services_.close();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { services_.close(); }
 
   // Calls a facility from a worker, as the command service does.
   Answer call(const std::string& name, const json& args = json::object()) {
@@ -153,18 +138,18 @@ class DesktopFacilitiesTest : public ::testing::Test {
     return dir_ + "/" + name;
   }
 
-  std::string dir_;
+  const testing::TempFolder folder_{"vellumbird-desktop"};
+  const std::string dir_ = folder_.path();
   FakeWindow window_;
   bool window_open_ = true;
   FakeDialogs dialogs_;
   FakeOpener opener_;
   MemoryStore secrets_;
   std::vector<std::pair<int, bool>> exits_;  // code, on the main thread
-  testing::LoopbackHttpServer server_{[](const std::string& line) {
-    if (line.starts_with("GET /Vellumbird/Desktop/version.json"))
-      return testing::ScriptedReply{"HTTP/1.1 200 OK\r\nContent-Length: 19", R"({"version":"1.0.3"})"};
-    return testing::ScriptedReply{"HTTP/1.1 404 Not Found\r\nContent-Length: 0", ""};
-  }};
+  test_server::ScriptedAiServer server_{test_server::Scenario{{
+      {"/Vellumbird/Desktop/version.json", {test_server::Reply::body(200, R"({"version":"1.0.3"})")}},
+      {"/Vellumbird/Desktop/nothing", {test_server::Reply::body(404, "")}},
+  }}};
   DesktopServices services_{
       DesktopPlatform{
           .window = [this]() -> MainWindow* { return window_open_ ? &window_ : nullptr; },
@@ -173,7 +158,7 @@ class DesktopFacilitiesTest : public ::testing::Test {
           .secrets = secrets_,
           .exit = [this](int code) { exits_.emplace_back(code, on_main_thread()); },
       },
-      DesktopSettings{.version = "1.0.2", .release_base = server_.origin() + "/Vellumbird/Desktop/", .http_limits = {}}};
+      DesktopSettings{.version = "1.0.2", .release_base = server_.url() + "/Vellumbird/Desktop/", .http_limits = {}}};
   Facilities facilities_ = make_desktop_facilities(services_);
 };
 
@@ -292,11 +277,11 @@ TEST_F(DesktopFacilitiesTest, TheSavedPathIsWrittenOncePerDialogAnswer) {
   EXPECT_EQ(dialogs_.shown.back().kind, DialogKind::save);
 
   ASSERT_TRUE(call("write_text_file", {{"path", target}, {"contents", "# 标题\n\n译文"}}));
-  EXPECT_EQ(slurp(target), "# 标题\n\n译文");
+  EXPECT_EQ(testing::read_file(target), "# 标题\n\n译文");
   auto again = call("write_text_file", {{"path", target}, {"contents", "again"}});
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "path was not returned by the save dialog: " + target);
-  EXPECT_EQ(slurp(target), "# 标题\n\n译文");
+  EXPECT_EQ(testing::read_file(target), "# 标题\n\n译文");
   // A save dialog's path is not readable either.
   EXPECT_FALSE(call("read_file_bytes", {{"path", target}}));
 }
@@ -356,14 +341,14 @@ TEST_F(DesktopFacilitiesTest, OpensOnlyCheckedAddresses) {
 }
 
 TEST_F(DesktopFacilitiesTest, FetchesOnlyUnderTheReleaseBase) {
-  auto manifest = call("http_get", {{"url", server_.origin() + "/Vellumbird/Desktop/version.json?t=1"}});
+  auto manifest = call("http_get", {{"url", server_.url() + "/Vellumbird/Desktop/version.json?t=1"}});
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(*manifest, json({{"status", 200}, {"body", R"({"version":"1.0.3"})"}}));
-  auto missing = call("http_get", {{"url", server_.origin() + "/Vellumbird/Desktop/nothing"}});
+  auto missing = call("http_get", {{"url", server_.url() + "/Vellumbird/Desktop/nothing"}});
   EXPECT_EQ(*missing, json({{"status", 404}, {"body", ""}}));
-  auto outside = call("http_get", {{"url", server_.origin() + "/Vellumbird/secret"}});
+  auto outside = call("http_get", {{"url", server_.url() + "/Vellumbird/secret"}});
   ASSERT_FALSE(outside);
-  EXPECT_EQ(outside.error(), "address outside the release server: \"" + server_.origin() + "/Vellumbird/secret\"");
+  EXPECT_EQ(outside.error(), "address outside the release server: \"" + server_.url() + "/Vellumbird/secret\"");
   EXPECT_EQ(server_.requests().size(), 2u);
 }
 
@@ -375,7 +360,7 @@ TEST_F(DesktopFacilitiesTest, ExitEndsThroughTheMainThread) {
 
 TEST_F(DesktopFacilitiesTest, NamesTheVersionAndTheSystem) {
   EXPECT_EQ(*call("app_version"), json("1.0.2"));
-  EXPECT_EQ(*call("release_base"), json(server_.origin() + "/Vellumbird/Desktop/"));
+  EXPECT_EQ(*call("release_base"), json(server_.url() + "/Vellumbird/Desktop/"));
   struct utsname names{};
   ASSERT_EQ(::uname(&names), 0);
   EXPECT_EQ(*call("os_info"), json({{"os", "linux"}, {"arch", arch_name(names.machine)}}));

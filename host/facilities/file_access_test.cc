@@ -10,38 +10,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "host/common/atomic_file.h"
 #include "host/common/unique_fd.h"
+#include "host/testing/files.h"
 
 namespace vellumbird {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_file;
 
 class FileAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vellumbird-files-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string file(const std::string& name, std::string_view contents = "hello") const {
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << contents;
     return path;
   }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::string dir_;
+  const testing::TempFolder folder_{"vellumbird-files"};
+  const std::string dir_ = folder_.path();
   FileGrants grants_;
 };
 
@@ -71,7 +59,7 @@ TEST_F(FileAccessTest, ReadsOnlyWhatWasChosen) {
   auto write = write_chosen_file(grants_, chosen, "x");
   ASSERT_FALSE(write);
   EXPECT_EQ(write.error(), "path was not returned by the save dialog: " + chosen);
-  EXPECT_EQ(slurp(chosen), std::string("a\0b\xff", 4));
+  EXPECT_EQ(read_file(chosen), std::string("a\0b\xff", 4));
 }
 
 TEST_F(FileAccessTest, ComparesRealPathsNotSpellings) {
@@ -235,12 +223,12 @@ TEST_F(FileAccessTest, WritesOncePerSaveDialogAnswer) {
   const std::string target = dir_ + "/Translated_report.md";
   ASSERT_TRUE(grant_chosen_write(grants_, target));  // a new file: resolved through its folder
   ASSERT_TRUE(write_chosen_file(grants_, target, "# 译文\n"));
-  EXPECT_EQ(slurp(target), "# 译文\n");
+  EXPECT_EQ(read_file(target), "# 译文\n");
 
   auto again = write_chosen_file(grants_, target, "overwritten");
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "path was not returned by the save dialog: " + target);
-  EXPECT_EQ(slurp(target), "# 译文\n");
+  EXPECT_EQ(read_file(target), "# 译文\n");
 
   // Two answers of the dialog, two writes; a write grant is no read grant.
   ASSERT_TRUE(grant_chosen_write(grants_, target));
@@ -248,7 +236,7 @@ TEST_F(FileAccessTest, WritesOncePerSaveDialogAnswer) {
   EXPECT_TRUE(write_chosen_file(grants_, target, "one"));
   EXPECT_TRUE(write_chosen_file(grants_, dir_ + "/./Translated_report.md", "two"));
   EXPECT_FALSE(write_chosen_file(grants_, target, "three"));
-  EXPECT_EQ(slurp(target), "two");
+  EXPECT_EQ(read_file(target), "two");
   EXPECT_FALSE(read_chosen_file(grants_, target));
 
   for (const std::string& path : {std::string("/etc/passwd"), dir_ + "/other.md", std::string("/tmp/../etc/x")}) {
@@ -292,14 +280,14 @@ TEST_F(FileAccessTest, WritingThroughAChosenLinkReplacesTheFileItLeadsTo) {
   ASSERT_TRUE(grant_chosen_write(grants_, link));
   ASSERT_TRUE(write_chosen_file(grants_, link, "new"));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(slurp(real), "new");
+  EXPECT_EQ(read_file(real), "new");
 }
 
 TEST_F(FileAccessTest, AtomicWriteLeavesNoTemporaryFileAndKeepsTheMode) {
   const std::string path = file("kept.md", "old");
   ::chmod(path.c_str(), 0640);
   ASSERT_TRUE(write_file_atomically(path, "new contents"));
-  EXPECT_EQ(slurp(path), "new contents");
+  EXPECT_EQ(read_file(path), "new contents");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
 
   ASSERT_TRUE(write_file_atomically(dir_ + "/private", "key", AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true}));
@@ -326,7 +314,7 @@ TEST_F(FileAccessTest, FailedAtomicWriteLeavesTheTargetAndNoLeftovers) {
     auto failed = write_file_atomically(locked, "new");
     ASSERT_FALSE(failed);
     EXPECT_TRUE(failed.error().starts_with("cannot create a file in " + dir_ + "/ro: Permission denied"));
-    EXPECT_EQ(slurp(locked), "original");
+    EXPECT_EQ(read_file(locked), "original");
   }
   ::chmod((dir_ + "/ro").c_str(), 0700);
   // Renaming over a folder fails after the temporary file was written: it is removed.
@@ -337,7 +325,7 @@ TEST_F(FileAccessTest, FailedAtomicWriteLeavesTheTargetAndNoLeftovers) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++entries;
   EXPECT_EQ(entries, 3u);  // target.md, ro, a-folder
-  EXPECT_EQ(slurp(path), "original");
+  EXPECT_EQ(read_file(path), "original");
 }
 
 }  // namespace

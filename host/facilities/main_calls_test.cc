@@ -14,6 +14,9 @@ namespace vellumbird {
 namespace {
 
 using testing::on_worker;
+using testing::run_for;
+using testing::run_pending;
+using testing::spin_until;
 
 // Waits until a worker has posted work to the main loop (without running it).
 void wait_for_posted() {
@@ -21,11 +24,6 @@ void wait_for_posted() {
   while (!g_main_context_pending(nullptr) && g_get_monotonic_time() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(g_main_context_pending(nullptr));
-}
-
-void drain() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
 }
 
 TEST(MainCalls, RunsWorkOnTheMainThreadAndHandsBackItsResult) {
@@ -53,8 +51,7 @@ TEST(MainCalls, AwaitsACompletionThatComesLater) {
     return calls.await<std::string>([&](std::function<void(std::string)> done) { later = std::move(done); });
   });
   // The start ran on the main thread; the answer is still open.
-  const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-  while (!later && g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  spin_until([&] { return static_cast<bool>(later); });
   ASSERT_TRUE(later);
   EXPECT_EQ(answer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   later("chosen");
@@ -74,7 +71,7 @@ TEST(MainCalls, CloseEndsWaitsAndSkipsWorkNotYetRun) {
   auto answer = waiting.get();
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), kMainClosedText);
-  drain();  // the loop comes back: the queued work does nothing
+  run_pending();  // the loop comes back: the queued work does nothing
   EXPECT_FALSE(ran);
 
   auto after = std::async(std::launch::async, [&] { return calls.run([] { return 1; }); }).get();
@@ -87,8 +84,7 @@ TEST(MainCalls, CloseEndsAnAwaitWhoseCompletionNeverComes) {
   auto answer = std::async(std::launch::async, [&] {
     return calls.await<int>([](std::function<void(int)>) {});  // a dialog nobody answers
   });
-  const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC / 5;
-  while (g_get_monotonic_time() < deadline) g_main_context_iteration(nullptr, FALSE);
+  run_for(std::chrono::milliseconds(200));
   calls.close();
   EXPECT_FALSE(answer.get());
 }
@@ -100,7 +96,7 @@ TEST(MainCalls, WorkQueuedWhenTheCallsAreGoneDoesNothing) {
   wait_for_posted();
   calls.reset();  // closes
   EXPECT_FALSE(answer.get());
-  drain();
+  run_pending();
   EXPECT_FALSE(ran);
 }
 
@@ -108,7 +104,7 @@ TEST(MainCalls, RefusesToWaitOnTheMainThreadItself) {
   MainCalls calls;
   std::optional<std::expected<int, std::string>> answer;
   post_to_main([&] { answer = calls.run([] { return 1; }); });
-  drain();
+  run_pending();
   ASSERT_TRUE(answer);
   ASSERT_FALSE(*answer);
   EXPECT_EQ(answer->error(), "cannot wait for the main thread on the main thread");

@@ -7,41 +7,38 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/facilities/testing/loopback_http_server.h"
+#include "host/testing/files.h"
+#include "tests/server/scripted_ai_server.h"
 
 namespace vellumbird {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::LoopbackHttpServer;
-using testing::ScriptedReply;
+using test_server::Framing;
+using test_server::Reply;
+using test_server::ScriptedAiServer;
+using test_server::Write;
 
-std::string with_length(std::string head, const std::string& body) {
-  return head + "\r\nContent-Length: " + std::to_string(body.size());
-}
+Reply plain(int status, std::string body) { return Reply::body(status, std::move(body), "text/plain"); }
 
-ScriptedReply release_server(const std::string& line) {
-  if (line.starts_with("GET /Vellumbird/Desktop/version.json")) {
-    const std::string body = R"({"version":"1.0.10","notes":"修复","platforms":{"linux-x86_64":{"filename":"v.deb"}}})";
-    return {with_length("HTTP/1.1 200 OK\r\nContent-Type: application/json", body), body};
-  }
-  if (line.starts_with("GET /Vellumbird/Desktop/moved.json"))
-    return {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.2:1/elsewhere\r\nContent-Length: 0", ""};
-  if (line.starts_with("GET /Vellumbird/Desktop/huge.json")) {
-    const std::string body(std::size_t{1} << 20 | 1, 'x');
-    return {with_length("HTTP/1.1 200 OK", body), body};
-  }
-  if (line.starts_with("GET /Vellumbird/Desktop/huge-unsized.json"))
-    return {"HTTP/1.1 200 OK", std::string((std::size_t{1} << 20) + 10, 'y')};
-  if (line.starts_with("GET /Vellumbird/Desktop/exact.json")) {
-    const std::string body(std::size_t{1} << 20, 'z');
-    return {with_length("HTTP/1.1 200 OK", body), body};
-  }
-  if (line.starts_with("GET /Vellumbird/Desktop/slow.json"))
-    return {"HTTP/1.1 200 OK\r\nContent-Length: 2", "{}", 3s};
-  if (line.starts_with("GET /Vellumbird/Desktop/bytes.json"))
-    return {"HTTP/1.1 200 OK\r\nContent-Length: 4", "a\xff\xfe" "b"};
-  return {"HTTP/1.1 404 Not Found\r\nContent-Length: 9", "not found"};
+// Paths under the release base; any other path answers 404.
+test_server::Scenario release_server() {
+  test_server::Scenario s;
+  const std::string base = "/Vellumbird/Desktop/";
+  s.routes[base + "version.json"] = {
+      Reply::body(200, R"({"version":"1.0.10","notes":"修复","platforms":{"linux-x86_64":{"filename":"v.deb"}}})")};
+  s.routes[base + "nothing.json"] = {plain(404, "not found")};
+  s.routes[base + "moved.json"] = {plain(302, "").header("Location", "http://127.0.0.2:1/elsewhere")};
+  s.routes[base + "huge.json"] = {plain(200, std::string(std::size_t{1} << 20 | 1, 'x'))};
+  Reply unsized = plain(200, std::string((std::size_t{1} << 20) + 10, 'y'));
+  unsized.headers.clear();
+  s.routes[base + "huge-unsized.json"] = {unsized.framed(Framing::until_close)};
+  s.routes[base + "exact.json"] = {plain(200, std::string(std::size_t{1} << 20, 'z'))};
+  Reply slow = plain(200, "");
+  slow.writes = {Write{.bytes = "{}", .delay = 3s}};
+  s.routes[base + "slow.json"] = {slow};
+  s.routes[base + "bytes.json"] = {plain(200, "a\xff\xfe" "b")};
+  return s;
 }
 
 class ReleaseClientTest : public ::testing::Test {
@@ -51,8 +48,8 @@ class ReleaseClientTest : public ::testing::Test {
     EXPECT_TRUE(scope) << scope.error();
     return ReleaseClient(std::move(*scope), limits);
   }
-  LoopbackHttpServer server_{release_server};
-  std::string base_ = server_.origin() + "/Vellumbird/Desktop/";
+  ScriptedAiServer server_{release_server()};
+  std::string base_ = server_.url() + "/Vellumbird/Desktop/";
 };
 
 TEST_F(ReleaseClientTest, FetchesTheManifestWithAGet) {
@@ -60,7 +57,10 @@ TEST_F(ReleaseClientTest, FetchesTheManifestWithAGet) {
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, R"({"version":"1.0.10","notes":"修复","platforms":{"linux-x86_64":{"filename":"v.deb"}}})");
-  EXPECT_EQ(server_.requests(), std::vector<std::string>{"GET /Vellumbird/Desktop/version.json?t=1700000000000 HTTP/1.1"});
+  const auto requests = server_.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method + " " + requests[0].target + " " + requests[0].version,
+            "GET /Vellumbird/Desktop/version.json?t=1700000000000 HTTP/1.1");
 }
 
 TEST_F(ReleaseClientTest, HandsBackErrorStatusesAndRedirectsWithoutFollowing) {
@@ -104,8 +104,8 @@ TEST_F(ReleaseClientTest, ReplacesMalformedUtf8InTheBody) {
 TEST_F(ReleaseClientTest, RefusesAddressesOutsideTheBaseWithoutARequest) {
   const std::string other_port = "http://127.0.0.1:" + std::to_string(server_.port() + 1) + "/Vellumbird/Desktop/x";
   for (const std::string& address :
-       {server_.origin() + "/Vellumbird/other.json", server_.origin() + "/Vellumbird/Desktop/../secret",
-        server_.origin() + "/Vellumbird/Desktop/..%2fsecret", other_port,
+       {server_.url() + "/Vellumbird/other.json", server_.url() + "/Vellumbird/Desktop/../secret",
+        server_.url() + "/Vellumbird/Desktop/..%2fsecret", other_port,
         "http://localhost:" + std::to_string(server_.port()) + "/Vellumbird/Desktop/version.json"}) {
     auto answer = client().get(address);
     ASSERT_FALSE(answer) << address;
@@ -133,16 +133,15 @@ TEST(ReleaseBase, OnlyARunDrivenByWebDriverTakesTheOverride) {
 // s_server): the request must fail on the certificate, never be answered.
 TEST(ReleaseBase, TlsCertificatesAreVerified) {
   if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
-  char pattern[] = "/tmp/vellumbird-tls-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const testing::TempFolder folder("vellumbird-tls");
+  const std::string& dir = folder.path();
   const std::string made = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -days 1 -keyout " +
                            dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
   ASSERT_EQ(std::system(made.c_str()), 0);
   // A free port: bind, read it, release it for s_server.
   int port = 0;
   {
-    LoopbackHttpServer probe([](const std::string&) { return ScriptedReply{}; });
+    ScriptedAiServer probe;
     port = probe.port();
   }
   const std::string serve = "cd " + dir + " && (openssl s_server -quiet -accept 127.0.0.1:" + std::to_string(port) +
@@ -158,7 +157,7 @@ TEST(ReleaseBase, TlsCertificatesAreVerified) {
     if (answer || answer.error().find("Couldn't connect") == std::string::npos) break;
     std::this_thread::sleep_for(100ms);
   }
-  std::system(("kill $(cat " + dir + "/pid); rm -rf " + dir).c_str());
+  std::system(("kill $(cat " + dir + "/pid)").c_str());
   ASSERT_FALSE(answer) << "status " << answer->status;
   EXPECT_NE(answer.error().find("certificate"), std::string::npos) << answer.error();
 }

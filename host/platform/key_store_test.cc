@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "host/platform/key_file_store.h"
 #include "host/platform/secret_store_choice.h"
 #include "host/platform/secret_store.h"
+#include "host/testing/files.h"
 
 namespace vellumbird {
 namespace {
@@ -21,25 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kKey = "sk-test-4f9a1c7e";
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/vellumbird-key-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
+using testing::TempFolder;
 
 TEST(KeyFileFolder, FollowsTheXdgRules) {
   EXPECT_EQ(key_file_folder("/cfg", "/home/u"), "/cfg/vellumbird");
@@ -59,7 +42,7 @@ TEST(KeyFileStore, KeepsTheKeyInAPrivateFile) {
   EXPECT_EQ(*none, std::nullopt);
 
   ASSERT_TRUE(store.write_key(std::string(kKey)));
-  EXPECT_EQ(slurp(folder + "/api-key"), kKey);
+  EXPECT_EQ(read_file(folder + "/api-key"), kKey);
   EXPECT_EQ(fs::status(folder + "/api-key").permissions(), fs::perms(0600));
   EXPECT_EQ(fs::status(folder).permissions(), fs::perms(0700));
   EXPECT_EQ(fs::status(config.path() + "/nested").permissions(), fs::perms(0700));
@@ -168,7 +151,7 @@ TEST(SecretStoreChoice, UsesTheServiceWhereItAnswersAndLeavesNoFile) {
 TEST(SecretStoreChoice, FallsBackToTheFileWithOneWarning) {
   Choice c(false);
   ASSERT_TRUE(c.store->write_key(std::string(kKey)));
-  EXPECT_EQ(slurp(c.file()), kKey);
+  EXPECT_EQ(read_file(c.file()), kKey);
   EXPECT_EQ(c.service->writes, 0);
   EXPECT_EQ(*c.store->read_key(), kKey);
   ASSERT_TRUE(c.store->write_key(std::string("other")));
@@ -204,7 +187,7 @@ TEST(PlatformSecretStore, FallsBackToTheConfigFolderWithoutASecretService) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(*read, kKey);
   const std::string file = config.path() + "/vellumbird/api-key";
-  EXPECT_EQ(slurp(file), std::string(kKey) + "2");
+  EXPECT_EQ(read_file(file), std::string(kKey) + "2");
   EXPECT_EQ(fs::status(file).permissions(), fs::perms(0600));
   EXPECT_EQ(log, "secret store: no Secret Service answers; the API key is kept in " + file +
                      ", readable by this user alone\n");

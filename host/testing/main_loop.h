@@ -37,6 +37,18 @@ bool spin_until(Pred done, std::chrono::milliseconds limit = std::chrono::second
   return done();
 }
 
+// Runs the default main context for `span`, blocking between events: for a
+// test that shows something does not happen.
+inline void run_for(std::chrono::milliseconds span) {
+  spin_until([] { return false; }, span);
+}
+
+// Runs what the default main context has ready now, without waiting.
+inline void run_pending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
 // Runs `work` on a worker while this thread runs the main loop, until the
 // worker is done or `limit` passes; answers the worker's result.
 template <class F>

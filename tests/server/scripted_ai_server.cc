@@ -190,6 +190,7 @@ std::optional<RecordedRequest> read_request(Peer& peer, Wait& why) {
   request.method = request_line.substr(0, sp1);
   request.target = sp1 == sp2 ? request_line.substr(sp1 + 1) : request_line.substr(sp1 + 1, sp2 - sp1 - 1);
   request.path = request.target.substr(0, request.target.find('?'));
+  if (sp1 != sp2) request.version = request_line.substr(sp2 + 1);
   while (line_end != std::string::npos && line_end < head.size()) {
     const std::size_t start = line_end + 2;
     line_end = head.find("\r\n", start);

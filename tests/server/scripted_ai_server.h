@@ -99,6 +99,7 @@ struct RecordedRequest {
   std::string method{};
   std::string target{};  // as sent, with any query
   std::string path{};
+  std::string version{};  // "HTTP/1.1"
   Headers headers{};
   std::string body{};
   Clock::time_point received{};

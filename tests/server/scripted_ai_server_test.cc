@@ -127,6 +127,7 @@ TEST(ScriptedAiServer, SendsEachWriteAsOneChunkAndGivesRepliesInTurn) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].target, "/v1/chat/completions?x=1");
   EXPECT_EQ(requests[0].path, "/v1/chat/completions");
+  EXPECT_EQ(requests[0].version, "HTTP/1.1");
   EXPECT_EQ(requests[0].header("content-type"), "application/json");
   EXPECT_EQ(requests[0].body, "{\"a\"");
   EXPECT_EQ(requests[0].write_times.size(), 2u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/platform/linux/gobject_ptr.h"
+#include "host/testing/main_loop.h"
 
 namespace vellumbird {
 namespace {
@@ -98,8 +99,7 @@ class ColorSchemePortalTest : public ::testing::Test {
 
   // Runs the default main context until `seen` has `count` entries or the time is up.
   void run_until(std::size_t count, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (seen.size() < count && std::chrono::steady_clock::now() < end) g_main_context_iteration(nullptr, FALSE);
+    testing::spin_until([&] { return seen.size() >= count; }, limit);
   }
 
   ColorSchemePortal::Listener record() {

@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host/testing/files.h"
 #include "host/testing/main_loop.h"
 
 namespace vellumbird {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::run_pending;
 using testing::spin_until;
 
 GtkFileChooserDialog* shown_dialog() {
@@ -47,9 +49,6 @@ class FileDialogsTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!displayed_) GTEST_SKIP() << "no display";
-    char pattern[] = "/tmp/vellumbird-dialogs-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     main_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_show(main_);
     dialogs_ = create_file_dialogs();
@@ -57,13 +56,12 @@ class FileDialogsTest : public ::testing::Test {
   void TearDown() override {
     dialogs_.reset();
     if (main_) gtk_widget_destroy(main_);
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
+    run_pending();
   }
 
   static inline bool displayed_ = false;
-  std::string dir_;
+  const testing::TempFolder folder_{"vellumbird-dialogs"};
+  const std::string dir_ = folder_.path();
   GtkWidget* main_ = nullptr;
   std::unique_ptr<FileDialogs> dialogs_;
   std::optional<DialogAnswer> answer_;
@@ -146,8 +144,7 @@ TEST_F(FileDialogsTest, RefusedRequestsNeverShowADialog) {
   ASSERT_TRUE(answer_.has_value());
   ASSERT_FALSE(*answer_);
   EXPECT_EQ(answer_->error(), "file dialog refused: proposed file name has a slash: \"../.bashrc\"");
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
+  run_pending();
   EXPECT_EQ(shown_dialog(), nullptr);
 }
 

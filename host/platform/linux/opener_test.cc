@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "host/testing/files.h"
 
 namespace vellumbird {
 namespace {
@@ -22,9 +23,6 @@ namespace fs = std::filesystem;
 class OpenerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vellumbird-opener-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ + "/data/applications");
     fs::create_directories(dir_ + "/config");
     const std::string recorder = dir_ + "/record.sh";
@@ -42,7 +40,6 @@ class OpenerTest : public ::testing::Test {
     ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str(), 1);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // The addresses the recorder got, once `count` lines are there (5 s at most).
   std::vector<std::string> opened(std::size_t count) const {
@@ -58,7 +55,8 @@ class OpenerTest : public ::testing::Test {
     return lines;
   }
 
-  std::string dir_;
+  const testing::TempFolder folder_{"vellumbird-opener"};
+  const std::string dir_ = folder_.path();
 };
 
 TEST_F(OpenerTest, HandsCheckedAddressesToTheDefaultHandler) {

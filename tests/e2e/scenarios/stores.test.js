@@ -130,7 +130,7 @@ test("a change in each store survives a restart and is in force; the key lives i
   const config = parsed["app-config"].state;
   assert.deepEqual(
     Object.keys(config),
-    ["ollamaEndpoint", "themeMode", "lightTheme", "darkTheme", "customPrompt", "temperature", "top_p", "history"],
+    ["ollamaEndpoint", "themeMode", "lightTheme", "darkTheme", "customPrompt", "temperature", "top_p", "history", "onBlockError"],
   );
   assert.equal(config.ollamaEndpoint, ai.url);
   assert.equal(config.themeMode, "dark");

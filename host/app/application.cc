@@ -13,6 +13,7 @@
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/file_access.h"
+#include "host/facilities/shortcut_facilities.h"
 #include "host/facilities/speech.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
@@ -23,6 +24,7 @@
 #include "host/platform/main_window.h"
 #include "host/platform/opener.h"
 #include "host/platform/secret_store.h"
+#include "host/platform/single_instance.h"
 #include "host/platform/tray.h"
 #include "host/runtime/task_runner.h"
 
@@ -38,6 +40,31 @@ bool started_by_webdriver() {
   return server && *server;
 }
 
+bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Which way the shortcut is registered in this session. Asked before the
+// toolkit starts: under Wayland without the portal's shortcuts the toolkit
+// must run on XWayland for the X grab to work.
+ShortcutPlan plan_this_session() {
+  const bool wayland = env_set("WAYLAND_DISPLAY");
+  const ShortcutPlan plan = plan_shortcut({.wayland = wayland,
+                                           .x_display = env_set("DISPLAY"),
+                                           .portal_shortcuts = wayland && portal_offers_global_shortcuts()});
+  if (plan.force_x11) gdk_set_allowed_backends("x11");
+  return plan;
+}
+
+// A later launch hands over: the window comes back as the tray toggle would
+// bring it back, restored, shown and focused.
+void bring_back(MainWindow& window) {
+  if (window.is_minimized()) window.restore();
+  window.show();
+  window.focus();
+}
+
 // What the set-up step creates; it lives until the process ends.
 struct Desktop {
   std::unique_ptr<DesktopColorScheme> color_scheme;
@@ -48,20 +75,26 @@ struct Desktop {
 
 // The set-up step: the PDF engine, the desktop's colour scheme, Alt+S, the tray menu, the click gate and
 // the tray icon, in that order. `window` is looked up when an event arrives;
-// until it exists the handlers do nothing.
+// until it exists the handlers do nothing. A shortcut that cannot be had is
+// not a failure: its status goes to `on_shortcut_status` and the window.
 std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique_ptr<MainWindow>& window,
-                                                   const std::function<void(int)>& exit) {
+                                                   const std::function<void(int)>& exit, ShortcutRoute route,
+                                                   std::function<void(const ShortcutStatus&)> on_shortcut_status) {
   auto pdf = set_up_pdf_state(console::out_line);
   if (!pdf) return std::unexpected("the PDF engine could not be loaded: " + pdf.error());
   state.pdf = std::move(*pdf);
 
   Desktop desktop;
   desktop.color_scheme = follow_desktop_color_scheme();
-  auto shortcut = register_alt_s([&window] {
-    if (window) shortcut_toggle(*window);
-  });
-  if (!shortcut) return std::unexpected(shortcut.error());
-  desktop.shortcut = std::move(*shortcut);
+  desktop.shortcut = register_global_shortcut(route, kDefaultAccelerator,
+                                              ShortcutHooks{.on_press =
+                                                                [&window] {
+                                                                  if (window) shortcut_toggle(*window);
+                                                                },
+                                                            .on_status = std::move(on_shortcut_status)});
+  if (const ShortcutStatus status = desktop.shortcut->status(); status.state != ShortcutState::Active &&
+                                                                 status.state != ShortcutState::Pending)
+    console::err_line("vellumbird: " + status.accelerator + " is not registered: " + status.detail);
 
   const std::vector<TrayMenuItem> items = {{std::string(kMenuQuit), "退出"}, {std::string(kMenuShow), "显示/隐藏"}};
   desktop.gate = std::make_unique<TrayClickGate>(TrayClickGate::Clock::now());
@@ -98,6 +131,19 @@ CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, cons
 }
 
 int run_application(int argc, char** argv) {
+  std::unique_ptr<MainWindow> window;
+  // One copy per session; a copy a WebDriver starts stays apart, so tests
+  // beside a running program drive a window of their own.
+  std::unique_ptr<PrimaryInstance> primary;
+  if (!started_by_webdriver()) {
+    auto claim = claim_single_instance(kApplicationId, [&window] {
+      if (window) bring_back(*window);
+    });
+    if (claim && claim->handed_over) return 0;
+    if (claim) primary = std::move(claim->primary);
+    else console::err_line("vellumbird: running without the one-copy check: " + claim.error());
+  }
+  const ShortcutPlan shortcut_plan = plan_this_session();
   if (!gtk_init_check(&argc, &argv)) {
     console::err_line("vellumbird: cannot open a display (is DISPLAY set?)");
     return 1;
@@ -112,7 +158,7 @@ int run_application(int argc, char** argv) {
   // service; the window comes last, after the set-up step, so the desktop
   // services reach it through a lookup that answers nothing until then.
   HostState state;
-  std::unique_ptr<MainWindow> window;
+  Desktop* desktop_parts = nullptr;  // the set-up step's, once it has run
   auto opener = create_default_opener();
   auto secrets = create_secret_store();
   auto dialogs = create_file_dialogs();
@@ -129,19 +175,25 @@ int run_application(int argc, char** argv) {
   CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
   handlers.facilities.merge(make_speech_facilities(speech));
+  ShortcutFacilities shortcut_facilities([&desktop_parts] {
+    return desktop_parts ? desktop_parts->shortcut.get() : nullptr;
+  });
+  handlers.facilities.merge(shortcut_facilities.facilities());
   CommandService commands(runner, std::move(handlers));
-  // The set-up step: the PDF engine and the desktop's parts; without them
-  // the program does not start.
-  auto desktop = set_up_desktop(state, window, exit);
+  Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
+    if (window) window->evaluate(script);
+  });
+  // The set-up step: the PDF engine and the desktop's parts; without the
+  // engine, the menu or the tray the program does not start.
+  auto desktop = set_up_desktop(state, window, exit, shortcut_plan.route, [&bridge](const ShortcutStatus& status) {
+    bridge.emitter()("shortcut_status", shortcut_status_json(status));
+  });
   if (!desktop) {
     console::err_line("vellumbird: set-up failed: " + desktop.error());
     return 1;
   }
+  desktop_parts = &*desktop;
   PageHooks hooks;
-
-  Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
-    if (window) window->evaluate(script);
-  });
   hooks.on_message = [&bridge](std::string_view envelope, std::string_view uri) {
     bridge.on_page_message(envelope, uri);
   };
@@ -166,6 +218,7 @@ int run_application(int argc, char** argv) {
   window->open();
   gtk_main();
   desktop_services.close();  // workers waiting on the main loop stop waiting
+  shortcut_facilities.close();
   window.reset();
   state.translation.close();  // a completion still streaming ends now
   runner.wait_idle();  // tasks still answering hold the bridge

@@ -149,17 +149,33 @@ export function appEnv(display, home) {
 }
 
 /**
- * Starts the binary itself (no WebDriver), as a user would. Resolves once it
- * runs; `exited` resolves with its exit code.
+ * Starts the binary itself (no WebDriver), as a user would, with `env` added
+ * to its environment. Resolves once it runs; `exited` resolves with its exit
+ * code.
  */
-export function launchApp(display, home, { bin = BIN, args = [] } = {}) {
-  const child = spawn(bin, args, { env: appEnv(display, home), stdio: ["ignore", "pipe", "pipe"] });
+export function launchApp(display, home, { bin = BIN, args = [], env = {} } = {}) {
+  const child = spawn(bin, args, { env: { ...appEnv(display, home), ...env }, stdio: ["ignore", "pipe", "pipe"] });
   const app = { child, stdout: "", stderr: "" };
   child.stdout.on("data", (d) => (app.stdout += d));
   child.stderr.on("data", (d) => (app.stderr += d));
   app.exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve(code ?? signal)));
   app.stop = () => stopProcess(child);
   return app;
+}
+
+/**
+ * A private session bus (dbus-daemon), so the one-copy rule and the desktop
+ * services of one scenario meet no other program. `address` goes into
+ * DBUS_SESSION_BUS_ADDRESS.
+ */
+export async function startSessionBus() {
+  const daemon = spawn("dbus-daemon", ["--session", "--nofork", "--print-address=1"], {
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  let out = "";
+  daemon.stdout.on("data", (d) => (out += d));
+  await until("the session bus", () => out.includes("\n"));
+  return { address: out.trim(), stop: () => stopProcess(daemon) };
 }
 
 /** Runs xdotool on `display`; resolves with its standard output lines. */

@@ -1,5 +1,5 @@
 // The window as a desktop user meets it: the tray icon and its menu, Alt+S,
-// the close request, and a single running copy.
+// the close request, and one running copy per session.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
@@ -7,13 +7,13 @@ import { copyFileSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { promisify } from "node:util";
 import {
-  CLOSE_REQUEST, launchApp, sleep, startDisplay, startTray, tempHome, until, xdotool,
+  CLOSE_REQUEST, launchApp, sleep, startDisplay, startSessionBus, startTray, tempHome, until, xdotool,
 } from "../lib/harness.js";
 
 const run = promisify(execFile);
 const TRAY_ICON = ["1248", "784"]; // inside the tray, bottom right
 
-let display, tray, home, app, mainWindow;
+let display, tray, home, app, mainWindow, bus;
 
 async function visible() {
   return (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).includes(mainWindow);
@@ -28,7 +28,8 @@ before(async () => {
   display = await startDisplay();
   tray = await startTray(display.display);
   home = tempHome();
-  app = launchApp(display.display, home.dir);
+  bus = await startSessionBus();
+  app = launchApp(display.display, home.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   await until("the main window", async () => {
     for (const id of await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")) {
       const geometry = (await xdotool(display.display, "getwindowgeometry", id)).join(" ");
@@ -41,6 +42,7 @@ before(async () => {
 after(async () => {
   await app?.stop();
   await tray?.stop();
+  await bus?.stop();
   await display?.stop();
   home?.remove();
 });
@@ -85,12 +87,15 @@ test("a close request hides the window and the process keeps running", async () 
   await untilVisible(true);
 });
 
-test("a second copy cannot register Alt+S and does not start", async () => {
-  const second = launchApp(display.display, tempHome().dir);
-  const code = await second.exited;
-  assert.notEqual(code, 0);
-  assert.match(second.stderr, /Alt\+S/);
-  assert.equal(second.stderr.trim().split("\n").length, 1, "one line naming the failure");
+test("a second launch shows and focuses the running copy's window and ends with 0", async () => {
+  await run(CLOSE_REQUEST, [mainWindow], { env: { ...process.env, DISPLAY: display.display } });
+  await untilVisible(false);
+  const second = launchApp(display.display, tempHome().dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  assert.equal(await second.exited, 0);
+  assert.equal(second.stdout, "", "the second launch binds no PDF engine and opens no window");
+  await untilVisible(true);
+  await until("the focus on the window", async () =>
+    (await xdotool(display.display, "getwindowfocus")).includes(mainWindow), 5000);
   assert.equal(app.child.exitCode, null);
 });
 
@@ -107,19 +112,28 @@ test("the PDF engine is found beside the program or in binaries/, and without it
     return join(dir, "vellumbird");
   };
 
-  const missing = launchApp(display.display, tempHome().dir, { bin: place(null) });
-  assert.notEqual(await missing.exited, 0);
-  assert.match(missing.stdout, /^尝试加载 Pdfium 路径: ".*\/binaries\/libpdfium\.so"$/m);
-  assert.match(missing.stderr, /PDF engine/);
-  assert.equal(missing.stderr.trim().split("\n").length, 1, "one line naming the failure");
+  // Each copy on a bus of its own, so it starts rather than hands over.
+  const alone = await startSessionBus();
+  const env = { DBUS_SESSION_BUS_ADDRESS: alone.address };
+  try {
+    const missing = launchApp(display.display, tempHome().dir, { bin: place(null), env });
+    assert.notEqual(await missing.exited, 0);
+    assert.match(missing.stdout, /^尝试加载 Pdfium 路径: ".*\/binaries\/libpdfium\.so"$/m);
+    assert.match(missing.stderr, /PDF engine/);
+    assert.equal(missing.stderr.trim().split("\n").length, 1, "one line naming the failure");
 
-  // Both places work; Alt+S belongs to the running copy, so these copies stop
-  // at that later step, past the engine.
-  for (const where of [".", "binaries"]) {
-    const copy = launchApp(display.display, tempHome().dir, { bin: place(where) });
-    assert.notEqual(await copy.exited, 0);
-    assert.doesNotMatch(copy.stderr, /PDF engine/, where);
-    assert.match(copy.stderr, /Alt\+S/, where);
+    // Both places work. Alt+S belongs to the running copy, so these copies
+    // say so, a later step than the engine's, and run on without it.
+    for (const where of [".", "binaries"]) {
+      const copy = launchApp(display.display, tempHome().dir, { bin: place(where), env });
+      await until(`the copy with the engine in ${where} past its set-up`, () => /Alt\+S/.test(copy.stderr));
+      assert.doesNotMatch(copy.stderr, /PDF engine/, where);
+      assert.match(copy.stderr, /another program holds Alt\+S/, where);
+      assert.equal(copy.child.exitCode, null, `the copy with the engine in ${where} runs`);
+      await copy.stop();
+    }
+  } finally {
+    await alone.stop();
   }
 });
 

@@ -130,7 +130,8 @@ test("a change in each store survives a restart and is in force; the key lives i
   const config = parsed["app-config"].state;
   assert.deepEqual(
     Object.keys(config),
-    ["ollamaEndpoint", "themeMode", "lightTheme", "darkTheme", "customPrompt", "temperature", "top_p", "history", "onBlockError"],
+    ["ollamaEndpoint", "themeMode", "lightTheme", "darkTheme", "customPrompt", "temperature", "top_p", "history", "onBlockError",
+     "globalShortcut", "shortcutNoticeSeen"],
   );
   assert.equal(config.ollamaEndpoint, ai.url);
   assert.equal(config.themeMode, "dark");

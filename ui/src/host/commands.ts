@@ -50,6 +50,18 @@ export interface ThinkingFields {
   chat_template_kwargs?: Record<string, unknown>;
 }
 
+/** The system-wide shortcut that shows and hides the window, as the host has it. */
+export interface ShortcutStatus {
+  /** "pending" until the desktop answers; "taken" when another program holds it; "unavailable" when the session offers none. */
+  state: "pending" | "active" | "taken" | "unavailable";
+  /** "Alt+S", or the desktop's own description of the key it chose. */
+  accelerator: string;
+  /** "portal" (the desktop's shortcut service), "x11" (a key grab) or "none". */
+  how: "portal" | "x11" | "none";
+  /** Why it is not active, in the host's words; "" when it is. */
+  detail: string;
+}
+
 /** The arguments of `stream_ai_completion`. */
 export interface CompletionArgs {
   endpoint: string;
@@ -99,6 +111,10 @@ export interface HostCommands {
   read_api_key: { args: void; answer: string | null };
   write_api_key: { args: { apiKey: string | null }; answer: null };
 
+  shortcut_status: { args: void; answer: ShortcutStatus };
+  /** Registers the combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */
+  shortcut_set: { args: { accelerator: string }; answer: ShortcutStatus };
+
   speech_speak: { args: { text: string; lang: string }; answer: unknown };
   speech_stop: { args: void; answer: unknown };
   speech_is_speaking: { args: void; answer: unknown };
@@ -125,6 +141,16 @@ const isOsInfo = (value: unknown): value is OsInfo =>
   typeof (value as OsInfo).os === "string" &&
   typeof (value as OsInfo).arch === "string";
 
+const SHORTCUT_STATES: readonly string[] = ["pending", "active", "taken", "unavailable"];
+const SHORTCUT_WAYS: readonly string[] = ["portal", "x11", "none"];
+export const isShortcutStatus = (value: unknown): value is ShortcutStatus =>
+  typeof value === "object" &&
+  value !== null &&
+  SHORTCUT_STATES.includes((value as ShortcutStatus).state) &&
+  SHORTCUT_WAYS.includes((value as ShortcutStatus).how) &&
+  typeof (value as ShortcutStatus).accelerator === "string" &&
+  typeof (value as ShortcutStatus).detail === "string";
+
 const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is AnswerOf<C> } = {
   stream_ai_completion: isAnything,
   stop_ai_completion: isAnything,
@@ -149,6 +175,8 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   os_info: isOsInfo,
   read_api_key: isStringOrNull,
   write_api_key: isNull,
+  shortcut_status: isShortcutStatus,
+  shortcut_set: isShortcutStatus,
   speech_speak: isAnything,
   speech_stop: isAnything,
   speech_is_speaking: isAnything,

@@ -8,12 +8,19 @@
 // (once per return), opening only http and https addresses, GET only under
 // the release server's base address.
 
-import { callHost, type OpenFileOptions, type SaveFileOptions } from "./commands";
+import {
+  callHost,
+  isShortcutStatus,
+  type OpenFileOptions,
+  type SaveFileOptions,
+  type ShortcutStatus,
+} from "./commands";
 import { listen } from "./index";
 
-export type { FileFilter, HttpResponse, OpenFileOptions, OsInfo, SaveFileOptions } from "./commands";
+export type { FileFilter, HttpResponse, OpenFileOptions, OsInfo, SaveFileOptions, ShortcutStatus } from "./commands";
 
 export const FILES_DROPPED = "files_dropped";
+export const SHORTCUT_STATUS = "shortcut_status";
 
 /** Decodes standard base64 (RFC 4648) into bytes. */
 export function decodeBase64(text: string): Uint8Array {
@@ -63,6 +70,20 @@ export const desktop = {
   readApiKey: () => callHost("read_api_key"),
   /** Stores the key; null or "" removes it. */
   writeApiKey: (apiKey: string | null) => callHost("write_api_key", { apiKey }).then(done),
+
+  /** The global shortcut's state. */
+  shortcutStatus: () => callHost("shortcut_status"),
+  /** Registers another combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */
+  setShortcut: (accelerator: string) => callHost("shortcut_set", { accelerator }),
+  /** Calls `handler` with each status the host announces on its own (the desktop answering late). */
+  onShortcutStatus: (handler: (status: ShortcutStatus) => void) =>
+    listen<unknown>(SHORTCUT_STATUS, ({ payload }) => {
+      if (!isShortcutStatus(payload)) {
+        console.warn(`[host] ignored a ${SHORTCUT_STATUS} event: ${JSON.stringify(payload)}`);
+        return;
+      }
+      handler(payload);
+    }),
 
   /**
    * Calls `handler` with the paths of the files dropped on the window, in drop

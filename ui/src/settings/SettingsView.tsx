@@ -9,6 +9,7 @@ import { AppearancePage } from "./appearance/AppearancePage";
 import { GlossaryManagerPage } from "./glossaries/GlossaryManagerPage";
 import { ModelSettingsPage } from "./models/ModelSettingsPage";
 import { FIRST_SECTION, SECTIONS, type SectionId } from "./sections";
+import { ShortcutPage } from "./shortcut/ShortcutPage";
 import { TemplateManagerPage } from "./templates/TemplateManagerPage";
 
 interface SettingsViewState {
@@ -35,6 +36,8 @@ function SectionPage({ section }: { section: SectionId }) {
       return <TemplateManagerPage />;
     case "glossary":
       return <GlossaryManagerPage />;
+    case "shortcut":
+      return <ShortcutPage />;
     case "about":
       return <AboutPage />;
   }

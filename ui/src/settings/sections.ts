@@ -1,8 +1,8 @@
-// The five sections of the settings view, in order.
+// The sections of the settings view, in order.
 
-import { BookOpen, Info, MessageSquare, Palette, Server, type LucideIcon } from "lucide-react";
+import { BookOpen, Info, Keyboard, MessageSquare, Palette, Server, type LucideIcon } from "lucide-react";
 
-export type SectionId = "models" | "appearance" | "prompts" | "glossary" | "about";
+export type SectionId = "models" | "appearance" | "prompts" | "glossary" | "shortcut" | "about";
 
 export interface Section {
   readonly id: SectionId;
@@ -15,6 +15,7 @@ export const SECTIONS: readonly Section[] = [
   { id: "appearance", label: "外观主题", icon: Palette },
   { id: "prompts", label: "提示词管理", icon: MessageSquare },
   { id: "glossary", label: "术语库管理", icon: BookOpen },
+  { id: "shortcut", label: "快捷键", icon: Keyboard },
   { id: "about", label: "关于", icon: Info },
 ];
 

@@ -7,6 +7,7 @@ import { useModelStore } from "../state";
 import { DocumentWorkspace } from "../workspaces/document/DocumentWorkspace";
 import { TextWorkspace } from "../workspaces/text/TextWorkspace";
 import { CloseDialog } from "./CloseDialog";
+import { ShortcutNotice } from "./ShortcutNotice";
 import { shellSelectors, useShellStore, type TabId } from "./store";
 import { TitleBar } from "./TitleBar";
 import { useWindowTheme } from "./useWindowTheme";
@@ -45,6 +46,7 @@ export function AppShell() {
       <div className="flex h-full flex-col overflow-hidden rounded-xl border border-base-300 bg-base-100 text-base-content shadow-xl">
         <TitleBar />
         <main className="flex min-h-0 flex-1 flex-col">
+          <ShortcutNotice />
           <ActiveView />
         </main>
       </div>

@@ -16,6 +16,8 @@ export interface SettingsActions {
   addHistory(src: string, tgt: string): void;
   setOnBlockError(policy: SettingsData["onBlockError"]): void;
   clearHistory(): void;
+  setGlobalShortcut(accelerator: string): void;
+  setShortcutNoticeSeen(key: string): void;
   /** Takes the key from the host's secret store; called once at start, writes nothing to local storage. */
   loadApiKey(waitMs?: number): Promise<void>;
 }
@@ -50,6 +52,8 @@ export function settingsActions(
     },
     clearHistory: () => set({ history: initialSettings.history }),
     setOnBlockError: (onBlockError) => set({ onBlockError }),
+    setGlobalShortcut: (globalShortcut) => set({ globalShortcut }),
+    setShortcutNoticeSeen: (shortcutNoticeSeen) => set({ shortcutNoticeSeen }),
     loadApiKey: (waitMs) => secret.load((apiKey) => quietly(() => set({ apiKey })), waitMs),
   };
 }

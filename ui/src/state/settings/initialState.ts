@@ -27,11 +27,16 @@ export interface SettingsData {
   history: readonly HistoryRecord[];
   /** What a document run does at a failed block: stop there, or mark it and go on. */
   onBlockError: "stop" | "continue";
+  /** The system-wide shortcut that shows and hides the window, as "Alt+S" is written. */
+  globalShortcut: string;
+  /** The shortcut notice the user has read (shortcutNotice.ts's key); "" for none. */
+  shortcutNoticeSeen: string;
 }
 
 export const DEFAULT_ENDPOINT = "http://localhost:11434";
 export const DEFAULT_API_KEY = "kestro";
 export const HISTORY_LIMIT = 20;
+export const DEFAULT_SHORTCUT = "Alt+S";
 
 export const initialSettings: SettingsData = {
   ollamaEndpoint: DEFAULT_ENDPOINT,
@@ -44,4 +49,6 @@ export const initialSettings: SettingsData = {
   top_p: 0.9,
   history: [],
   onBlockError: "stop",
+  globalShortcut: DEFAULT_SHORTCUT,
+  shortcutNoticeSeen: "",
 };

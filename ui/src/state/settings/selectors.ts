@@ -16,4 +16,6 @@ export const settingsSelectors = {
   topP: (s: SettingsState) => s.top_p,
   history: (s: SettingsState) => s.history,
   onBlockError: (s: SettingsState) => s.onBlockError,
+  globalShortcut: (s: SettingsState) => s.globalShortcut,
+  shortcutNoticeSeen: (s: SettingsState) => s.shortcutNoticeSeen,
 };

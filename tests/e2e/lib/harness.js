@@ -2,7 +2,7 @@
 // hands back a WebDriver session driving its main window.
 import { spawn } from "node:child_process";
 import { after, before } from "node:test";
-import { mkdtempSync, rmSync, readFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdtempSync, rmSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -75,13 +75,16 @@ export async function startDisplay() {
 
 /**
  * A WebKitWebDriver server on the display, whose sessions start the app with
- * its own XDG folders (so local storage lands in `home`).
+ * its own XDG folders (so local storage lands in `home`) and `env` added to
+ * their environment (a null value removes the variable).
  */
-export async function startDriver(display, home) {
+export async function startDriver(display, home, { env = {} } = {}) {
   const port = await freePort();
   let log = "";
+  const driverEnv = { ...appEnv(display, home), ...env };
+  for (const [name, value] of Object.entries(driverEnv)) if (value === null) delete driverEnv[name];
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: appEnv(display, home),
+    env: driverEnv,
     stdio: ["ignore", "pipe", "pipe"],
   });
   driver.stdout.on("data", (d) => (log += d));
@@ -176,6 +179,35 @@ export async function startSessionBus() {
   daemon.stdout.on("data", (d) => (out += d));
   await until("the session bus", () => out.includes("\n"));
   return { address: out.trim(), stop: () => stopProcess(daemon) };
+}
+
+/**
+ * A headless Wayland compositor (weston), with XWayland when asked. `env`
+ * holds what a client needs to reach it: WAYLAND_DISPLAY and XDG_RUNTIME_DIR,
+ * and DISPLAY for XWayland (null without it).
+ */
+export async function startWeston({ xwayland = false } = {}) {
+  const runtime = mkdtempSync(join(tmpdir(), "vellumbird-wayland-"));
+  chmodSync(runtime, 0o700);
+  const log = join(runtime, "weston.log");
+  const args = ["--backend=headless-backend.so", "--socket=wayland-test", "--idle-time=0", `--log=${log}`];
+  if (xwayland) args.push("--xwayland");
+  const weston = spawn("weston", args, { env: { ...process.env, XDG_RUNTIME_DIR: runtime }, stdio: "ignore" });
+  let display = null;
+  await until("weston", () => {
+    if (!existsSync(join(runtime, "wayland-test"))) return false;
+    if (!xwayland) return true;
+    const found = readFileSync(log, "utf8").match(/xserver listening on display (:\d+)/);
+    display = found ? found[1] : null;
+    return display !== null;
+  });
+  return {
+    env: { WAYLAND_DISPLAY: "wayland-test", XDG_RUNTIME_DIR: runtime, DISPLAY: display },
+    async stop() {
+      await stopProcess(weston);
+      rmSync(runtime, { recursive: true, force: true });
+    },
+  };
 }
 
 /** Runs xdotool on `display`; resolves with its standard output lines. */

@@ -41,7 +41,9 @@ while read -r target; do
 
   found="$build/corpus/$target"
   mkdir -p "$found"
-  seeds=("$here/corpus/$target")
+  # A target whose seeds all live outside corpus/ has no folder there (git keeps no empty folder).
+  seeds=()
+  [ -d "$here/corpus/$target" ] && seeds+=("$here/corpus/$target")
   [ -n "${extra_seeds[$target]:-}" ] && seeds+=("${extra_seeds[$target]}")
   start=$SECONDS
   if "$fuzzer" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$build/crashes/$target-" \

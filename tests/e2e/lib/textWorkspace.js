@@ -1,6 +1,7 @@
 // The text workspace against the scripted AI service: a home folder whose
 // stored endpoint is the service's, and the workspace's controls found by the
 // texts and placeholders the user sees.
+import { after } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { startScriptedAiServer } from "../../server/scripted_ai_server.mjs";
 import { closeApp, openApp, until } from "./harness.js";
@@ -34,6 +35,25 @@ export async function openWithChat(driver, ai, chat, open = openApp) {
   await until("the scripted model to be current", async () =>
     (await app.executeScript("return document.body.textContent")).includes(MODEL));
   return app;
+}
+
+/**
+ * The scripted service a file's text scenarios share: started with the first
+ * scenario (the file's driver hooks must have run by then), stopped after the last.
+ */
+export function useChatService(ctx) {
+  let ai;
+  after(async () => {
+    await ai?.stop();
+  });
+  return {
+    /** Opens the app with `chat` as the completion reply; resolves once the model is current. */
+    async open(chat) {
+      ai ??= await startServiceForHome(ctx.driver);
+      return openWithChat(ctx.driver, ai, chat);
+    },
+    requests: () => chatRequests(ai),
+  };
 }
 
 /** Waits until the first screen is drawn (the stores load before it, the API key from the host included). */

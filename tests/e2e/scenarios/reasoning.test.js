@@ -3,25 +3,15 @@
 // reasoning_content or reasoning, a service that does not stream, and a JSON
 // error body. The translation shown, kept in the history and copied is the
 // answer alone; the thinking is shown apart, while it lasts and on demand.
-import { after, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
 import { closeApp, useDriver, until } from "../lib/harness.js";
-import {
-  buttonText, chatRequests, openWithChat as openAppWithChat, outputText, startServiceForHome, textArea, translateButton,
-} from "../lib/textWorkspace.js";
+import { buttonText, outputText, textArea, translateButton, useChatService } from "../lib/textWorkspace.js";
 
 const ctx = useDriver();
-let ai;
-
-after(async () => {
-  await ai?.stop();
-});
-
-async function openWithChat(chat) {
-  ai ??= await startServiceForHome(ctx.driver);
-  return openAppWithChat(ctx.driver, ai, chat);
-}
+const service = useChatService(ctx);
+const openWithChat = service.open;
 
 /** One SSE event of a streamed chat completion whose delta is `delta`. */
 const event = (delta) => `data: ${JSON.stringify({ choices: [{ index: 0, delta }] })}\n\n`;
@@ -133,7 +123,7 @@ test("a JSON error body is shown as its message", async () => {
     await (await translateButton(app)).click();
     await until("the error in the output", async () => (await outputText(app)) !== null && (await buttonText(app)) === "翻译", 10000);
     assert.equal((await outputText(app)).trim(), "[Error: API Error: model 'scripted-model' not found]");
-    assert.equal((await chatRequests(ai)).length, 1);
+    assert.equal((await service.requests()).length, 1);
   } finally {
     await closeApp(app);
   }

@@ -1,26 +1,14 @@
 // A text translation end to end: the text workspace, the host's completion
 // task and a scripted AI service on loopback.
-import { after, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { By } from "selenium-webdriver";
 import { closeApp, useDriver, until } from "../lib/harness.js";
-import {
-  MODEL, buttonText, chatRequests, openWithChat as openAppWithChat, outputText, startServiceForHome, textArea, translateButton,
-} from "../lib/textWorkspace.js";
+import { MODEL, buttonText, outputText, textArea, translateButton, useChatService } from "../lib/textWorkspace.js";
 
 const ctx = useDriver();
-let ai;
-
-after(async () => {
-  await ai?.stop();
-});
-
-/** Opens the app with `chat` as the completion reply; resolves once the model is current. */
-async function openWithChat(chat) {
-  // The first scenario starts the service: the file's hooks from useDriver must have run.
-  ai ??= await startServiceForHome(ctx.driver);
-  return openAppWithChat(ctx.driver, ai, chat);
-}
+const service = useChatService(ctx);
+const openWithChat = service.open;
 
 const squeeze = (text) => text.replace(/\s+/g, "");
 
@@ -66,7 +54,7 @@ test("a translation streams in order, rendered as paragraphs, and the request ca
     }
     assert.equal(previous, full);
 
-    const sent = await chatRequests(ai);
+    const sent = await service.requests();
     assert.equal(sent.length, 1);
     assert.equal(sent[0].method, "POST");
     const body = JSON.parse(sent[0].body);
@@ -96,8 +84,8 @@ test("stopping mid-stream keeps what arrived and shows no later piece", async ()
     assert.ok(!kept.includes("foxtrot"), kept);
 
     // The host gives up the connection.
-    await until("the service to see the client leave", async () => (await chatRequests(ai))[0]?.client_closed === true, 5000);
-    const [request] = await chatRequests(ai);
+    await until("the service to see the client leave", async () => (await service.requests())[0]?.client_closed === true, 5000);
+    const [request] = await service.requests();
     assert.ok(request.writes < pieces.length + 1, `not every write was sent: ${request.writes}`);
 
     // Watch past the time the whole scripted answer would have taken: the output stays.
@@ -121,7 +109,7 @@ test("a service error ends the output with the error text", async () => {
     await until("the button to offer translating again", async () => (await buttonText(app)) === "翻译", 5000);
     const shown = (await outputText(app)).trim();
     assert.equal(shown, "[Error: API Error: the model fell over]");
-    assert.equal((await chatRequests(ai)).length, 1);
+    assert.equal((await service.requests()).length, 1);
   } finally {
     await closeApp(app);
   }
@@ -141,7 +129,7 @@ test("Chinese input is detected and the target moves to English", async () => {
     await (await app.findElement(By.css("button[aria-label='交换语言']"))).click();
     await until("the languages to swap", async () => (await value("源语言")) === "en", 5000);
     assert.equal(await value("目标语言"), "zh-Hans");
-    assert.equal((await chatRequests(ai)).length, 0);
+    assert.equal((await service.requests()).length, 0);
   } finally {
     await closeApp(app);
   }

@@ -15,6 +15,7 @@
 #include "host/facilities/file_access.h"
 #include "host/facilities/shortcut_facilities.h"
 #include "host/facilities/speech.h"
+#include "host/facilities/tray_facilities.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
@@ -179,6 +180,8 @@ int run_application(int argc, char** argv) {
     return desktop_parts ? desktop_parts->shortcut.get() : nullptr;
   });
   handlers.facilities.merge(shortcut_facilities.facilities());
+  TrayFacilities tray_facilities([&desktop_parts] { return desktop_parts ? desktop_parts->tray.get() : nullptr; });
+  handlers.facilities.merge(tray_facilities.facilities());
   CommandService commands(runner, std::move(handlers));
   Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
     if (window) window->evaluate(script);
@@ -219,6 +222,7 @@ int run_application(int argc, char** argv) {
   gtk_main();
   desktop_services.close();  // workers waiting on the main loop stop waiting
   shortcut_facilities.close();
+  tray_facilities.close();
   window.reset();
   state.translation.close();  // a completion still streaming ends now
   runner.wait_idle();  // tasks still answering hold the bridge

@@ -22,9 +22,15 @@ struct TrayHooks {
   std::function<void(std::string_view id)> on_menu{};
 };
 
+// What shows the icon: a StatusNotifierItem host, an XEmbed system tray, or
+// nothing (stock GNOME shows no tray; the icon then exists for no one).
+enum class TrayHost { StatusNotifier, XEmbed, None };
+
 class Tray {
  public:
   virtual ~Tray() = default;  // removes the icon
+  // Who shows the icon now; a tray that appears or goes later is seen here.
+  virtual TrayHost host() const = 0;
 };
 
 // Shows the program icon in the tray, without tooltip or title. A right click

@@ -1,8 +1,11 @@
-// The tray icon as a GtkStatusIcon (XEmbed): it reports the left button's
-// press and release as separate events, which the click gate expects.
+// The tray icon: a StatusNotifierItem where a watcher answers on the session
+// bus (status_notifier.h), otherwise a GtkStatusIcon (XEmbed), which reports
+// the left button's press and release as separate events, as the click gate
+// expects.
 #include <gtk/gtk.h>
 
 #include "host/platform/linux/gobject_ptr.h"
+#include "host/platform/linux/status_notifier.h"
 #include "host/platform/tray.h"
 
 namespace vellumbird {
@@ -34,6 +37,10 @@ class GtkTray final : public Tray {
     g_signal_connect(icon_, "button-release-event", G_CALLBACK(on_button), this);
     gtk_status_icon_set_visible(icon_, TRUE);
     return {};
+  }
+
+  TrayHost host() const override {
+    return icon_ && gtk_status_icon_is_embedded(icon_) ? TrayHost::XEmbed : TrayHost::None;
   }
 
   ~GtkTray() override {
@@ -74,10 +81,45 @@ class GtkTray final : public Tray {
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+// The program icon in the protocol's form: ARGB32, network byte order.
+std::expected<TrayPixmap, std::string> program_pixmap() {
+  GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_resource("/vellumbird/icon.png", nullptr));
+  if (!loaded) return std::unexpected("the program icon is missing");
+  GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
+  TrayPixmap pixmap{.width = gdk_pixbuf_get_width(icon.get()), .height = gdk_pixbuf_get_height(icon.get()), .argb = {}};
+  const int stride = gdk_pixbuf_get_rowstride(icon.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon.get());
+  pixmap.argb.reserve(static_cast<std::size_t>(pixmap.width) * static_cast<std::size_t>(pixmap.height) * 4);
+  for (int y = 0; y < pixmap.height; ++y)
+    for (int x = 0; x < pixmap.width; ++x) {
+      const guchar* rgba = pixels + y * stride + x * 4;
+      pixmap.argb.insert(pixmap.argb.end(), {rgba[3], rgba[0], rgba[1], rgba[2]});
+    }
+  return pixmap;
+}
+
+bool watcher_on_session_bus(GDBusConnection* bus) {
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "NameHasOwner",
+                                                g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  if (!reply) return false;
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
 }  // namespace
 
 std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items,
                                                               TrayHooks hooks) {
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (bus && watcher_on_session_bus(bus.get())) {
+    auto pixmap = program_pixmap();
+    if (!pixmap) return std::unexpected(pixmap.error());
+    return create_status_notifier(bus.get(), items, std::move(*pixmap), std::move(hooks));
+  }
   auto tray = std::make_unique<GtkTray>(std::move(hooks));
   if (auto built = tray->build(items); !built) return std::unexpected(built.error());
   return tray;

@@ -1,25 +1,27 @@
 // Start-up beside other programs: another X client holds Alt+S, and the
 // program starts anyway, says so once in the window, and takes the
 // combination the user picks in the settings, at once and at the next start.
+// The display has a window manager but no tray: "最小化到托盘" minimises.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { dirname, join } from "node:path";
 import { By } from "selenium-webdriver";
 import {
-  closeApp, invokeInPage, openApp, replaceText, startDisplay, startDriver, startSessionBus, stopProcess, tempHome,
-  until, xdotool,
+  closeApp, invokeInPage, openApp, replaceText, startDisplay, startDriver, startSessionBus, startWindowManager,
+  stopProcess, tempHome, until, xdotool,
 } from "../lib/harness.js";
 
 const HOLD_SHORTCUT = join(dirname(process.env.VELLUMBIRD_BIN), "hold_shortcut");
 
-let display, bus, home, driver, holder;
+let display, bus, home, driver, holder, wm;
 
 before(async () => {
   display = await startDisplay();
   bus = await startSessionBus();
   process.env.DBUS_SESSION_BUS_ADDRESS = bus.address; // the driver hands its environment to the app
   home = tempHome();
+  wm = await startWindowManager(display.display, home.dir);
   driver = await startDriver(display.display, home.dir);
   holder = spawn(HOLD_SHORTCUT, [], { env: { ...process.env, DISPLAY: display.display }, stdio: ["ignore", "pipe", "inherit"] });
   let said = "";
@@ -29,6 +31,7 @@ before(async () => {
 after(async () => {
   await stopProcess(holder);
   await driver?.stop();
+  await wm?.stop();
   await bus?.stop();
   await display?.stop();
   home?.remove();
@@ -43,7 +46,7 @@ test("Alt+S held by another program: the window starts, says so once, and takes 
   let session = await openApp(driver);
   try {
     await until("the notice", async () => (await notice(session)) !== null);
-    assert.match(await notice(session), /Alt\+S 已被其他程序占用.*设置 → 快捷键/);
+    assert.match(await notice(session), /Alt\+S 已被其他程序占用.*设置 → 桌面/);
     assert.deepEqual(await invokeInPage(session, "shortcut_status"), {
       value: { state: "taken", accelerator: "Alt+S", how: "x11", detail: "another program holds Alt+S" },
     });
@@ -52,7 +55,7 @@ test("Alt+S held by another program: the window starts, says so once, and takes 
     await until("the notice to go", async () => (await notice(session)) === null);
 
     await session.findElement(By.xpath('//button[normalize-space()="设置"]')).click();
-    await session.findElement(By.xpath('//button[normalize-space()="快捷键"]')).click();
+    await session.findElement(By.xpath('//button[normalize-space()="桌面"]')).click();
     const field = await session.findElement(By.css('input[aria-label="全局快捷键"]'));
     const state = () => session.findElement(By.css("[data-shortcut-state]")).getText();
     assert.match(await state(), /Alt\+S 已被其他程序占用/);
@@ -85,6 +88,52 @@ test("Alt+S held by another program: the window starts, says so once, and takes 
     await xdotool(display.display, "key", "ctrl+alt+t");
     await until("Ctrl+Alt+T to hide the window", async () =>
       !(await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).includes(window));
+  } finally {
+    await closeApp(session);
+  }
+});
+
+// The ICCCM state the window manager gives `window`: "Normal", "Iconic", or "" once withdrawn (hidden).
+function wmState(window) {
+  try {
+    const out = execFileSync("xprop", ["-id", window, "WM_STATE"], { env: { ...process.env, DISPLAY: display.display } });
+    return String(out).match(/window state: (\w+)/)?.[1] ?? "";
+  } catch {
+    return "";
+  }
+}
+
+test("without a tray, 最小化到托盘 minimises the window instead of hiding it, says so once, and a remembered choice is kept", async () => {
+  const session = await openApp(driver);
+  try {
+    let window;
+    await until("the window", async () => {
+      [window] = await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$");
+      return window !== undefined;
+    });
+    assert.equal(wmState(window), "Normal");
+    assert.equal((await invokeInPage(session, "tray_host")).value, "none");
+
+    await session.findElement(By.xpath("//header//button[@aria-label='关闭']")).click();
+    const remember = await session.findElement(By.xpath("//label[contains(., '记住我的选择')]//input"));
+    await remember.click();
+    const toTray = await session.findElement(By.xpath("//button[normalize-space(.)='最小化到托盘']"));
+    await session.executeScript("arguments[0].click()", toTray);
+    await until("the window to be minimised", () => wmState(window) === "Iconic");
+
+    await xdotool(display.display, "windowactivate", "--sync", window);
+    await until("the window back", () => wmState(window) === "Normal");
+    const said = await session.findElement(By.css('[data-notice="tray"]')).getText();
+    assert.match(said, /没有系统托盘.*最小化到了任务栏/);
+    await session.findElement(By.xpath('//*[@data-notice="tray"]//button[normalize-space()="知道了"]')).click();
+
+    // Remembered: the close button minimises at once, and the notice stays read.
+    await session.executeScript("arguments[0].click()", await session.findElement(By.xpath("//header//button[@aria-label='关闭']")));
+    await until("the window minimised again", () => wmState(window) === "Iconic");
+    assert.equal((await session.findElements(By.xpath("//h3[normalize-space(.)='关闭应用']"))).length, 0);
+    assert.equal((await session.findElements(By.css('[data-notice="tray"]'))).length, 0);
+    const stored = await session.executeScript("return JSON.parse(localStorage.getItem('app-config')).state.closeAction");
+    assert.equal(stored, "tray");
   } finally {
     await closeApp(session);
   }

@@ -62,6 +62,8 @@ export interface ShortcutStatus {
   detail: string;
 }
 
+export type TrayHost = "statusnotifier" | "xembed" | "none";
+
 /** The arguments of `stream_ai_completion`. */
 export interface CompletionArgs {
   endpoint: string;
@@ -112,6 +114,8 @@ export interface HostCommands {
   write_api_key: { args: { apiKey: string | null }; answer: null };
 
   shortcut_status: { args: void; answer: ShortcutStatus };
+  /** Who shows the tray icon: a StatusNotifierItem host, an XEmbed tray, or no one. */
+  tray_host: { args: void; answer: TrayHost };
   /** Registers the combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */
   shortcut_set: { args: { accelerator: string }; answer: ShortcutStatus };
 
@@ -176,6 +180,8 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   read_api_key: isStringOrNull,
   write_api_key: isNull,
   shortcut_status: isShortcutStatus,
+  tray_host: (value: unknown): value is TrayHost =>
+    value === "statusnotifier" || value === "xembed" || value === "none",
   shortcut_set: isShortcutStatus,
   speech_speak: isAnything,
   speech_stop: isAnything,

@@ -17,7 +17,15 @@ import {
 } from "./commands";
 import { listen } from "./index";
 
-export type { FileFilter, HttpResponse, OpenFileOptions, OsInfo, SaveFileOptions, ShortcutStatus } from "./commands";
+export type {
+  FileFilter,
+  HttpResponse,
+  OpenFileOptions,
+  OsInfo,
+  SaveFileOptions,
+  ShortcutStatus,
+  TrayHost,
+} from "./commands";
 
 export const FILES_DROPPED = "files_dropped";
 export const SHORTCUT_STATUS = "shortcut_status";
@@ -71,6 +79,8 @@ export const desktop = {
   /** Stores the key; null or "" removes it. */
   writeApiKey: (apiKey: string | null) => callHost("write_api_key", { apiKey }).then(done),
 
+  /** Who shows the tray icon ("none": nothing would bring a hidden window back by the icon). */
+  trayHost: () => callHost("tray_host"),
   /** The global shortcut's state. */
   shortcutStatus: () => callHost("shortcut_status"),
   /** Registers another combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */

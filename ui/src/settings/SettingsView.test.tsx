@@ -19,7 +19,7 @@ it("lists the six sections in order and starts on 模型管理 at every creation
     "外观主题",
     "提示词管理",
     "术语库管理",
-    "快捷键",
+    "桌面",
     "关于",
   ]);
   expect(sectionButton("模型管理").getAttribute("aria-current")).toBe("page");

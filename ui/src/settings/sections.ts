@@ -15,7 +15,7 @@ export const SECTIONS: readonly Section[] = [
   { id: "appearance", label: "外观主题", icon: Palette },
   { id: "prompts", label: "提示词管理", icon: MessageSquare },
   { id: "glossary", label: "术语库管理", icon: BookOpen },
-  { id: "shortcut", label: "快捷键", icon: Keyboard },
+  { id: "shortcut", label: "桌面", icon: Keyboard },
   { id: "about", label: "关于", icon: Info },
 ];
 

@@ -7,6 +7,7 @@ import { useSettingsStore } from "../state";
 import { settle } from "../testing/promises";
 import { scriptHost, type ScriptedHost } from "../testing/scriptedHost";
 import { AppShell } from "./AppShell";
+import { useShellStore } from "./store";
 import { chooseTheme } from "./theme";
 
 vi.mock("../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -47,6 +48,7 @@ beforeEach(() => {
     window_minimize: () => null,
     window_hide: () => null,
     window_start_drag: () => null,
+    tray_host: () => "xembed",
     exit: () => null,
   });
 });
@@ -131,6 +133,54 @@ describe("window buttons", () => {
     await act(settle);
     expect(screen.queryByText("关闭应用")).toBeNull();
     expect(host.log.filter((line) => line === "invoke exit" || line === "invoke window_hide")).toEqual([]);
+  });
+
+  const closeBy = async (choice: string, remember = false) => {
+    fireEvent.click(screen.getByLabelText("关闭"));
+    if (remember) fireEvent.click(screen.getByRole("checkbox", { name: /记住我的选择/ }));
+    fireEvent.click(screen.getByRole("button", { name: choice }));
+    await act(settle);
+  };
+  const windowCalls = () =>
+    host.log.filter((line) => ["invoke exit", "invoke window_hide", "invoke window_minimize"].includes(line));
+
+  it("without a tray, 最小化到托盘 minimises instead of hiding and says so once", async () => {
+    useSettingsStore.setState({ closeAction: "ask", trayMissingNoticeSeen: false });
+    useShellStore.setState({ trayMissing: false });
+    host.answer({ tray_host: () => "none" });
+    systemScheme(false);
+    render(<AppShell />);
+    await closeBy("最小化到托盘");
+    expect(windowCalls()).toEqual(["invoke window_minimize"]);
+    expect(screen.getByRole("status").textContent).toMatch(/没有系统托盘.*最小化到了任务栏.*再次启动本程序/);
+    fireEvent.click(screen.getByRole("button", { name: "知道了" }));
+    expect(screen.queryByText(/没有系统托盘/)).toBeNull();
+    await closeBy("最小化到托盘");
+    expect(windowCalls()).toEqual(["invoke window_minimize", "invoke window_minimize"]);
+    expect(screen.queryByText(/没有系统托盘/)).toBeNull();
+  });
+
+  it("a remembered choice is done by the close button without asking, until the settings say ask", async () => {
+    useSettingsStore.setState({ closeAction: "ask" });
+    systemScheme(false);
+    render(<AppShell />);
+    await closeBy("最小化到托盘"); // not remembered
+    expect(useSettingsStore.getState().closeAction).toBe("ask");
+    await closeBy("最小化到托盘", true);
+    expect(useSettingsStore.getState().closeAction).toBe("tray");
+    expect(windowCalls()).toEqual(["invoke window_hide", "invoke window_hide"]);
+
+    fireEvent.click(screen.getByLabelText("关闭"));
+    await act(settle);
+    expect(screen.queryByText("关闭应用")).toBeNull();
+    expect(windowCalls()).toEqual(["invoke window_hide", "invoke window_hide", "invoke window_hide"]);
+
+    act(() => useSettingsStore.getState().setCloseAction("exit"));
+    fireEvent.click(screen.getByLabelText("关闭"));
+    await act(settle);
+    expect(windowCalls().at(-1)).toBe("invoke exit");
+    expect(host.argsOf("exit")).toEqual([{ code: 0 }]);
+    useSettingsStore.setState({ closeAction: "ask" });
   });
 });
 

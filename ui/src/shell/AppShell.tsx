@@ -8,6 +8,7 @@ import { DocumentWorkspace } from "../workspaces/document/DocumentWorkspace";
 import { TextWorkspace } from "../workspaces/text/TextWorkspace";
 import { CloseDialog } from "./CloseDialog";
 import { ShortcutNotice } from "./ShortcutNotice";
+import { TrayMissingNotice } from "./TrayMissingNotice";
 import { shellSelectors, useShellStore, type TabId } from "./store";
 import { TitleBar } from "./TitleBar";
 import { useWindowTheme } from "./useWindowTheme";
@@ -47,6 +48,7 @@ export function AppShell() {
         <TitleBar />
         <main className="flex min-h-0 flex-1 flex-col">
           <ShortcutNotice />
+          <TrayMissingNotice />
           <ActiveView />
         </main>
       </div>

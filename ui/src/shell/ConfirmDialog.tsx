@@ -2,7 +2,7 @@
 // hides itself: its owner clears `isOpen` in the handlers.
 
 import { Info, TriangleAlert } from "lucide-react";
-import { useId, type MouseEvent } from "react";
+import { useId, type MouseEvent, type ReactNode } from "react";
 import { useEscapeKey } from "./useEscapeKey";
 
 export interface ConfirmDialogProps {
@@ -17,6 +17,8 @@ export interface ConfirmDialogProps {
   onCancel(): void;
   /** The user dismissed the dialog: Escape, or a click on the dimmed area. */
   onClose(): void;
+  /** Shown between the message and the buttons (a "remember" checkbox). */
+  children?: ReactNode;
 }
 
 export function ConfirmDialog({
@@ -29,6 +31,7 @@ export function ConfirmDialog({
   onConfirm,
   onCancel,
   onClose,
+  children,
 }: ConfirmDialogProps) {
   const titleId = useId();
   useEscapeKey(isOpen, onClose);
@@ -53,6 +56,7 @@ export function ConfirmDialog({
           {title}
         </h3>
         <p className="py-4">{message}</p>
+        {children}
         <div className="modal-action">
           <button type="button" className="btn" onClick={onCancel}>
             {cancelText}

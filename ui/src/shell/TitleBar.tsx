@@ -4,6 +4,8 @@
 
 import { Copy, Minus, Square, X } from "lucide-react";
 import type { MouseEvent } from "react";
+import { useSettingsStore } from "../state";
+import { closeWindow } from "./CloseDialog";
 import { shellSelectors, useShellStore } from "./store";
 import { TABS } from "./tabs";
 import { windowCommands } from "./windowCommands";
@@ -41,7 +43,6 @@ function TabSwitcher() {
 function WindowButtons() {
   const isMaximized = useShellStore(shellSelectors.isMaximized);
   const setMaximized = useShellStore((s) => s.setMaximized);
-  const setCloseDialogOpen = useShellStore((s) => s.setCloseDialogOpen);
   const toggleMaximized = async () => {
     const next = await windowCommands.toggleMaximized();
     if (next !== null) setMaximized(next);
@@ -68,7 +69,7 @@ function WindowButtons() {
         type="button"
         className={`${plain} hover:bg-error hover:text-error-content`}
         aria-label="关闭"
-        onClick={() => setCloseDialogOpen(true)}
+        onClick={() => closeWindow(useSettingsStore.getState().closeAction)}
       >
         <X aria-hidden="true" className="size-4" />
       </button>

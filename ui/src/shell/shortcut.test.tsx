@@ -24,9 +24,9 @@ describe("the shortcut notice's words", () => {
   it("says whether the shortcut works and how to change it, and nothing while the desktop has not answered", () => {
     expect(shortcutNotice(status({ state: "pending" }))).toBeNull();
     const cases: Array<[Partial<ShortcutStatus>, "info" | "warning", RegExp]> = [
-      [{}, "info", /Alt\+S 可用.*设置 → 快捷键/],
+      [{}, "info", /Alt\+S 可用.*设置 → 桌面/],
       [{ how: "portal", accelerator: "Press Alt+S" }, "info", /Press Alt\+S 已由桌面分配.*系统的快捷键设置/],
-      [{ state: "taken" }, "warning", /Alt\+S 已被其他程序占用.*设置 → 快捷键/],
+      [{ state: "taken" }, "warning", /Alt\+S 已被其他程序占用.*设置 → 桌面/],
       [{ state: "unavailable", how: "none", detail: "no X display" }, "warning", /无法注册.*no X display.*托盘图标/],
     ];
     for (const [over, tone, text] of cases) {

@@ -11,7 +11,7 @@ export interface ShortcutNotice {
   readonly text: string;
 }
 
-const WHERE_TO_CHANGE = "可在“设置 → 快捷键”中更改。";
+const WHERE_TO_CHANGE = "可在“设置 → 桌面”中更改。";
 
 /** The notice for `status`, or null while the desktop has not answered yet. */
 export function shortcutNotice(status: ShortcutStatus): ShortcutNotice | null {
@@ -32,7 +32,7 @@ export function shortcutNotice(status: ShortcutStatus): ShortcutNotice | null {
       return {
         key,
         tone: "warning",
-        text: `全局快捷键 ${status.accelerator} 已被其他程序占用，本程序无法使用它。可在“设置 → 快捷键”中换一个组合。`,
+        text: `全局快捷键 ${status.accelerator} 已被其他程序占用，本程序无法使用它。可在“设置 → 桌面”中换一个组合。`,
       };
     case "unavailable":
       return {

@@ -1,7 +1,8 @@
 // The main window's facilities as the title bar and the close dialog use
 // them. Window operations that fail are not reported to the user.
 
-import { desktop } from "../host/desktop";
+import { desktop, type TrayHost } from "../host/desktop";
+import { useShellStore } from "./store";
 
 function quietly(command: string, call: () => Promise<unknown>): Promise<unknown> {
   return call().catch((failure: unknown) => {
@@ -11,6 +12,25 @@ function quietly(command: string, call: () => Promise<unknown>): Promise<unknown
 }
 
 export const windowCommands = {
+  /**
+   * "最小化到托盘": hides the window when a tray shows the icon that brings it
+   * back; with no tray (or no answer) it minimises instead, so the window never
+   * vanishes, and the shell says so.
+   */
+  async toTray(): Promise<void> {
+    let host: TrayHost = "none";
+    try {
+      host = await desktop.trayHost();
+    } catch (failure) {
+      console.warn(`[shell] tray_host failed: ${String(failure)}`);
+    }
+    if (host !== "none") {
+      await quietly("window_hide", desktop.hide);
+      return;
+    }
+    useShellStore.getState().setTrayMissing(true);
+    await quietly("window_minimize", desktop.minimize);
+  },
   minimize: () => quietly("window_minimize", desktop.minimize),
   startDrag: () => quietly("window_start_drag", desktop.startDrag),
   hide: () => quietly("window_hide", desktop.hide),

@@ -1,10 +1,10 @@
-// The "快捷键" section: the global shortcut's current state and the
-// combination the user wants, kept with the other settings and registered by
-// the host at once and at every start.
+// The "桌面" section: the global shortcut's current state and the combination
+// the user wants (kept with the other settings and registered by the host at
+// once and at every start), and what the title bar's close button does.
 
 import { useState } from "react";
 import { useSettingsStore } from "../../state";
-import { DEFAULT_SHORTCUT } from "../../state/settings/initialState";
+import { DEFAULT_SHORTCUT, type CloseAction } from "../../state/settings/initialState";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { useShortcutStore } from "../../shell/shortcutStore";
 import type { ShortcutStatus } from "../../host/desktop";
@@ -32,6 +32,8 @@ export function ShortcutPage() {
   const error = useShortcutStore((s) => s.error);
   const choose = useShortcutStore((s) => s.choose);
   const [draft, setDraft] = useState(chosen);
+  const closeAction = useSettingsStore(settingsSelectors.closeAction);
+  const setCloseAction = useSettingsStore((s) => s.setCloseAction);
 
   const apply = async (accelerator: string) => {
     if (await choose(accelerator)) {
@@ -75,6 +77,24 @@ export function ShortcutPage() {
       )}
       <p className="text-xs opacity-60">
         可用 Ctrl、Alt、Shift、Super 与 A–Z、0–9、F1–F24、Space 组合，至少含 Ctrl、Alt 或 Super 之一。
+      </p>
+
+      <h3 className="mt-4 text-lg font-bold">关闭按钮</h3>
+      <label className="flex items-center gap-2">
+        <span className="text-sm">标题栏的关闭按钮</span>
+        <select
+          className="select select-bordered w-56"
+          aria-label="关闭按钮"
+          value={closeAction}
+          onChange={(event) => setCloseAction(event.target.value as CloseAction)}
+        >
+          <option value="ask">每次询问</option>
+          <option value="tray">最小化到托盘</option>
+          <option value="exit">彻底退出</option>
+        </select>
+      </label>
+      <p className="text-xs opacity-60">
+        没有系统托盘时，“最小化到托盘”会把窗口最小化到任务栏；再次启动本程序也会显示窗口。
       </p>
     </div>
   );

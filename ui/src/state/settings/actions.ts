@@ -18,6 +18,8 @@ export interface SettingsActions {
   clearHistory(): void;
   setGlobalShortcut(accelerator: string): void;
   setShortcutNoticeSeen(key: string): void;
+  setCloseAction(action: SettingsData["closeAction"]): void;
+  setTrayMissingNoticeSeen(seen: boolean): void;
   /** Takes the key from the host's secret store; called once at start, writes nothing to local storage. */
   loadApiKey(waitMs?: number): Promise<void>;
 }
@@ -54,6 +56,8 @@ export function settingsActions(
     setOnBlockError: (onBlockError) => set({ onBlockError }),
     setGlobalShortcut: (globalShortcut) => set({ globalShortcut }),
     setShortcutNoticeSeen: (shortcutNoticeSeen) => set({ shortcutNoticeSeen }),
+    setCloseAction: (closeAction) => set({ closeAction }),
+    setTrayMissingNoticeSeen: (trayMissingNoticeSeen) => set({ trayMissingNoticeSeen }),
     loadApiKey: (waitMs) => secret.load((apiKey) => quietly(() => set({ apiKey })), waitMs),
   };
 }

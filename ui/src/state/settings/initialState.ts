@@ -1,6 +1,7 @@
 // The settings store's fields, in the order they are written, and their defaults.
 
 export type ThemeMode = "system" | "light" | "dark";
+export type CloseAction = "ask" | "tray" | "exit";
 
 /** One finished text translation. */
 export interface HistoryRecord {
@@ -31,6 +32,10 @@ export interface SettingsData {
   globalShortcut: string;
   /** The shortcut notice the user has read (shortcutNotice.ts's key); "" for none. */
   shortcutNoticeSeen: string;
+  /** What the title bar's close button does: ask, or the choice the user asked to remember. */
+  closeAction: CloseAction;
+  /** The user has read that, without a tray, "最小化到托盘" minimises. */
+  trayMissingNoticeSeen: boolean;
 }
 
 export const DEFAULT_ENDPOINT = "http://localhost:11434";
@@ -51,4 +56,6 @@ export const initialSettings: SettingsData = {
   onBlockError: "stop",
   globalShortcut: DEFAULT_SHORTCUT,
   shortcutNoticeSeen: "",
+  closeAction: "ask",
+  trayMissingNoticeSeen: false,
 };

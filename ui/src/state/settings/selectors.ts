@@ -18,4 +18,6 @@ export const settingsSelectors = {
   onBlockError: (s: SettingsState) => s.onBlockError,
   globalShortcut: (s: SettingsState) => s.globalShortcut,
   shortcutNoticeSeen: (s: SettingsState) => s.shortcutNoticeSeen,
+  closeAction: (s: SettingsState) => s.closeAction,
+  trayMissingNoticeSeen: (s: SettingsState) => s.trayMissingNoticeSeen,
 };

@@ -27,13 +27,15 @@ describe("app-config at a first start", () => {
       onBlockError: "stop",
       globalShortcut: "Alt+S",
       shortcutNoticeSeen: "",
+      closeAction: "ask",
+      trayMissingNoticeSeen: false,
     });
   });
 
   it("stores all fields but the key, in order, at the first change", () => {
     useSettingsStore.getState().clearHistory();
     expect(localStorage.getItem("app-config")).toBe(
-      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":""},"version":0}',
+      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false},"version":0}',
     );
   });
 });
@@ -105,7 +107,7 @@ describe("app-config loading", () => {
     const store = createSettingsStore();
     store.getState().setThemeMode("light");
     expect(localStorage.getItem("app-config")).toMatch(
-      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","fontSize":14\},"version":0\}$/,
+      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"fontSize":14\},"version":0\}$/,
     );
   });
 });

@@ -1,0 +1,75 @@
+// The tray icon where a StatusNotifierItem host runs (a watcher of the tests'
+// own on a private session bus, as a panel would run one): the item
+// registers, a click on it toggles the window, and its menu holds the same
+// entries as the XEmbed tray's menu and does the same.
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { dirname, join } from "node:path";
+import { launchApp, sleep, startDisplay, startSessionBus, stopProcess, tempHome, until, xdotool } from "../lib/harness.js";
+
+const SNI_WATCHER = join(dirname(process.env.VELLUMBIRD_BIN), "sni_watcher");
+
+let display, bus, watcher, home, app, mainWindow;
+let said = "";
+
+// Sends a command to the watcher and waits for its answer line starting with `answer`.
+async function panel(command, answer) {
+  const before = said.length;
+  watcher.stdin.write(`${command}\n`);
+  let line = "";
+  await until(`the watcher's answer to ${command}`, () => {
+    line = said.slice(before).split("\n").find((l) => l.startsWith(answer)) ?? "";
+    return line !== "";
+  });
+  return line;
+}
+
+async function visible() {
+  return (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).includes(mainWindow);
+}
+const untilVisible = (want) => until(`the window to be ${want ? "shown" : "hidden"}`, async () => (await visible()) === want, 5000);
+
+before(async () => {
+  display = await startDisplay();
+  bus = await startSessionBus();
+  const env = { ...process.env, DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: bus.address };
+  watcher = spawn(SNI_WATCHER, [], { env, stdio: ["pipe", "pipe", "inherit"] });
+  watcher.stdout.on("data", (d) => (said += d));
+  await until("the watcher", () => said.includes("ready"));
+  home = tempHome();
+  app = launchApp(display.display, home.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  await until("the item's registration", () => said.includes("registered "));
+  await until("the main window", async () => {
+    [mainWindow] = await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$");
+    return mainWindow !== undefined;
+  });
+  await sleep(400); // the click gate opens 300 ms after start-up
+});
+after(async () => {
+  await app?.stop();
+  await stopProcess(watcher);
+  await bus?.stop();
+  await display?.stop();
+  home?.remove();
+});
+
+test("the item's menu holds 退出 and 显示/隐藏, in that order", async () => {
+  assert.equal(await panel("labels", "labels"), "labels 退出|显示/隐藏");
+});
+
+test("a click on the item hides the window and the next one brings it back; 显示/隐藏 only shows", async () => {
+  assert.equal(await panel("activate", "done"), "done");
+  await untilVisible(false);
+  await sleep(400);
+  await panel("activate", "done");
+  await untilVisible(true);
+  await panel("menu 2", "done");
+  await sleep(300);
+  assert.equal(await visible(), true);
+});
+
+test("退出 in the item's menu ends the program with exit code 0", async () => {
+  await panel("menu 1", "done");
+  assert.equal(await app.exited, 0);
+});

@@ -8,7 +8,7 @@ std::string_view tray_host_name(TrayHost host) {
   switch (host) {
     case TrayHost::StatusNotifier: return "statusnotifier";
     case TrayHost::XEmbed: return "xembed";
-    case TrayHost::None: return "none";
+    case TrayHost::Nobody: return "none";
   }
   return "none";
 }
@@ -18,7 +18,7 @@ Facilities TrayFacilities::facilities() {
   f["tray_host"] = [this](const nlohmann::json&, const EventEmitter&) -> Answer {
     auto host = main_.run([this] {
       Tray* tray = tray_();
-      return tray ? tray->host() : TrayHost::None;
+      return tray ? tray->host() : TrayHost::Nobody;
     });
     if (!host) return std::unexpected(host.error());
     return std::string(tray_host_name(*host));

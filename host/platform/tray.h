@@ -24,7 +24,7 @@ struct TrayHooks {
 
 // What shows the icon: a StatusNotifierItem host, an XEmbed system tray, or
 // nothing (stock GNOME shows no tray; the icon then exists for no one).
-enum class TrayHost { StatusNotifier, XEmbed, None };
+enum class TrayHost { StatusNotifier, XEmbed, Nobody };
 
 class Tray {
  public:

@@ -82,7 +82,7 @@ class StatusNotifier final : public Tray {
   }
 
   TrayHost host() const override {
-    return watcher_present_ && status_notifier_host_present(bus_.get()) ? TrayHost::StatusNotifier : TrayHost::None;
+    return watcher_present_ && status_notifier_host_present(bus_.get()) ? TrayHost::StatusNotifier : TrayHost::Nobody;
   }
 
  private:

@@ -217,7 +217,7 @@ TEST_F(StatusNotifierTest, RegistersWithTheWatcherAndAnswersAsAnItemWithItsMenu)
 TEST_F(StatusNotifierTest, WithoutAWatcherNoOneShowsTheIconUntilOneAppears) {
   auto tray = make_tray();
   testing::run_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(tray->host(), TrayHost::None);
+  EXPECT_EQ(tray->host(), TrayHost::Nobody);
   FakeWatcher watcher(address());
   ASSERT_TRUE(testing::spin_until([&] { return !watcher.registered().empty(); }));
   EXPECT_EQ(tray->host(), TrayHost::StatusNotifier);

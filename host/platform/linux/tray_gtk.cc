@@ -2,6 +2,7 @@
 // bus (status_notifier.h), otherwise a GtkStatusIcon (XEmbed), which reports
 // the left button's press and release as separate events, as the click gate
 // expects.
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include "host/platform/linux/gobject_ptr.h"
@@ -40,7 +41,7 @@ class GtkTray final : public Tray {
   }
 
   TrayHost host() const override {
-    return icon_ && gtk_status_icon_is_embedded(icon_) ? TrayHost::XEmbed : TrayHost::None;
+    return icon_ && gtk_status_icon_is_embedded(icon_) ? TrayHost::XEmbed : TrayHost::Nobody;
   }
 
   ~GtkTray() override {
@@ -81,6 +82,12 @@ class GtkTray final : public Tray {
 
 G_GNUC_END_IGNORE_DEPRECATIONS
 
+// Off X without a session bus: no one could show an icon.
+class NoTray final : public Tray {
+ public:
+  TrayHost host() const override { return TrayHost::Nobody; }
+};
+
 // The program icon in the protocol's form: ARGB32, network byte order.
 std::expected<TrayPixmap, std::string> program_pixmap() {
   GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_resource("/vellumbird/icon.png", nullptr));
@@ -115,11 +122,15 @@ bool watcher_on_session_bus(GDBusConnection* bus) {
 std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items,
                                                               TrayHooks hooks) {
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
-  if (bus && watcher_on_session_bus(bus.get())) {
+  // A watcher that appears later is still met: the item registers when it does.
+  // Off X there is no XEmbed tray at all, so the item is the only way.
+  const bool on_x = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+  if (bus && (!on_x || watcher_on_session_bus(bus.get()))) {
     auto pixmap = program_pixmap();
     if (!pixmap) return std::unexpected(pixmap.error());
     return create_status_notifier(bus.get(), items, std::move(*pixmap), std::move(hooks));
   }
+  if (!on_x) return std::make_unique<NoTray>();
   auto tray = std::make_unique<GtkTray>(std::move(hooks));
   if (auto built = tray->build(items); !built) return std::unexpected(built.error());
   return tray;

@@ -1,7 +1,8 @@
 // Start-up in a Wayland session (a headless weston): without XWayland the
 // window opens on Wayland and says the shortcut cannot be had; with XWayland
 // the window runs on X and Alt+S works there. Either way a second launch
-// hands over to the running copy.
+// hands over to the running copy, and with no panel the window knows no one
+// shows its tray icon.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -66,6 +67,8 @@ for (const { xwayland, status, notice } of cases) {
           return text !== "";
         });
         assert.match(text, notice);
+        // No panel runs here: "最小化到托盘" is told no one shows the icon.
+        assert.equal((await invokeInPage(session, "tray_host")).value, "none");
       } finally {
         await closeApp(session);
       }

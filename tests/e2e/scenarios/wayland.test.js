@@ -5,10 +5,12 @@
 // shows its tray icon.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { By } from "selenium-webdriver";
 import {
-  closeApp, invokeInPage, launchApp, openApp, startDriver, startSessionBus, startWeston, tempHome, until,
+  closeApp, invokeInPage, launchApp, openApp, startDriver, startSessionBus, startWeston, stopProcess, tempHome, until,
 } from "../lib/harness.js";
 
 const hasWeston = (() => {
@@ -89,3 +91,51 @@ for (const { xwayland, status, notice } of cases) {
     });
   });
 }
+
+// With the desktop portal's GlobalShortcuts on the bus (a portal of the tests'
+// own), the shortcut is bound through it and its Activated signal toggles the
+// window.
+const PORTAL = join(dirname(fileURLToPath(import.meta.url)), "..", "tools", "fake_shortcuts_portal.py");
+
+describe("a Wayland session whose portal offers global shortcuts", { skip: !hasWeston && "weston is not installed" }, () => {
+  let weston, bus, home, driver, portal;
+  let portalSaid = "";
+  before(async () => {
+    weston = await startWeston({ xwayland: false });
+    bus = await startSessionBus();
+    portal = spawn(PORTAL, [], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: ["ignore", "pipe", "inherit"] });
+    portal.stdout.on("data", (d) => (portalSaid += d));
+    await until("the portal", () => portalSaid.includes("ready"));
+    home = tempHome();
+    driver = await startDriver(null, home.dir, { env: { ...weston.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  });
+  after(async () => {
+    await driver?.stop();
+    await stopProcess(portal);
+    await bus?.stop();
+    await weston?.stop();
+    home?.remove();
+  });
+
+  test("Alt+S is bound through the portal, said once, and the portal's press hides the window", async () => {
+    const session = await openApp(driver);
+    try {
+      let answer;
+      await until("the portal's answer", async () => {
+        answer = await invokeInPage(session, "shortcut_status");
+        return answer.value?.state === "active";
+      });
+      assert.deepEqual(answer.value, { state: "active", how: "portal", accelerator: "ALT+s", detail: "" });
+      assert.match(portalSaid, /^bound toggle-window ALT\+s$/m);
+      await until("the notice", async () => (await session.findElements(By.css('[data-notice="shortcut"]'))).length > 0);
+      assert.match(await session.findElement(By.css('[data-notice="shortcut"]')).getText(), /ALT\+s 已由桌面分配/);
+
+      const visibility = () => session.executeScript("return document.visibilityState");
+      assert.equal(await visibility(), "visible");
+      portal.kill("SIGUSR1");
+      await until("the window to hide", async () => (await visibility()) === "hidden", 5000);
+    } finally {
+      await closeApp(session);
+    }
+  });
+});

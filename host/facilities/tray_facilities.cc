@@ -6,9 +6,12 @@ namespace vellumbird {
 
 std::string_view tray_host_name(TrayHost host) {
   switch (host) {
-    case TrayHost::StatusNotifier: return "statusnotifier";
-    case TrayHost::XEmbed: return "xembed";
-    case TrayHost::Nobody: return "none";
+    case TrayHost::StatusNotifier:
+      return "statusnotifier";
+    case TrayHost::XEmbed:
+      return "xembed";
+    case TrayHost::Nobody:
+      return "none";
   }
   return "none";
 }

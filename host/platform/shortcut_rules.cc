@@ -95,19 +95,26 @@ ShortcutPlan plan_shortcut(const SessionFacts& facts) {
 
 std::string_view state_name(ShortcutState state) {
   switch (state) {
-    case ShortcutState::Pending: return "pending";
-    case ShortcutState::Active: return "active";
-    case ShortcutState::Taken: return "taken";
-    case ShortcutState::Unavailable: return "unavailable";
+    case ShortcutState::Pending:
+      return "pending";
+    case ShortcutState::Active:
+      return "active";
+    case ShortcutState::Taken:
+      return "taken";
+    case ShortcutState::Unavailable:
+      return "unavailable";
   }
   return "unavailable";
 }
 
 std::string_view route_name(ShortcutRoute route) {
   switch (route) {
-    case ShortcutRoute::Portal: return "portal";
-    case ShortcutRoute::X11: return "x11";
-    case ShortcutRoute::Off: return "none";
+    case ShortcutRoute::Portal:
+      return "portal";
+    case ShortcutRoute::X11:
+      return "x11";
+    case ShortcutRoute::Off:
+      return "none";
   }
   return "none";
 }

@@ -45,9 +45,9 @@ std::string keysym_name(const Accelerator& accelerator);
 enum class ShortcutRoute { Portal, X11, Off };
 
 struct SessionFacts {
-  bool wayland = false;          // WAYLAND_DISPLAY names a compositor
-  bool x_display = false;        // DISPLAY names an X server (XWayland under Wayland)
-  bool portal_shortcuts = false; // the portal offers GlobalShortcuts
+  bool wayland = false;           // WAYLAND_DISPLAY names a compositor
+  bool x_display = false;         // DISPLAY names an X server (XWayland under Wayland)
+  bool portal_shortcuts = false;  // the portal offers GlobalShortcuts
 };
 
 struct ShortcutPlan {

@@ -33,14 +33,17 @@ GObjectPtr<GDBusConnection> session_bus() {
 std::unique_ptr<GlobalShortcut> register_global_shortcut(ShortcutRoute route, const Accelerator& accelerator,
                                                          ShortcutHooks hooks) {
   switch (route) {
-    case ShortcutRoute::X11: return grab_x11_shortcut(accelerator, std::move(hooks));
+    case ShortcutRoute::X11:
+      return grab_x11_shortcut(accelerator, std::move(hooks));
     case ShortcutRoute::Portal:
       if (auto bus = session_bus()) return bind_portal_shortcut(bus.get(), accelerator, std::move(hooks));
       return std::make_unique<NoShortcut>(accelerator, "no session bus for the desktop portal");
-    case ShortcutRoute::Off: break;
+    case ShortcutRoute::Off:
+      break;
   }
-  return std::make_unique<NoShortcut>(accelerator, "this Wayland session offers neither the desktop portal's "
-                                                   "global shortcuts nor an X display");
+  return std::make_unique<NoShortcut>(accelerator,
+                                      "this Wayland session offers neither the desktop portal's "
+                                      "global shortcuts nor an X display");
 }
 
 bool portal_offers_global_shortcuts() {

@@ -40,9 +40,9 @@ class PortalShortcut final : public GlobalShortcut {
     state_->hooks = std::move(hooks);
     state_->self = state_;
     state_->status.route = ShortcutRoute::Portal;
-    state_->activated = g_dbus_connection_signal_subscribe(
-        bus, kPortalName, kShortcuts, "Activated", kPortalPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &State::on_activated,
-        new std::shared_ptr<State>(state_), &State::release_ref);
+    state_->activated = g_dbus_connection_signal_subscribe(bus, kPortalName, kShortcuts, "Activated", kPortalPath,
+                                                           nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &State::on_activated,
+                                                           new std::shared_ptr<State>(state_), &State::release_ref);
     state_->start(accelerator);
   }
 
@@ -67,10 +67,10 @@ class PortalShortcut final : public GlobalShortcut {
     ShortcutHooks hooks;
     ShortcutStatus status;
     Accelerator wanted;
-    std::string session;       // the session's object path, once created
-    guint response = 0;        // the subscription to the pending request's Response
+    std::string session;  // the session's object path, once created
+    guint response = 0;   // the subscription to the pending request's Response
     guint activated = 0;
-    unsigned generation = 0;   // a rebind makes the answers of earlier requests stale
+    unsigned generation = 0;  // a rebind makes the answers of earlier requests stale
     bool closed = false;
 
     static void release_ref(gpointer owner) { delete static_cast<std::shared_ptr<State>*>(owner); }
@@ -125,8 +125,8 @@ class PortalShortcut final : public GlobalShortcut {
       drop_response_subscription();
       response = g_dbus_connection_signal_subscribe(
           bus.get(), kPortalName, kRequest, "Response", request_path(bus.get(), token).c_str(), nullptr,
-          G_DBUS_SIGNAL_FLAGS_NONE, &State::on_response_signal,
-          new Pending{owner_of_this(), step, generation}, &State::release_pending);
+          G_DBUS_SIGNAL_FLAGS_NONE, &State::on_response_signal, new Pending{owner_of_this(), step, generation},
+          &State::release_pending);
     }
 
     std::weak_ptr<State> self;
@@ -223,15 +223,16 @@ class PortalShortcut final : public GlobalShortcut {
       notify();
     }
 
-    static void on_activated(GDBusConnection*, const char*, const char*, const char*, const char*,
-                             GVariant* parameters, gpointer owner) {
+    static void on_activated(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters,
+                             gpointer owner) {
       State* state = from(owner);
       if (state->closed || state->session.empty() || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})")))
         return;
       const char* session = nullptr;
       const char* id = nullptr;
       g_variant_get(parameters, "(&o&sta{sv})", &session, &id, nullptr, nullptr);
-      if (state->session == session && g_strcmp0(id, kShortcutId) == 0 && state->hooks.on_press) state->hooks.on_press();
+      if (state->session == session && g_strcmp0(id, kShortcutId) == 0 && state->hooks.on_press)
+        state->hooks.on_press();
     }
   };
 
@@ -247,10 +248,9 @@ std::unique_ptr<GlobalShortcut> bind_portal_shortcut(GDBusConnection* bus, const
 
 bool portal_has_global_shortcuts(GDBusConnection* bus, int timeout_ms) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
-                                                "Get", g_variant_new("(ss)", kShortcuts, "version"),
-                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
-                                                &error);
+  GVariant* reply = g_dbus_connection_call_sync(bus, kPortalName, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+                                                g_variant_new("(ss)", kShortcuts, "version"), G_VARIANT_TYPE("(v)"),
+                                                G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &error);
   if (!reply) {
     g_error_free(error);
     return false;

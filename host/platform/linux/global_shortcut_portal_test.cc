@@ -41,8 +41,9 @@ constexpr const char* kIntrospection = R"xml(
 
 GDBusConnection* connect(const char* address) {
   return g_dbus_connection_new_for_address_sync(
-      address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, nullptr);
 }
 
@@ -58,14 +59,14 @@ class FakeShortcutsPortal {
       g_main_context_push_thread_default(context_);
       bus_.reset(connect(address.c_str()));
       node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-      static const GDBusInterfaceVTable vtable{&FakeShortcutsPortal::on_call, &FakeShortcutsPortal::on_get, nullptr,
-                                               {}};
+      static const GDBusInterfaceVTable vtable{
+          &FakeShortcutsPortal::on_call, &FakeShortcutsPortal::on_get, nullptr, {}};
       g_dbus_connection_register_object(bus_.get(), "/org/freedesktop/portal/desktop", node_->interfaces[0], &vtable,
                                         this, nullptr, nullptr);
       GVariant* reply = g_dbus_connection_call_sync(
           bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), G_VARIANT_TYPE("(u)"),
-          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+          g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+          -1, nullptr, nullptr);
       if (reply) g_variant_unref(reply);
       ready.set_value();
       g_main_loop_run(loop_);
@@ -97,9 +98,9 @@ class FakeShortcutsPortal {
 
   std::atomic<guint32> bind_code = 0;
   const std::string trigger = "Press Alt+S";
-  std::vector<std::string> sessions;        // created, in order
-  std::vector<std::string> closed;          // closed, in order
-  std::vector<std::string> preferred;       // the preferred triggers asked, in order
+  std::vector<std::string> sessions;   // created, in order
+  std::vector<std::string> closed;     // closed, in order
+  std::vector<std::string> preferred;  // the preferred triggers asked, in order
 
  private:
   void respond(const char* sender, const std::string& request, guint32 code, GVariant* results) {
@@ -181,8 +182,10 @@ class FakeShortcutsPortal {
     }
     GVariantDict results;
     g_variant_dict_init(&results, nullptr);
-    if (self->bind_code == 0) g_variant_dict_insert_value(&results, "shortcuts", g_variant_builder_end(&bound));
-    else g_variant_builder_clear(&bound);
+    if (self->bind_code == 0)
+      g_variant_dict_insert_value(&results, "shortcuts", g_variant_builder_end(&bound));
+    else
+      g_variant_builder_clear(&bound);
     self->respond(sender, request, self->bind_code, g_variant_dict_end(&results));
     g_variant_unref(shortcuts);
     g_variant_unref(options);
@@ -287,9 +290,7 @@ TEST_F(PortalShortcutTest, WithoutAPortalTheProbeSaysNoAndABindingEndsUnavailabl
 
 TEST_F(PortalShortcutTest, AShortcutDestroyedBeforeTheAnswerReportsNothing) {
   FakeShortcutsPortal portal(address());
-  {
-    auto shortcut = bind_portal_shortcut(client_.get(), kDefaultAccelerator, record());
-  }
+  { auto shortcut = bind_portal_shortcut(client_.get(), kDefaultAccelerator, record()); }
   testing::run_for(std::chrono::milliseconds(500));
   EXPECT_TRUE(statuses.empty());
   EXPECT_EQ(presses, 0);

@@ -4,9 +4,9 @@
 
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
@@ -30,13 +30,16 @@ struct Peer {
     const char* argv[] = {self_path.c_str(), role, nullptr};
     GError* error = nullptr;
     int out = -1;
-    EXPECT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD,
-                                         nullptr, nullptr, &pid, nullptr, &out, nullptr, &error))
+    EXPECT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                         nullptr, &pid, nullptr, &out, nullptr, &error))
         << (error ? error->message : "");
     stdout_.reset(g_unix_input_stream_new(out, TRUE));
-    g_child_watch_add(pid, [](GPid, gint status, gpointer self) {
-      static_cast<Peer*>(self)->exit_code = g_spawn_check_wait_status(status, nullptr) ? 0 : WEXITSTATUS(status);
-    }, this);
+    g_child_watch_add(
+        pid,
+        [](GPid, gint status, gpointer self) {
+          static_cast<Peer*>(self)->exit_code = g_spawn_check_wait_status(status, nullptr) ? 0 : WEXITSTATUS(status);
+        },
+        this);
     read_more();
   }
   ~Peer() {
@@ -46,14 +49,16 @@ struct Peer {
   }
 
   void read_more() {
-    g_input_stream_read_async(G_INPUT_STREAM(stdout_.get()), buffer, sizeof buffer, G_PRIORITY_DEFAULT, nullptr,
-                              [](GObject* source, GAsyncResult* result, gpointer self_ptr) {
-                                auto* self = static_cast<Peer*>(self_ptr);
-                                const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
-                                if (n <= 0) return;
-                                self->output.append(self->buffer, static_cast<std::size_t>(n));
-                                self->read_more();
-                              }, this);
+    g_input_stream_read_async(
+        G_INPUT_STREAM(stdout_.get()), buffer, sizeof buffer, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer self_ptr) {
+          auto* self = static_cast<Peer*>(self_ptr);
+          const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
+          if (n <= 0) return;
+          self->output.append(self->buffer, static_cast<std::size_t>(n));
+          self->read_more();
+        },
+        this);
   }
 
   bool said(const char* line) const { return output.find(line) != std::string::npos; }
@@ -117,8 +122,10 @@ TEST(SingleInstanceWithoutBus, TheClaimFailsSoTheProgramRunsAlone) {
   g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vellumbird-bus", TRUE);
   auto claim = claim_single_instance(kTestId, [] {});
   EXPECT_FALSE(claim);
-  if (saved.empty()) g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  else g_setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), TRUE);
+  if (saved.empty())
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  else
+    g_setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), TRUE);
 }
 
 // The other copy: "primary" claims, says so and serves activations until it

@@ -64,10 +64,10 @@ class StatusNotifier final : public Tray {
       : bus_(G_DBUS_CONNECTION(g_object_ref(bus))), items_(items), icon_(std::move(icon)), hooks_(std::move(hooks)) {
     node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable{&StatusNotifier::on_call, &StatusNotifier::on_get, nullptr, {}};
-    item_registration_ = g_dbus_connection_register_object(bus, kItemPath, node_->interfaces[0], &vtable, this,
-                                                           nullptr, nullptr);
-    menu_registration_ = g_dbus_connection_register_object(bus, kMenuPath, node_->interfaces[1], &vtable, this,
-                                                           nullptr, nullptr);
+    item_registration_ =
+        g_dbus_connection_register_object(bus, kItemPath, node_->interfaces[0], &vtable, this, nullptr, nullptr);
+    menu_registration_ =
+        g_dbus_connection_register_object(bus, kMenuPath, node_->interfaces[1], &vtable, this, nullptr, nullptr);
     // Registered by our unique name: one process, one item, no name to own.
     watch_ = g_bus_watch_name_on_connection(bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                             &StatusNotifier::on_watcher_appeared, &StatusNotifier::on_watcher_vanished,
@@ -111,7 +111,8 @@ class StatusNotifier final : public Tray {
     g_variant_dict_insert(&props, "label", "s", items_[static_cast<std::size_t>(id - 1)].label.c_str());
     g_variant_dict_insert(&props, "enabled", "b", TRUE);
     g_variant_dict_insert(&props, "visible", "b", TRUE);
-    return g_variant_new("(i@a{sv}@av)", id, g_variant_dict_end(&props), g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0));
+    return g_variant_new("(i@a{sv}@av)", id, g_variant_dict_end(&props),
+                         g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0));
   }
 
   bool known(int id) const { return id >= 0 && static_cast<std::size_t>(id) <= items_.size(); }
@@ -121,8 +122,8 @@ class StatusNotifier final : public Tray {
     hooks_.on_menu(items_[static_cast<std::size_t>(id - 1)].id);
   }
 
-  static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self_ptr) {
+  static void on_call(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* parameters,
+                      GDBusMethodInvocation* invocation, gpointer self_ptr) {
     auto* self = static_cast<StatusNotifier*>(self_ptr);
     const std::string name = method;
     if (name == "Activate") {
@@ -135,9 +136,10 @@ class StatusNotifier final : public Tray {
       gint32 parent = 0;
       g_variant_get(parameters, "(iias)", &parent, nullptr, nullptr);
       if (!self->known(parent))
-        return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no such item");
-      return g_dbus_method_invocation_return_value(invocation,
-                                                   g_variant_new("(u@(ia{sv}av))", self->revision_, self->menu_item(parent)));
+        return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                                     "no such item");
+      return g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(u@(ia{sv}av))", self->revision_, self->menu_item(parent)));
     }
     if (name == "GetGroupProperties") {
       GVariantBuilder out;
@@ -162,8 +164,10 @@ class StatusNotifier final : public Tray {
       g_variant_get(parameters, "(i&s)", &id, &property);
       if (id >= 1 && self->known(id) && g_strcmp0(property, "label") == 0)
         return g_dbus_method_invocation_return_value(
-            invocation, g_variant_new("(v)", g_variant_new_string(self->items_[static_cast<std::size_t>(id - 1)].label.c_str())));
-      return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "no such property");
+            invocation,
+            g_variant_new("(v)", g_variant_new_string(self->items_[static_cast<std::size_t>(id - 1)].label.c_str())));
+      return g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                                   "no such property");
     }
     if (name == "Event") {
       gint32 id = 0;
@@ -180,8 +184,10 @@ class StatusNotifier final : public Tray {
       GVariantBuilder missing;
       g_variant_builder_init(&missing, G_VARIANT_TYPE("ai"));
       while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
-        if (self->known(id)) self->menu_event(id, event);
-        else g_variant_builder_add(&missing, "i", id);
+        if (self->known(id))
+          self->menu_event(id, event);
+        else
+          g_variant_builder_add(&missing, "i", id);
       }
       g_variant_iter_free(events);
       return g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &missing));
@@ -215,7 +221,8 @@ class StatusNotifier final : public Tray {
     GVariantBuilder pixmaps;
     g_variant_builder_init(&pixmaps, G_VARIANT_TYPE("a(iiay)"));
     if (!self->icon_.argb.empty()) {
-      GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, self->icon_.argb.data(), self->icon_.argb.size(), 1);
+      GVariant* bytes =
+          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, self->icon_.argb.data(), self->icon_.argb.size(), 1);
       g_variant_builder_add(&pixmaps, "(ii@ay)", self->icon_.width, self->icon_.height, bytes);
     }
     return g_variant_builder_end(&pixmaps);
@@ -236,10 +243,10 @@ class StatusNotifier final : public Tray {
 }  // namespace
 
 bool status_notifier_host_present(GDBusConnection* bus) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                                  G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr, nullptr);
   if (!reply) return false;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);

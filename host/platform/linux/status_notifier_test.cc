@@ -28,8 +28,9 @@ constexpr const char* kWatcherXml = R"xml(
 
 GDBusConnection* connect(const char* address) {
   return g_dbus_connection_new_for_address_sync(
-      address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                 G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, nullptr);
 }
 
@@ -49,8 +50,8 @@ class FakeWatcher {
       g_dbus_node_info_unref(node);
       GVariant* reply = g_dbus_connection_call_sync(
           bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-          g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-          -1, nullptr, nullptr);
+          g_variant_new("(su)", "org.kde.StatusNotifierWatcher", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1,
+          nullptr, nullptr);
       if (reply) g_variant_unref(reply);
       ready.set_value();
       g_main_loop_run(loop_);
@@ -124,14 +125,15 @@ class StatusNotifierTest : public ::testing::Test {
       GVariant* reply = nullptr;
       bool done = false;
     } result;
-    g_dbus_connection_call(panel_.get(), g_dbus_connection_get_unique_name(app_bus_.get()), path, interface, method,
-                           parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr,
-                           [](GObject* source, GAsyncResult* async, gpointer data) {
-                             auto* r = static_cast<Result*>(data);
-                             r->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), async, nullptr);
-                             r->done = true;
-                           },
-                           &result);
+    g_dbus_connection_call(
+        panel_.get(), g_dbus_connection_get_unique_name(app_bus_.get()), path, interface, method, parameters, nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 3000, nullptr,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+          auto* r = static_cast<Result*>(data);
+          r->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), async, nullptr);
+          r->done = true;
+        },
+        &result);
     testing::spin_until([&] { return result.done; });
     return result.reply;
   }
@@ -198,7 +200,8 @@ TEST_F(StatusNotifierTest, RegistersWithTheWatcherAndAnswersAsAnItemWithItsMenu)
   g_variant_unref(layout);
 
   // A left click, then the menu's second entry, then an unknown one.
-  GVariant* reply = call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 10, 10));
+  GVariant* reply =
+      call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 10, 10));
   ASSERT_NE(reply, nullptr);
   g_variant_unref(reply);
   EXPECT_EQ(left_clicks, 1);

@@ -6,7 +6,11 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { dirname, join } from "node:path";
-import { launchApp, sleep, startDisplay, startSessionBus, stopProcess, tempHome, until, xdotool } from "../lib/harness.js";
+import { By } from "selenium-webdriver";
+import {
+  closeApp, invokeInPage, launchApp, openApp, sleep, startDisplay, startDriver, startSessionBus, stopProcess, tempHome,
+  until, xdotool,
+} from "../lib/harness.js";
 
 const SNI_WATCHER = join(dirname(process.env.VELLUMBIRD_BIN), "sni_watcher");
 
@@ -72,4 +76,25 @@ test("a click on the item hides the window and the next one brings it back; 显�
 test("退出 in the item's menu ends the program with exit code 0", async () => {
   await panel("menu 1", "done");
   assert.equal(await app.exited, 0);
+});
+
+test("with the item shown, 最小化到托盘 hides the window", async () => {
+  const driver = await startDriver(display.display, home.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  const session = await openApp(driver);
+  try {
+    await until("the item of the driven copy", () => said.split("registered ").length > 2);
+    assert.equal((await invokeInPage(session, "tray_host")).value, "statusnotifier");
+    await session.findElement(By.xpath("//header//button[@aria-label='关闭']")).click();
+    const toTray = await session.findElement(By.xpath("//button[normalize-space(.)='最小化到托盘']"));
+    await session.executeScript("arguments[0].click()", toTray);
+    await until("the window to hide", async () =>
+      (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).length === 0, 5000);
+    assert.equal((await session.findElements(By.css('[data-notice="tray"]'))).length, 0);
+    await panel("activate", "done");
+    await until("the item to bring it back", async () =>
+      (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).length === 1, 5000);
+  } finally {
+    await closeApp(session);
+    await driver.stop();
+  }
 });

@@ -8,7 +8,8 @@
 //
 // state: "pending" (the desktop has not answered yet), "active", "taken"
 // (another program holds it), "unavailable" (this session offers no way to
-// register one); how: "portal", "x11" or "none"; detail: why it is not
+// register one); how: "portal", "x11", "xwayland" (a grab that sees the key
+// only while an X window has the focus) or "none"; detail: why it is not
 // active, in the host's words. shortcut_set refuses a combination that
 // parse_accelerator refuses, with its reason, and leaves the shortcut as it
 // was.

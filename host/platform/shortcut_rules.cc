@@ -89,7 +89,7 @@ std::string portal_trigger(const Accelerator& a) {
 ShortcutPlan plan_shortcut(const SessionFacts& facts) {
   if (!facts.wayland) return {facts.x_display ? ShortcutRoute::X11 : ShortcutRoute::Off, false};
   if (facts.portal_shortcuts) return {ShortcutRoute::Portal, false};
-  if (facts.x_display) return {ShortcutRoute::X11, true};
+  if (facts.x_display) return {ShortcutRoute::XWayland, true};
   return {ShortcutRoute::Off, false};
 }
 
@@ -113,6 +113,8 @@ std::string_view route_name(ShortcutRoute route) {
       return "portal";
     case ShortcutRoute::X11:
       return "x11";
+    case ShortcutRoute::XWayland:
+      return "xwayland";
     case ShortcutRoute::Off:
       return "none";
   }

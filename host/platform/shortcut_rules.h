@@ -41,8 +41,10 @@ std::string portal_trigger(const Accelerator& accelerator);
 std::string keysym_name(const Accelerator& accelerator);
 
 // How the shortcut is registered: through the desktop portal's
-// GlobalShortcuts, as a key grab on an X display, or not at all.
-enum class ShortcutRoute { Portal, X11, Off };
+// GlobalShortcuts, as a key grab on an X display, as a key grab on XWayland
+// inside a Wayland session (which sees the key only while an X window, such
+// as ours, has the focus), or not at all.
+enum class ShortcutRoute { Portal, X11, XWayland, Off };
 
 struct SessionFacts {
   bool wayland = false;           // WAYLAND_DISPLAY names a compositor
@@ -78,6 +80,6 @@ struct ShortcutStatus {
 };
 
 std::string_view state_name(ShortcutState state);  // "pending", "active", "taken", "unavailable"
-std::string_view route_name(ShortcutRoute route);  // "portal", "x11", "none"
+std::string_view route_name(ShortcutRoute route);  // "portal", "x11", "xwayland", "none"
 
 }  // namespace vellumbird

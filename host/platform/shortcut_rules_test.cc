@@ -52,7 +52,7 @@ TEST(ShortcutPlan, EverySessionGetsAWayAndOnlyXWaylandForcesTheBackend) {
       {{.wayland = false, .x_display = false, .portal_shortcuts = false}, ShortcutRoute::Off, false},
       {{.wayland = true, .x_display = true, .portal_shortcuts = true}, ShortcutRoute::Portal, false},
       {{.wayland = true, .x_display = false, .portal_shortcuts = true}, ShortcutRoute::Portal, false},
-      {{.wayland = true, .x_display = true, .portal_shortcuts = false}, ShortcutRoute::X11, true},
+      {{.wayland = true, .x_display = true, .portal_shortcuts = false}, ShortcutRoute::XWayland, true},
       {{.wayland = true, .x_display = false, .portal_shortcuts = false}, ShortcutRoute::Off, false},
   };
   for (const auto& row : table) {

@@ -34,7 +34,8 @@ std::unique_ptr<GlobalShortcut> register_global_shortcut(ShortcutRoute route, co
                                                          ShortcutHooks hooks) {
   switch (route) {
     case ShortcutRoute::X11:
-      return grab_x11_shortcut(accelerator, std::move(hooks));
+    case ShortcutRoute::XWayland:
+      return grab_x11_shortcut(route, accelerator, std::move(hooks));
     case ShortcutRoute::Portal:
       if (auto bus = session_bus()) return bind_portal_shortcut(bus.get(), accelerator, std::move(hooks));
       return std::make_unique<NoShortcut>(accelerator, "no session bus for the desktop portal");

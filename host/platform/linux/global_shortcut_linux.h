@@ -10,9 +10,11 @@
 
 namespace vellumbird {
 
-// A passive grab on the toolkit's X display; "unavailable" when the toolkit
-// does not run on X.
-std::unique_ptr<GlobalShortcut> grab_x11_shortcut(const Accelerator& accelerator, ShortcutHooks hooks);
+// A passive grab on the toolkit's X display, reported as `route` (X11, or
+// XWayland inside a Wayland session); "unavailable" when the toolkit does not
+// run on X.
+std::unique_ptr<GlobalShortcut> grab_x11_shortcut(ShortcutRoute route, const Accelerator& accelerator,
+                                                  ShortcutHooks hooks);
 
 // The desktop portal's GlobalShortcuts (org.freedesktop.portal.GlobalShortcuts
 // on `bus`, referenced while the shortcut lives): a session is created, the

@@ -37,8 +37,8 @@ unsigned modifier_mask(const Accelerator& a) {
 
 class X11Shortcut final : public GlobalShortcut {
  public:
-  X11Shortcut(const Accelerator& accelerator, ShortcutHooks hooks) : hooks_(std::move(hooks)) {
-    status_.route = ShortcutRoute::X11;
+  X11Shortcut(ShortcutRoute route, const Accelerator& accelerator, ShortcutHooks hooks) : hooks_(std::move(hooks)) {
+    status_.route = route;
     grab(accelerator);
   }
 
@@ -136,8 +136,9 @@ class X11Shortcut final : public GlobalShortcut {
 
 }  // namespace
 
-std::unique_ptr<GlobalShortcut> grab_x11_shortcut(const Accelerator& accelerator, ShortcutHooks hooks) {
-  return std::make_unique<X11Shortcut>(accelerator, std::move(hooks));
+std::unique_ptr<GlobalShortcut> grab_x11_shortcut(ShortcutRoute route, const Accelerator& accelerator,
+                                                  ShortcutHooks hooks) {
+  return std::make_unique<X11Shortcut>(route, accelerator, std::move(hooks));
 }
 
 }  // namespace vellumbird

@@ -30,8 +30,8 @@ const cases = [
   },
   {
     xwayland: true,
-    status: { state: "active", how: "x11", accelerator: "Alt+S", detail: "" },
-    notice: /全局快捷键 Alt\+S 可用/,
+    status: { state: "active", how: "xwayland", accelerator: "Alt+S", detail: "" },
+    notice: /全局快捷键 Alt\+S 只在本窗口（或其他 X 程序）获得焦点时有效/,
   },
 ];
 

@@ -56,8 +56,11 @@ export interface ShortcutStatus {
   state: "pending" | "active" | "taken" | "unavailable";
   /** "Alt+S", or the desktop's own description of the key it chose. */
   accelerator: string;
-  /** "portal" (the desktop's shortcut service), "x11" (a key grab) or "none". */
-  how: "portal" | "x11" | "none";
+  /**
+   * "portal" (the desktop's shortcut service), "x11" (a key grab), "xwayland" (a key grab inside a Wayland session,
+   * seen only while an X window has the focus) or "none".
+   */
+  how: "portal" | "x11" | "xwayland" | "none";
   /** Why it is not active, in the host's words; "" when it is. */
   detail: string;
 }
@@ -146,7 +149,7 @@ const isOsInfo = (value: unknown): value is OsInfo =>
   typeof (value as OsInfo).arch === "string";
 
 const SHORTCUT_STATES: readonly string[] = ["pending", "active", "taken", "unavailable"];
-const SHORTCUT_WAYS: readonly string[] = ["portal", "x11", "none"];
+const SHORTCUT_WAYS: readonly string[] = ["portal", "x11", "xwayland", "none"];
 export const isShortcutStatus = (value: unknown): value is ShortcutStatus =>
   typeof value === "object" &&
   value !== null &&

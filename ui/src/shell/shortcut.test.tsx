@@ -26,6 +26,7 @@ describe("the shortcut notice's words", () => {
     const cases: Array<[Partial<ShortcutStatus>, "info" | "warning", RegExp]> = [
       [{}, "info", /Alt\+S 可用.*设置 → 桌面/],
       [{ how: "portal", accelerator: "Press Alt+S" }, "info", /Press Alt\+S 已由桌面分配.*系统的快捷键设置/],
+      [{ how: "xwayland" }, "info", /Alt\+S 只在本窗口.*获得焦点时有效.*再次启动本程序/],
       [{ state: "taken" }, "warning", /Alt\+S 已被其他程序占用.*设置 → 桌面/],
       [{ state: "unavailable", how: "none", detail: "no X display" }, "warning", /无法注册.*no X display.*托盘图标/],
     ];

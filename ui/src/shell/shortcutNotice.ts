@@ -26,7 +26,9 @@ export function shortcutNotice(status: ShortcutStatus): ShortcutNotice | null {
         text:
           status.how === "portal"
             ? `全局快捷键 ${status.accelerator} 已由桌面分配：在任何程序中按下它即可显示或隐藏本窗口。按键可在系统的快捷键设置中调整，${WHERE_TO_CHANGE}`
-            : `全局快捷键 ${status.accelerator} 可用：在任何程序中按下它即可显示或隐藏本窗口。${WHERE_TO_CHANGE}`,
+            : status.how === "xwayland"
+              ? `全局快捷键 ${status.accelerator} 只在本窗口（或其他 X 程序）获得焦点时有效：当前 Wayland 桌面没有提供全局快捷键服务。窗口隐藏后，请通过托盘图标或再次启动本程序来显示它。${WHERE_TO_CHANGE}`
+              : `全局快捷键 ${status.accelerator} 可用：在任何程序中按下它即可显示或隐藏本窗口。${WHERE_TO_CHANGE}`,
       };
     case "taken":
       return {

@@ -17,7 +17,9 @@ function stateText(status: ShortcutStatus | null): string {
     case "active":
       return status.how === "portal"
         ? `${status.accelerator} 可用（由桌面的全局快捷键服务分配，按键也可在系统设置中调整）`
-        : `${status.accelerator} 可用`;
+        : status.how === "xwayland"
+          ? `${status.accelerator} 可用，但只在 X 程序获得焦点时有效（Wayland 桌面未提供全局快捷键服务）`
+          : `${status.accelerator} 可用`;
     case "taken":
       return `${status.accelerator} 已被其他程序占用`;
     case "unavailable":

@@ -70,10 +70,11 @@ loaded=$(sed -n 's/.*calling init: \(.*libpdfium\.so\)$/\1/p' "$root"/ld.* | hea
 
 # The window, started as the menu starts it: the Exec command (without its
 # field codes) through PATH. DISPLAY is dropped so the check never draws on
-# the user's own desktop.
+# the user's own desktop, and the session bus is one of its own, so a copy
+# the user runs does not take the launch over (one copy per session).
 command=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ *%[fFuUick]//g')
 read -r -a argv <<<"$command"
-env -u DISPLAY PATH="$root/fs/usr/bin:$PATH" "$here/../scripts/with-display.sh" bash -c '
+env -u DISPLAY PATH="$root/fs/usr/bin:$PATH" dbus-run-session -- "$here/../scripts/with-display.sh" bash -c '
   "$@" >"'"$root"'/app.log" 2>&1 &
   app=$!
   for _ in $(seq 200); do

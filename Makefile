@@ -28,6 +28,7 @@ test: build
 	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz test-package
 
 test-host:
+	scripts/format.sh --check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-ui:

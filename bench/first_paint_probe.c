@@ -75,7 +75,7 @@ static void on_signal(int sig) {
   _exit(128 + sig);
 }
 
-static int ignore_x_error(Display *dpy, XErrorEvent *ev) {
+static int ignore_x_error(Display* dpy, XErrorEvent* ev) {
   (void)dpy;
   (void)ev;
   return 0;
@@ -90,25 +90,25 @@ typedef struct {
   char comm[64];
 } ProcEntry;
 
-static int read_proc_table(ProcEntry *table, int max) {
-  DIR *dir = opendir("/proc");
+static int read_proc_table(ProcEntry* table, int max) {
+  DIR* dir = opendir("/proc");
   if (!dir) return 0;
   int n = 0;
-  struct dirent *de;
+  struct dirent* de;
   while ((de = readdir(dir)) && n < max) {
     if (!isdigit((unsigned char)de->d_name[0])) continue;
     char path[300], buf[512];
     snprintf(path, sizeof path, "/proc/%s/stat", de->d_name);
-    FILE *f = fopen(path, "r");
+    FILE* f = fopen(path, "r");
     if (!f) continue;
     size_t len = fread(buf, 1, sizeof buf - 1, f);
     fclose(f);
     buf[len] = '\0';
     /* pid (comm) state ppid ...; comm may hold spaces and parentheses. */
-    char *open = strchr(buf, '(');
-    char *close = strrchr(buf, ')');
+    char* open = strchr(buf, '(');
+    char* close = strrchr(buf, ')');
     if (!open || !close || close < open) continue;
-    ProcEntry *e = &table[n];
+    ProcEntry* e = &table[n];
     e->pid = (pid_t)atoi(buf);
     size_t clen = (size_t)(close - open - 1);
     if (clen >= sizeof e->comm) clen = sizeof e->comm - 1;
@@ -125,7 +125,7 @@ static int read_proc_table(ProcEntry *table, int max) {
 }
 
 /* Fills out[] with root and all its descendants; returns how many. */
-static int collect_tree(pid_t root, ProcEntry *out, int max) {
+static int collect_tree(pid_t root, ProcEntry* out, int max) {
   static ProcEntry table[MAX_PROCS];
   int n = read_proc_table(table, MAX_PROCS);
   int count = 0;
@@ -137,19 +137,23 @@ static int collect_tree(pid_t root, ProcEntry *out, int max) {
   return count;
 }
 
-static int read_rollup(pid_t pid, long *rss_kib, long *pss_kib, long *uss_kib) {
+static int read_rollup(pid_t pid, long* rss_kib, long* pss_kib, long* uss_kib) {
   char path[64], line[256];
   snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
-  FILE *f = fopen(path, "r");
+  FILE* f = fopen(path, "r");
   if (!f) return -1;
   *rss_kib = *pss_kib = *uss_kib = 0;
   int found = 0;
   while (fgets(line, sizeof line, f)) {
     long v;
-    if (sscanf(line, "Rss: %ld kB", &v) == 1) *rss_kib = v, found |= 1;
-    else if (sscanf(line, "Pss: %ld kB", &v) == 1) *pss_kib = v, found |= 2;
-    else if (sscanf(line, "Private_Clean: %ld kB", &v) == 1) *uss_kib += v;
-    else if (sscanf(line, "Private_Dirty: %ld kB", &v) == 1) *uss_kib += v;
+    if (sscanf(line, "Rss: %ld kB", &v) == 1)
+      *rss_kib = v, found |= 1;
+    else if (sscanf(line, "Pss: %ld kB", &v) == 1)
+      *pss_kib = v, found |= 2;
+    else if (sscanf(line, "Private_Clean: %ld kB", &v) == 1)
+      *uss_kib += v;
+    else if (sscanf(line, "Private_Dirty: %ld kB", &v) == 1)
+      *uss_kib += v;
   }
   fclose(f);
   return found == 3 ? 0 : -1;
@@ -157,7 +161,7 @@ static int read_rollup(pid_t pid, long *rss_kib, long *pss_kib, long *uss_kib) {
 
 /* Processes outside tree[] that map a file whose path contains `library`:
  * they share its pages with the tree and so lower the tree's PSS. */
-static int count_other_mappers(const ProcEntry *tree, int n, const char *library) {
+static int count_other_mappers(const ProcEntry* tree, int n, const char* library) {
   static ProcEntry table[MAX_PROCS];
   int total = read_proc_table(table, MAX_PROCS), others = 0;
   for (int i = 0; i < total; i++) {
@@ -166,7 +170,7 @@ static int count_other_mappers(const ProcEntry *tree, int n, const char *library
     if (mine || table[i].pid == getpid()) continue;
     char path[64], line[512];
     snprintf(path, sizeof path, "/proc/%d/maps", (int)table[i].pid);
-    FILE *f = fopen(path, "r");
+    FILE* f = fopen(path, "r");
     if (!f) continue;
     int found = 0;
     while (!found && fgets(line, sizeof line, f)) found = strstr(line, library) != NULL;
@@ -178,22 +182,21 @@ static int count_other_mappers(const ProcEntry *tree, int n, const char *library
 
 /* ---------- the window ---------- */
 
-static int window_title_is(Display *dpy, Window w, const char *title) {
+static int window_title_is(Display* dpy, Window w, const char* title) {
   Atom net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
   Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   Atom type;
   int format;
   unsigned long items, after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   int match = 0;
-  if (XGetWindowProperty(dpy, w, net_wm_name, 0, 256, False, utf8, &type, &format, &items, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(dpy, w, net_wm_name, 0, 256, False, utf8, &type, &format, &items, &after, &data) == Success &&
       data) {
     match = type == utf8 && strlen(title) == items && memcmp(data, title, items) == 0;
     XFree(data);
     if (match) return 1;
   }
-  char *name = NULL;
+  char* name = NULL;
   if (XFetchName(dpy, w, &name) && name) {
     match = strcmp(name, title) == 0;
     XFree(name);
@@ -202,23 +205,22 @@ static int window_title_is(Display *dpy, Window w, const char *title) {
 }
 
 /* -1: no _NET_WM_PID on the window. */
-static long window_pid(Display *dpy, Window w) {
+static long window_pid(Display* dpy, Window w) {
   Atom prop = XInternAtom(dpy, "_NET_WM_PID", False);
   Atom type;
   int format;
   unsigned long items, after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   long pid = -1;
-  if (XGetWindowProperty(dpy, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(dpy, w, prop, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) == Success &&
       data) {
-    if (type == XA_CARDINAL && format == 32 && items == 1) pid = (long)*(unsigned long *)data;
+    if (type == XA_CARDINAL && format == 32 && items == 1) pid = (long)*(unsigned long*)data;
     XFree(data);
   }
   return pid;
 }
 
-static Window find_window(Display *dpy, const char *title, pid_t pid) {
+static Window find_window(Display* dpy, const char* title, pid_t pid) {
   Window root_ret, parent_ret, *children = NULL;
   unsigned int n = 0;
   Window found = 0;
@@ -238,16 +240,16 @@ static Window find_window(Display *dpy, const char *title, pid_t pid) {
 
 typedef struct {
   int width, height;
-  uint32_t *pixels; /* 0x00RRGGBB, row-major */
+  uint32_t* pixels; /* 0x00RRGGBB, row-major */
 } Image;
 
-static int grab(Display *dpy, Window w, Image *img) {
+static int grab(Display* dpy, Window w, Image* img) {
   XWindowAttributes attr;
   if (!XGetWindowAttributes(dpy, w, &attr) || attr.map_state != IsViewable) return -1;
-  XImage *xi = XGetImage(dpy, w, 0, 0, (unsigned)attr.width, (unsigned)attr.height, AllPlanes, ZPixmap);
+  XImage* xi = XGetImage(dpy, w, 0, 0, (unsigned)attr.width, (unsigned)attr.height, AllPlanes, ZPixmap);
   if (!xi) return -1;
   size_t count = (size_t)attr.width * (size_t)attr.height;
-  uint32_t *px = malloc(count * sizeof *px);
+  uint32_t* px = malloc(count * sizeof *px);
   if (!px) {
     XDestroyImage(xi);
     return -1;
@@ -256,7 +258,7 @@ static int grab(Display *dpy, Window w, Image *img) {
   const int fast = xi->bits_per_pixel == 32 && rm == 0xff0000 && gm == 0xff00 && bm == 0xff;
   for (int y = 0; y < attr.height; y++) {
     if (fast) {
-      const uint32_t *row = (const uint32_t *)(xi->data + (size_t)y * (size_t)xi->bytes_per_line);
+      const uint32_t* row = (const uint32_t*)(xi->data + (size_t)y * (size_t)xi->bytes_per_line);
       for (int x = 0; x < attr.width; x++) px[(size_t)y * attr.width + x] = row[x] & 0xffffff;
     } else {
       for (int x = 0; x < attr.width; x++) {
@@ -281,14 +283,14 @@ static int grab(Display *dpy, Window w, Image *img) {
   return 0;
 }
 
-static int is_uniform(const Image *img) {
+static int is_uniform(const Image* img) {
   size_t count = (size_t)img->width * (size_t)img->height;
   for (size_t i = 1; i < count; i++)
     if (img->pixels[i] != img->pixels[0]) return 0;
   return 1;
 }
 
-static uint64_t image_hash(const Image *img) {
+static uint64_t image_hash(const Image* img) {
   uint64_t h = 1469598103934665603ULL; /* FNV-1a */
   size_t count = (size_t)img->width * (size_t)img->height;
   h ^= (uint64_t)img->width << 32 | (uint64_t)img->height;
@@ -299,8 +301,8 @@ static uint64_t image_hash(const Image *img) {
   return h;
 }
 
-static int write_ppm(const char *path, const Image *img) {
-  FILE *f = fopen(path, "wb");
+static int write_ppm(const char* path, const Image* img) {
+  FILE* f = fopen(path, "wb");
   if (!f) return -1;
   fprintf(f, "P6\n%d %d\n255\n", img->width, img->height);
   size_t count = (size_t)img->width * (size_t)img->height;
@@ -314,8 +316,8 @@ static int write_ppm(const char *path, const Image *img) {
 
 /* ---------- comparing two snapshots ---------- */
 
-static unsigned char *read_ppm(const char *path, int *w, int *h) {
-  FILE *f = fopen(path, "rb");
+static unsigned char* read_ppm(const char* path, int* w, int* h) {
+  FILE* f = fopen(path, "rb");
   if (!f) return NULL;
   int maxval;
   if (fscanf(f, "P6 %d %d %d", w, h, &maxval) != 3 || maxval != 255 || fgetc(f) == EOF) {
@@ -323,7 +325,7 @@ static unsigned char *read_ppm(const char *path, int *w, int *h) {
     return NULL;
   }
   size_t bytes = (size_t)*w * (size_t)*h * 3;
-  unsigned char *data = malloc(bytes);
+  unsigned char* data = malloc(bytes);
   if (data && fread(data, 1, bytes, f) != bytes) {
     free(data);
     data = NULL;
@@ -332,7 +334,7 @@ static unsigned char *read_ppm(const char *path, int *w, int *h) {
   return data;
 }
 
-static int compare(const char *a_path, const char *b_path) {
+static int compare(const char* a_path, const char* b_path) {
   int aw, ah, bw, bh;
   unsigned char *a = read_ppm(a_path, &aw, &ah), *b = read_ppm(b_path, &bw, &bh);
   if (!a || !b) {
@@ -357,13 +359,13 @@ static int compare(const char *a_path, const char *b_path) {
 static int alive(pid_t pid) {
   char path[64];
   snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-  FILE *f = fopen(path, "r");
+  FILE* f = fopen(path, "r");
   if (!f) return 0;
   char buf[256];
   size_t len = fread(buf, 1, sizeof buf - 1, f);
   fclose(f);
   buf[len] = '\0';
-  char *close = strrchr(buf, ')');
+  char* close = strrchr(buf, ')');
   return close && close[1] == ' ' && close[2] != 'Z';
 }
 
@@ -393,13 +395,13 @@ static void usage(void) {
           "       first_paint_probe --compare A.ppm B.ppm\n");
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const char *title = "Vellumbird", *snapshot = NULL, *tree_path = NULL;
   long stable_ms = 500, settle_ms = 2000, timeout_ms = 30000;
   int i = 1;
   if (argc == 4 && strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
   for (; i < argc; i++) {
-    const char *a = argv[i];
+    const char* a = argv[i];
     if (strcmp(a, "--") == 0) {
       i++;
       break;
@@ -408,12 +410,18 @@ int main(int argc, char **argv) {
       usage();
       return 2;
     }
-    if (strcmp(a, "--title") == 0) title = argv[++i];
-    else if (strcmp(a, "--stable-ms") == 0) stable_ms = atol(argv[++i]);
-    else if (strcmp(a, "--settle-ms") == 0) settle_ms = atol(argv[++i]);
-    else if (strcmp(a, "--timeout-ms") == 0) timeout_ms = atol(argv[++i]);
-    else if (strcmp(a, "--snapshot") == 0) snapshot = argv[++i];
-    else if (strcmp(a, "--tree") == 0) tree_path = argv[++i];
+    if (strcmp(a, "--title") == 0)
+      title = argv[++i];
+    else if (strcmp(a, "--stable-ms") == 0)
+      stable_ms = atol(argv[++i]);
+    else if (strcmp(a, "--settle-ms") == 0)
+      settle_ms = atol(argv[++i]);
+    else if (strcmp(a, "--timeout-ms") == 0)
+      timeout_ms = atol(argv[++i]);
+    else if (strcmp(a, "--snapshot") == 0)
+      snapshot = argv[++i];
+    else if (strcmp(a, "--tree") == 0)
+      tree_path = argv[++i];
     else {
       usage();
       return 2;
@@ -424,7 +432,7 @@ int main(int argc, char **argv) {
     return 2;
   }
 
-  Display *dpy = XOpenDisplay(NULL);
+  Display* dpy = XOpenDisplay(NULL);
   if (!dpy) {
     fprintf(stderr, "first_paint_probe: cannot open display %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "");
     return 5;
@@ -533,15 +541,17 @@ int main(int argc, char **argv) {
     if (!XPending(dpy)) {
       struct pollfd pfd = {xfd, POLLIN, 0};
       if (poll(&pfd, 1, (int)wait) == 0) {
-        if (!win) need_find = 1;
-        else need_grab = 1;
+        if (!win)
+          need_find = 1;
+        else
+          need_grab = 1;
       }
     }
     while (XPending(dpy)) {
       XEvent ev;
       XNextEvent(dpy, &ev);
       if (ev.type == damage_event + XDamageNotify) {
-        XDamageSubtract(dpy, ((XDamageNotifyEvent *)&ev)->damage, None, None);
+        XDamageSubtract(dpy, ((XDamageNotifyEvent*)&ev)->damage, None, None);
         need_grab = 1;
       } else if (ev.type == MapNotify || ev.type == PropertyNotify || ev.type == ConfigureNotify) {
         if (!win) need_find = 1;
@@ -559,8 +569,8 @@ int main(int argc, char **argv) {
 
   if (result == 0) {
     const double t_paint = t_candidate;
-    printf("window_ms=%.1f content_ms=%.1f first_paint_ms=%.1f width=%d height=%d", t_window - t0,
-           t_content - t0, t_paint - t0, candidate.width, candidate.height);
+    printf("window_ms=%.1f content_ms=%.1f first_paint_ms=%.1f width=%d height=%d", t_window - t0, t_content - t0,
+           t_paint - t0, candidate.width, candidate.height);
     if (snapshot && write_ppm(snapshot, &candidate) != 0)
       fprintf(stderr, "first_paint_probe: cannot write %s\n", snapshot);
     if (damage) XDamageDestroy(dpy, damage);
@@ -571,15 +581,16 @@ int main(int argc, char **argv) {
       static ProcEntry tree[MAX_PROCS];
       int n = collect_tree(pid, tree, MAX_PROCS);
       long rss_sum = 0, pss_sum = 0, uss_sum = 0;
-      FILE *tf = tree_path ? fopen(tree_path, "w") : NULL;
+      FILE* tf = tree_path ? fopen(tree_path, "w") : NULL;
       for (int k = 0; k < n; k++) {
         long rss, pss, uss;
         if (read_rollup(tree[k].pid, &rss, &pss, &uss) != 0) continue;
         rss_sum += rss;
         pss_sum += pss;
         uss_sum += uss;
-        if (tf) fprintf(tf, "%d %d %s rss_kib=%ld pss_kib=%ld uss_kib=%ld\n", (int)tree[k].pid, (int)tree[k].ppid,
-                        tree[k].comm, rss, pss, uss);
+        if (tf)
+          fprintf(tf, "%d %d %s rss_kib=%ld pss_kib=%ld uss_kib=%ld\n", (int)tree[k].pid, (int)tree[k].ppid,
+                  tree[k].comm, rss, pss, uss);
       }
       if (tf) fclose(tf);
       printf(" rss_kib=%ld pss_kib=%ld uss_kib=%ld procs=%d", rss_sum, pss_sum, uss_sum, n);

@@ -66,14 +66,12 @@ FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha) {
 }
 
 FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride) {
-  return guarded<FPDF_BITMAP>(nullptr,
-                              [&] { return create_bitmap(width, height, format, first_scan, stride); });
+  return guarded<FPDF_BITMAP>(nullptr, [&] { return create_bitmap(width, height, format, first_scan, stride); });
 }
 
 void FPDFBitmap_Destroy(FPDF_BITMAP bitmap) { close_handle<Bitmap>(bitmap); }
 
-FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height,
-                              FPDF_DWORD color) {
+FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color) {
   return guarded<FPDF_BOOL>(0, [&] { return fill_rect(bitmap, left, top, width, height, color); });
 }
 

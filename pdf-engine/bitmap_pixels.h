@@ -16,18 +16,22 @@ struct Pixel {
 // Bytes per pixel of `format`; 0 for an unknown format.
 constexpr int bytes_per_pixel(int format) noexcept {
   switch (format) {
-    case FPDFBitmap_Gray: return 1;
-    case FPDFBitmap_BGR: return 3;
+    case FPDFBitmap_Gray:
+      return 1;
+    case FPDFBitmap_BGR:
+      return 3;
     case FPDFBitmap_BGRx:
-    case FPDFBitmap_BGRA: return 4;
-    default: return 0;
+    case FPDFBitmap_BGRA:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 // A colour given as 0xAARRGGBB.
 constexpr Pixel pixel_from_argb(std::uint32_t argb) noexcept {
-  return {static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 8),
-          static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 24)};
+  return {static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 8), static_cast<std::uint8_t>(argb >> 16),
+          static_cast<std::uint8_t>(argb >> 24)};
 }
 
 // Luminance with the weights 0.30, 0.59 and 0.11.

@@ -84,8 +84,8 @@ FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {
       // second try, with the password as UTF-8, reads a null stream); the
       // stream loader retries safely.
       GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-      raw_document = poppler_document_new_from_stream(
-          stream.get(), static_cast<goffset>(access->m_FileLen), password, nullptr, &raw_error);
+      raw_document = poppler_document_new_from_stream(stream.get(), static_cast<goffset>(access->m_FileLen), password,
+                                                      nullptr, &raw_error);
     }
   }
   std::unique_ptr<GError, GErrorFree> error(raw_error);

@@ -69,7 +69,7 @@ struct Page {
   std::uint32_t magic = kMagic;
   std::shared_ptr<DocumentCore> core;
   GObjectPtr<PopplerPage> page;
-  double width = 0;   // points, as displayed
+  double width = 0;  // points, as displayed
   double height = 0;
 };
 

@@ -73,12 +73,12 @@ typedef unsigned short FPDF_WCHAR;
 #define FPDF_ERR_PAGE 6     /* page not found or content error */
 
 /* FPDF_RenderPageBitmap flags. */
-#define FPDF_ANNOT 0x01            /* draw annotations (not widgets, not pop-ups) */
-#define FPDF_LCD_TEXT 0x02         /* accepted, no effect here */
-#define FPDF_NO_NATIVETEXT 0x04    /* accepted, no effect here */
-#define FPDF_GRAYSCALE 0x08        /* grey output */
+#define FPDF_ANNOT 0x01              /* draw annotations (not widgets, not pop-ups) */
+#define FPDF_LCD_TEXT 0x02           /* accepted, no effect here */
+#define FPDF_NO_NATIVETEXT 0x04      /* accepted, no effect here */
+#define FPDF_GRAYSCALE 0x08          /* grey output */
 #define FPDF_REVERSE_BYTE_ORDER 0x10 /* RGBA / RGBx byte order instead of BGRA / BGRx */
-#define FPDF_PRINTING 0x800        /* render as for a printer */
+#define FPDF_PRINTING 0x800          /* render as for a printer */
 
 /* Bitmap formats (FPDFBitmap_CreateEx, FPDFBitmap_GetFormat). */
 #define FPDFBitmap_Unknown 0
@@ -114,8 +114,7 @@ VB_PDFIUM_EXPORT unsigned long FPDF_GetLastError(void);
 
 /* Loads a document through `pFileAccess`, with `password` (NULL for none).
  * Returns NULL on failure; FPDF_GetLastError then tells why. */
-VB_PDFIUM_EXPORT FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* pFileAccess,
-                                                       FPDF_BYTESTRING password);
+VB_PDFIUM_EXPORT FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* pFileAccess, FPDF_BYTESTRING password);
 /* Number of pages; 0 for a null or foreign handle. */
 VB_PDFIUM_EXPORT int FPDF_GetPageCount(FPDF_DOCUMENT document);
 VB_PDFIUM_EXPORT void FPDF_CloseDocument(FPDF_DOCUMENT document);
@@ -145,8 +144,7 @@ VB_PDFIUM_EXPORT int FPDFText_CountChars(FPDF_TEXTPAGE text_page);
  * its end) into `result`, followed by a NUL; `result` must hold count + 1
  * units. Returns the units written, NUL included; 0 for a bad handle, a
  * null `result`, a negative count or a start outside the text. */
-VB_PDFIUM_EXPORT int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, int count,
-                                      unsigned short* result);
+VB_PDFIUM_EXPORT int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, int count, unsigned short* result);
 /* The text inside the rectangle (page coordinates in points, origin at the
  * bottom left, any order of the edges) in reading order as UTF-16, lines
  * separated by "\r\n" and no line break after the last line.
@@ -154,9 +152,8 @@ VB_PDFIUM_EXPORT int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, 
  * that text, without a terminating NUL. Otherwise copies as many units as fit
  * into `buffer` (a surrogate pair may be split), then a NUL if there is room,
  * and returns the units written, NUL included. 0 for a bad handle. */
-VB_PDFIUM_EXPORT int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top,
-                                             double right, double bottom, unsigned short* buffer,
-                                             int buflen);
+VB_PDFIUM_EXPORT int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right,
+                                             double bottom, unsigned short* buffer, int buflen);
 
 /* --- bitmaps ------------------------------------------------------------ */
 
@@ -170,14 +167,13 @@ VB_PDFIUM_EXPORT FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha)
  * bytes); otherwise the bitmap uses the caller's buffer of height lines.
  * NULL for a bad parameter (size below 1, unknown format, stride too small)
  * or out of memory. */
-VB_PDFIUM_EXPORT FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format,
-                                                 void* first_scan, int stride);
+VB_PDFIUM_EXPORT FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride);
 VB_PDFIUM_EXPORT void FPDFBitmap_Destroy(FPDF_BITMAP bitmap);
 /* Sets the pixels of the rectangle (clipped to the bitmap) to `color`, given
  * as 0xAARRGGBB; replaces, never blends. Formats without alpha ignore AA;
  * grey bitmaps take the colour's luminance. Returns 0 for a bad handle. */
-VB_PDFIUM_EXPORT FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width,
-                                               int height, FPDF_DWORD color);
+VB_PDFIUM_EXPORT FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height,
+                                               FPDF_DWORD color);
 VB_PDFIUM_EXPORT void* FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap);
 VB_PDFIUM_EXPORT int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap);
 VB_PDFIUM_EXPORT int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap);
@@ -191,9 +187,8 @@ VB_PDFIUM_EXPORT int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap);
  * 2 180 degrees, 3 90 degrees counter-clockwise), with the FPDF_* flags above.
  * Draws over the bitmap's pixels and paints no background: fill the bitmap
  * first. Only the part of the rectangle inside the bitmap changes. */
-VB_PDFIUM_EXPORT void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x,
-                                            int start_y, int size_x, int size_y, int rotate,
-                                            int flags);
+VB_PDFIUM_EXPORT void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
+                                            int size_y, int rotate, int flags);
 
 #ifdef __cplusplus
 }

@@ -29,8 +29,7 @@ using vellumbird::append_utf8;
 // A PDF in memory, offered through FPDF_FILEACCESS.
 class MemoryFile {
  public:
-  explicit MemoryFile(std::string bytes, bool fail_reads = false)
-      : bytes_(std::move(bytes)), fail_reads_(fail_reads) {
+  explicit MemoryFile(std::string bytes, bool fail_reads = false) : bytes_(std::move(bytes)), fail_reads_(fail_reads) {
     access_.m_FileLen = static_cast<unsigned long>(bytes_.size());
     access_.m_GetBlock = &MemoryFile::read;
     access_.m_Param = this;
@@ -88,13 +87,11 @@ unsigned long load_error(std::string bytes, const char* password = nullptr) {
 }
 
 // Bounded text the way the reader asks for it: the count first, then the text.
-std::u16string bounded_text(FPDF_TEXTPAGE text_page, double left, double top, double right,
-                            double bottom) {
+std::u16string bounded_text(FPDF_TEXTPAGE text_page, double left, double top, double right, double bottom) {
   const int count = FPDFText_GetBoundedText(text_page, left, top, right, bottom, nullptr, 0);
   EXPECT_GE(count, 0);
   std::vector<unsigned short> buffer(static_cast<std::size_t>(std::max(count, 0)) + 1, 0xBEEF);
-  const int written =
-      FPDFText_GetBoundedText(text_page, left, top, right, bottom, buffer.data(), count + 1);
+  const int written = FPDFText_GetBoundedText(text_page, left, top, right, bottom, buffer.data(), count + 1);
   EXPECT_EQ(written, count + 1);
   EXPECT_EQ(buffer[static_cast<std::size_t>(count)], 0);
   return std::u16string(buffer.begin(), buffer.begin() + count);
@@ -106,8 +103,7 @@ std::u16string page_text(FPDF_DOCUMENT document, int index) {
   if (!page) return u"<no page>";
   TextPagePtr text(FPDFText_LoadPage(page.get()));
   EXPECT_NE(text, nullptr);
-  return bounded_text(text.get(), 0, FPDF_GetPageHeightF(page.get()), FPDF_GetPageWidthF(page.get()),
-                      0);
+  return bounded_text(text.get(), 0, FPDF_GetPageHeightF(page.get()), FPDF_GetPageWidthF(page.get()), 0);
 }
 
 std::string utf8(const std::u16string& s) {
@@ -169,8 +165,7 @@ Page render_page() {
   page.height = 100;
   page.content = filled_rect(0, 0, 100, 100, 1, 0, 0) + text_line(110, 20, 24, "Hi");
   page.annotations.push_back({"Square", {160, 60, 195, 95}, "0 0 1 rg 0 0 35 35 re f", 4, ""});
-  page.annotations.push_back({"Widget", {105, 60, 140, 95}, "0 1 0 rg 0 0 35 35 re f", 4,
-                              "/FT /Tx /T (field)"});
+  page.annotations.push_back({"Widget", {105, 60, 140, 95}, "0 1 0 rg 0 0 35 35 re f", 4, "/FT /Tx /T (field)"});
   return page;
 }
 
@@ -189,8 +184,7 @@ TEST_F(PdfEngineTest, LoadFailuresReportPdfiumErrorCodes) {
       {"header only", "%PDF-1.7\n", FPDF_ERR_FORMAT},
       {"binary noise", std::string(4096, '\xA5'), FPDF_ERR_FORMAT},
       {"first 40 bytes", good.substr(0, 40), FPDF_ERR_FORMAT},
-      {"user password needed", encrypt_with_qpdf(good, "user-secret", "owner-secret"),
-       FPDF_ERR_PASSWORD},
+      {"user password needed", encrypt_with_qpdf(good, "user-secret", "owner-secret"), FPDF_ERR_PASSWORD},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -374,9 +368,9 @@ TEST_F(PdfEngineTest, CountCharsAndGetTextAgreeWithTheWholePageText) {
     std::u16string text;
   };
   const Case cases[] = {
-      {5, 3, 4, u"one"},  {8, 2, 3, u"\r\n"},  {25, 100, 11, u"Third line"},
-      {35, 5, 1, u""},    {36, 1, 0, u""},     {-1, 3, 0, u""},
-      {0, -1, 0, u""},    {0, 0, 1, u""},
+      {5, 3, 4, u"one"}, {8, 2, 3, u"\r\n"}, {25, 100, 11, u"Third line"},
+      {35, 5, 1, u""},   {36, 1, 0, u""},    {-1, 3, 0, u""},
+      {0, -1, 0, u""},   {0, 0, 1, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << "+" << c.count);
@@ -415,8 +409,7 @@ TEST_F(PdfEngineTest, BoundedTextKeepsWhatTheRectangleCovers) {
        u"The left column has text that runs\r\nThe right column starts a bit lower"},
       {"one line", lines_text.get(), 0, 690, 612, 676, u"Line two here"},
       {"one word", lines_text.get(), 70, 710, 96, 695, u"Line"},
-      {"left part of every line", lines_text.get(), 70, 712, 119, 655,
-       u"Line one\r\nLine two\r\nThird line"},
+      {"left part of every line", lines_text.get(), 70, 712, 119, 655, u"Line one\r\nLine two\r\nThird line"},
       {"empty area", lines_text.get(), 400, 500, 500, 400, u""},
   };
   for (const Case& c : cases) {
@@ -437,14 +430,15 @@ TEST_F(PdfEngineTest, BoundedTextBufferSizes) {
     bool nul;
   };
   const Case cases[] = {
-      {0, n, 0, false},      {-5, n, 0, false},     {4, 4, 4, false},
-      {n, n, n, false},      {n + 1, n + 1, n, true}, {n + 10, n + 1, n, true},
+      {0, n, 0, false}, {-5, n, 0, false},       {4, 4, 4, false},
+      {n, n, n, false}, {n + 1, n + 1, n, true}, {n + 10, n + 1, n, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.buflen);
     std::vector<unsigned short> buffer(static_cast<std::size_t>(n) + 16, 0xBEEF);
     EXPECT_EQ(FPDFText_GetBoundedText(text.get(), 0, 792, 612, 0, buffer.data(), c.buflen), c.result);
-    EXPECT_EQ(std::u16string(buffer.begin(), buffer.begin() + c.copied), whole.substr(0, static_cast<std::size_t>(c.copied)));
+    EXPECT_EQ(std::u16string(buffer.begin(), buffer.begin() + c.copied),
+              whole.substr(0, static_cast<std::size_t>(c.copied)));
     EXPECT_EQ(buffer[static_cast<std::size_t>(c.copied)], c.nul ? 0 : 0xBEEF);
   }
   EXPECT_EQ(FPDFText_GetBoundedText(text.get(), 0, 792, 612, 0, nullptr, 50), n);
@@ -459,16 +453,21 @@ TEST_F(PdfEngineTest, BitmapCreationFormatsAndStrides) {
     int expected_stride;
   };
   const Case cases[] = {
-      {3, 2, FPDFBitmap_BGRA, 0, true, 12},  {3, 2, FPDFBitmap_BGRx, 0, true, 12},
-      {3, 2, FPDFBitmap_BGR, 0, true, 12},   {3, 2, FPDFBitmap_Gray, 0, true, 4},
-      {5, 1, FPDFBitmap_BGR, 0, true, 16},   {3, 2, FPDFBitmap_BGRA, 40, true, 40},
-      {3, 2, FPDFBitmap_BGRA, 8, false, 0},  {3, 2, FPDFBitmap_Unknown, 0, false, 0},
-      {3, 2, 7, 0, false, 0},                {0, 2, FPDFBitmap_BGRA, 0, false, 0},
-      {3, -1, FPDFBitmap_BGRA, 0, false, 0}, {3, 2, FPDFBitmap_BGRA, -4, false, 0},
+      {3, 2, FPDFBitmap_BGRA, 0, true, 12},
+      {3, 2, FPDFBitmap_BGRx, 0, true, 12},
+      {3, 2, FPDFBitmap_BGR, 0, true, 12},
+      {3, 2, FPDFBitmap_Gray, 0, true, 4},
+      {5, 1, FPDFBitmap_BGR, 0, true, 16},
+      {3, 2, FPDFBitmap_BGRA, 40, true, 40},
+      {3, 2, FPDFBitmap_BGRA, 8, false, 0},
+      {3, 2, FPDFBitmap_Unknown, 0, false, 0},
+      {3, 2, 7, 0, false, 0},
+      {0, 2, FPDFBitmap_BGRA, 0, false, 0},
+      {3, -1, FPDFBitmap_BGRA, 0, false, 0},
+      {3, 2, FPDFBitmap_BGRA, -4, false, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format
-                                    << " stride " << c.stride);
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " format " << c.format << " stride " << c.stride);
     BitmapPtr bitmap(FPDFBitmap_CreateEx(c.width, c.height, c.format, nullptr, c.stride));
     ASSERT_EQ(bitmap != nullptr, c.made);
     if (!bitmap) continue;
@@ -513,7 +512,7 @@ TEST_F(PdfEngineTest, FillRectReplacesPixelsInsideTheBitmap) {
     BitmapPtr bitmap(FPDFBitmap_CreateEx(6, 4, c.format, nullptr, 0));
     ASSERT_NE(bitmap, nullptr);
     EXPECT_TRUE(FPDFBitmap_FillRect(bitmap.get(), -2, 1, 5, 10, 0x80FF8040));  // clipped
-    EXPECT_TRUE(FPDFBitmap_FillRect(bitmap.get(), 5, 0, -3, 2, 0xFFFFFFFF));  // empty: nothing
+    EXPECT_TRUE(FPDFBitmap_FillRect(bitmap.get(), 5, 0, -3, 2, 0xFFFFFFFF));   // empty: nothing
     const auto* pixels = static_cast<const unsigned char*>(FPDFBitmap_GetBuffer(bitmap.get()));
     const int stride = FPDFBitmap_GetStride(bitmap.get());
     const std::size_t bpp = c.filled.size();
@@ -532,8 +531,8 @@ TEST_F(PdfEngineTest, FillRectReplacesPixelsInsideTheBitmap) {
 
 // A pixel of a 4-byte bitmap as {byte 0, 1, 2, 3}.
 std::array<unsigned char, 4> pixel_at(FPDF_BITMAP bitmap, int x, int y) {
-  const auto* p = static_cast<const unsigned char*>(FPDFBitmap_GetBuffer(bitmap)) +
-                  y * FPDFBitmap_GetStride(bitmap) + 4 * x;
+  const auto* p =
+      static_cast<const unsigned char*>(FPDFBitmap_GetBuffer(bitmap)) + y * FPDFBitmap_GetStride(bitmap) + 4 * x;
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -545,10 +544,10 @@ constexpr Bgra kGreen{0, 255, 0, 255};
 
 // Points of render_page() in a 400 x 200 bitmap (2 pixels per point).
 struct RenderPoints {
-  static constexpr int kRedX = 100, kRedY = 100;         // page (50, 50)
-  static constexpr int kBlankX = 380, kBlankY = 190;     // page (190, 5)
-  static constexpr int kSquareX = 354, kSquareY = 46;    // page (177, 77)
-  static constexpr int kWidgetX = 244, kWidgetY = 46;    // page (122, 77)
+  static constexpr int kRedX = 100, kRedY = 100;       // page (50, 50)
+  static constexpr int kBlankX = 380, kBlankY = 190;   // page (190, 5)
+  static constexpr int kSquareX = 354, kSquareY = 46;  // page (177, 77)
+  static constexpr int kWidgetX = 244, kWidgetY = 46;  // page (122, 77)
 };
 
 BitmapPtr render_to_bitmap(FPDF_PAGE page, int flags, int rotate = 0, int width = 400, int height = 200) {
@@ -604,8 +603,8 @@ TEST(PdfEngineFixture, PopplerItselfDrawsTheFormField) {
   poppler_page_render(page, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
-  const unsigned char* p = cairo_image_surface_get_data(surface) +
-                           23 * cairo_image_surface_get_stride(surface) + 4 * 122;
+  const unsigned char* p =
+      cairo_image_surface_get_data(surface) + 23 * cairo_image_surface_get_stride(surface) + 4 * 122;
   EXPECT_EQ((Bgra{p[0], p[1], p[2], p[3]}), kGreen);
   cairo_surface_destroy(surface);
   g_object_unref(page);
@@ -706,8 +705,7 @@ TEST_F(PdfEngineTest, RenderKeepsStraightAlphaOnATransparentBitmap) {
   BitmapPtr half(FPDFBitmap_Create(400, 200, 1));
   FPDFBitmap_FillRect(half.get(), 0, 0, 400, 200, 0x80FFFFFF);  // half-transparent white
   FPDF_RenderPageBitmap(half.get(), page.get(), 0, 0, 400, 200, 0, 0);
-  EXPECT_EQ(pixel_at(half.get(), RenderPoints::kBlankX, RenderPoints::kBlankY),
-            (Bgra{255, 255, 255, 0x80}));
+  EXPECT_EQ(pixel_at(half.get(), RenderPoints::kBlankX, RenderPoints::kBlankY), (Bgra{255, 255, 255, 0x80}));
 }
 
 // --- handles -------------------------------------------------------------------
@@ -897,15 +895,13 @@ TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctions) {
   std::string address, type, name;
   while (lines >> address >> type >> name) exported.insert(name);
   const std::set<std::string> expected = {
-      "FPDF_InitLibrary",      "FPDF_DestroyLibrary",   "FPDF_GetLastError",
-      "FPDF_LoadCustomDocument", "FPDF_GetPageCount",   "FPDF_CloseDocument",
-      "FPDF_LoadPage",         "FPDF_ClosePage",        "FPDF_GetPageWidthF",
-      "FPDF_GetPageHeightF",   "FPDF_GetPageWidth",     "FPDF_GetPageHeight",
-      "FPDFText_LoadPage",     "FPDFText_ClosePage",    "FPDFText_CountChars",
-      "FPDFText_GetText",      "FPDFText_GetBoundedText", "FPDFBitmap_Create",
-      "FPDFBitmap_CreateEx",   "FPDFBitmap_Destroy",    "FPDFBitmap_FillRect",
-      "FPDFBitmap_GetBuffer",  "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
-      "FPDFBitmap_GetStride",  "FPDFBitmap_GetFormat",  "FPDF_RenderPageBitmap",
+      "FPDF_InitLibrary",        "FPDF_DestroyLibrary",  "FPDF_GetLastError",     "FPDF_LoadCustomDocument",
+      "FPDF_GetPageCount",       "FPDF_CloseDocument",   "FPDF_LoadPage",         "FPDF_ClosePage",
+      "FPDF_GetPageWidthF",      "FPDF_GetPageHeightF",  "FPDF_GetPageWidth",     "FPDF_GetPageHeight",
+      "FPDFText_LoadPage",       "FPDFText_ClosePage",   "FPDFText_CountChars",   "FPDFText_GetText",
+      "FPDFText_GetBoundedText", "FPDFBitmap_Create",    "FPDFBitmap_CreateEx",   "FPDFBitmap_Destroy",
+      "FPDFBitmap_FillRect",     "FPDFBitmap_GetBuffer", "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
+      "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap",
   };
   EXPECT_EQ(exported, expected);
 }

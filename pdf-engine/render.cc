@@ -44,8 +44,7 @@ Pixel straight(std::uint32_t v) noexcept {
     if (a == 0) return 0;
     return static_cast<std::uint8_t>(std::min<std::uint32_t>(255u, (c * 255u + a / 2) / a));
   };
-  return {unscale(v & 0xFF), unscale((v >> 8) & 0xFF), unscale((v >> 16) & 0xFF),
-          static_cast<std::uint8_t>(a)};
+  return {unscale(v & 0xFF), unscale((v >> 8) & 0xFF), unscale((v >> 16) & 0xFF), static_cast<std::uint8_t>(a)};
 }
 
 // Hides, for one render, the annotations that PDFium would not draw: all of
@@ -54,13 +53,11 @@ Pixel straight(std::uint32_t v) noexcept {
 // Holds the document's lock through its owner.
 class AnnotationFilter {
  public:
-  AnnotationFilter(PopplerPage* page, bool draw_annotations)
-      : mapping_(poppler_page_get_annot_mapping(page)) {
+  AnnotationFilter(PopplerPage* page, bool draw_annotations) : mapping_(poppler_page_get_annot_mapping(page)) {
     for (GList* item = mapping_; item != nullptr; item = item->next) {
       PopplerAnnot* annot = static_cast<PopplerAnnotMapping*>(item->data)->annot;
       const PopplerAnnotType type = poppler_annot_get_annot_type(annot);
-      const bool hide =
-          !draw_annotations || type == POPPLER_ANNOT_WIDGET || type == POPPLER_ANNOT_POPUP;
+      const bool hide = !draw_annotations || type == POPPLER_ANNOT_WIDGET || type == POPPLER_ANNOT_POPUP;
       const PopplerAnnotFlag flags = poppler_annot_get_flags(annot);
       if (!hide || (flags & POPPLER_ANNOT_FLAG_HIDDEN) != 0) continue;
       hidden_.emplace_back(annot, flags);
@@ -82,8 +79,7 @@ class AnnotationFilter {
 // Maps the page (points, origin top left as displayed) onto the display
 // rectangle of size_x x size_y pixels whose top left is the origin, turned
 // by `rotate` quarter turns clockwise.
-void place_page(cairo_t* cr, double page_width, double page_height, int size_x, int size_y,
-                int rotate) {
+void place_page(cairo_t* cr, double page_width, double page_height, int size_x, int size_y, int rotate) {
   const double w = size_x;
   const double h = size_y;
   switch (rotate) {
@@ -111,10 +107,8 @@ void place_page(cairo_t* cr, double page_width, double page_height, int size_x, 
 // Whether the covered part of `bitmap` can be drawn on in place: BGRA
 // without byte-order or grey conversion, lines and start aligned to 4 bytes
 // as cairo needs, and every covered pixel opaque.
-bool draw_in_place(const Bitmap* bitmap, std::int64_t x0, std::int64_t y0, int width, int height,
-                   int flags) noexcept {
-  if (bitmap->format != FPDFBitmap_BGRA || (flags & (FPDF_REVERSE_BYTE_ORDER | FPDF_GRAYSCALE)) != 0)
-    return false;
+bool draw_in_place(const Bitmap* bitmap, std::int64_t x0, std::int64_t y0, int width, int height, int flags) noexcept {
+  if (bitmap->format != FPDFBitmap_BGRA || (flags & (FPDF_REVERSE_BYTE_ORDER | FPDF_GRAYSCALE)) != 0) return false;
   const unsigned char* origin = bitmap->pixels + y0 * bitmap->stride + x0 * 4;
   if (bitmap->stride % 4 != 0 || reinterpret_cast<std::uintptr_t>(origin) % 4 != 0) return false;
   for (int y = 0; y < height; ++y) {
@@ -125,8 +119,8 @@ bool draw_in_place(const Bitmap* bitmap, std::int64_t x0, std::int64_t y0, int w
   return true;
 }
 
-void render(FPDF_BITMAP bitmap_handle, FPDF_PAGE page_handle, int start_x, int start_y, int size_x,
-            int size_y, int rotate, int flags) {
+void render(FPDF_BITMAP bitmap_handle, FPDF_PAGE page_handle, int start_x, int start_y, int size_x, int size_y,
+            int rotate, int flags) {
   Bitmap* bitmap = object_of<Bitmap>(bitmap_handle);
   Page* page = object_of<Page>(page_handle);
   if (bitmap == nullptr || page == nullptr || size_x <= 0 || size_y <= 0) return;
@@ -142,8 +136,7 @@ void render(FPDF_BITMAP bitmap_handle, FPDF_PAGE page_handle, int start_x, int s
   const int height = static_cast<int>(y1 - y0);
 
   const int format = bitmap->format;
-  const bool swap_red_blue =
-      (flags & FPDF_REVERSE_BYTE_ORDER) != 0 && bytes_per_pixel(format) >= 3;
+  const bool swap_red_blue = (flags & FPDF_REVERSE_BYTE_ORDER) != 0 && bytes_per_pixel(format) >= 3;
   // Draws the page onto `target`, whose origin is the bitmap's (x0, y0).
   auto draw = [&](cairo_surface_t* target) {
     std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(target));
@@ -206,8 +199,7 @@ void render(FPDF_BITMAP bitmap_handle, FPDF_PAGE page_handle, int start_x, int s
   const bool grey = (flags & FPDF_GRAYSCALE) != 0;
   for (int y = 0; y < height; ++y) {
     unsigned char* line = bitmap->pixels + (y0 + y) * bitmap->stride;
-    const auto* in =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * data_stride);
+    const auto* in = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * data_stride);
     for (int x = 0; x < width; ++x) {
       Pixel p = straight(in[x]);
       if (grey) p.r = p.g = p.b = luminance(p);
@@ -224,8 +216,8 @@ using namespace vb_pdfium;
 
 extern "C" {
 
-void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y,
-                           int size_x, int size_y, int rotate, int flags) {
+void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
+                           int rotate, int flags) {
   guarded_void([&] { render(bitmap, page, start_x, start_y, size_x, size_y, rotate, flags); });
 }
 

@@ -108,14 +108,14 @@ int get_text(FPDF_TEXTPAGE handle, int start, int count, unsigned short* result)
   return clamp_to_int(n + 1);
 }
 
-int get_bounded_text(FPDF_TEXTPAGE handle, double left, double top, double right, double bottom,
-                     unsigned short* buffer, int buflen) {
+int get_bounded_text(FPDF_TEXTPAGE handle, double left, double top, double right, double bottom, unsigned short* buffer,
+                     int buflen) {
   const TextPage* text_page = object_of<TextPage>(handle);
   if (text_page == nullptr) return 0;
   // PDFium's page coordinates grow upward from the bottom edge; Poppler's
   // grow downward from the top edge of the page as displayed.
-  const PopplerRectangle area{std::min(left, right), text_page->height - std::max(top, bottom),
-                              std::max(left, right), text_page->height - std::min(top, bottom)};
+  const PopplerRectangle area{std::min(left, right), text_page->height - std::max(top, bottom), std::max(left, right),
+                              text_page->height - std::min(top, bottom)};
   const std::u16string text = text_in_area(text_page->chars, &area);
   if (buffer == nullptr || buflen <= 0) return clamp_to_int(text.size());
   const std::size_t room = static_cast<std::size_t>(buflen);
@@ -184,11 +184,9 @@ int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, int count, unsign
   return guarded(0, [&] { return get_text(text_page, start_index, count, result); });
 }
 
-int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right,
-                            double bottom, unsigned short* buffer, int buflen) {
-  return guarded(0, [&] {
-    return get_bounded_text(text_page, left, top, right, bottom, buffer, buflen);
-  });
+int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right, double bottom,
+                            unsigned short* buffer, int buflen) {
+  return guarded(0, [&] { return get_bounded_text(text_page, left, top, right, bottom, buffer, buflen); });
 }
 
 }  // extern "C"

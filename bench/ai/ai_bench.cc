@@ -32,8 +32,8 @@ namespace {
 
 using namespace vellumbird;
 using namespace std::chrono_literals;
-using nlohmann::json;
 using ai::testing_support::completion_args;
+using nlohmann::json;
 using test_server::Clock;
 using test_server::Ending;
 using test_server::Reply;

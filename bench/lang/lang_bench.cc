@@ -50,8 +50,7 @@ std::string raw_cld2(std::string_view text) {
   const std::string sample = vellumbird::detection_sample(text);
   if (sample.empty()) return "auto";
   bool reliable = false;
-  const CLD2::Language language =
-      CLD2::DetectLanguage(sample.data(), static_cast<int>(sample.size()), true, &reliable);
+  const CLD2::Language language = CLD2::DetectLanguage(sample.data(), static_cast<int>(sample.size()), true, &reliable);
   return std::string(vellumbird::catalogue_code(CLD2::LanguageCode(language)));
 }
 
@@ -79,8 +78,8 @@ int main(int argc, char** argv) {
   if (mode == "answers" && argc > 2) {
     for (int i = 2; i < argc; ++i)
       for (const Sample& s : read_samples(argv[i]))
-        std::cout << s.expected << '\t' << s.locale << '\t' << s.size << '\t'
-                  << vellumbird::detect_language(s.text) << '\t' << raw_cld2(s.text) << '\n';
+        std::cout << s.expected << '\t' << s.locale << '\t' << s.size << '\t' << vellumbird::detect_language(s.text)
+                  << '\t' << raw_cld2(s.text) << '\n';
     return 0;
   }
   if (mode == "throughput" && argc == 3) {
@@ -94,7 +93,8 @@ int main(int argc, char** argv) {
     // the machine only ever slows a round down.
     double ours = 0, raw = 0;
     for (int round = 0; round < 5; ++round) {
-      ours = std::max(ours, per_second(texts, 0.5, [](const std::string& t) { return vellumbird::detect_language(t); }));
+      ours =
+          std::max(ours, per_second(texts, 0.5, [](const std::string& t) { return vellumbird::detect_language(t); }));
       raw = std::max(raw, per_second(texts, 0.5, [](const std::string& t) { return raw_cld2(t); }));
     }
     std::cout << ours << '\t' << raw << '\n';

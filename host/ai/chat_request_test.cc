@@ -56,7 +56,8 @@ TEST(ChatCompletionBody, ThinkingFieldsAreSentAtTheTopLevelOnlyWhenSet) {
   AiRequest r = request();
   r.thinking = AiThinking{};
   EXPECT_EQ(chat_completion_body(r), chat_completion_body(request()));
-  r.thinking = AiThinking{.reasoning_effort = "none", .think = false, .chat_template_kwargs = {{{"enable_thinking", false}}}};
+  r.thinking =
+      AiThinking{.reasoning_effort = "none", .think = false, .chat_template_kwargs = {{{"enable_thinking", false}}}};
   const auto body = nlohmann::json::parse(chat_completion_body(r));
   EXPECT_EQ(body["reasoning_effort"], "none");
   EXPECT_EQ(body["think"], false);

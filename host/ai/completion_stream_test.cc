@@ -54,10 +54,13 @@ TEST(CompletionStreamReader, DoneDropsTheCompleteLinesAfterItInTheSameChunkOnly)
 }
 
 TEST(CompletionStreamReader, ThinkingComesAsItsOwnPiecesBeforeTheAnswerOfTheSameLine) {
-  const auto delta = [](const std::string& members) { return "data: {\"choices\":[{\"delta\":{" + members + "}}]}\n\n"; };
-  const Outcome run = read({delta(R"("content":"","reasoning_content":"hmm")") + delta(R"("content":null,"reasoning":" so")") +
-                            delta(R"("reasoning_content":"","reasoning":"")") + delta(R"("content":"Hi","reasoning":"!")") +
-                            line("there") + "data: [DONE]\n\n"});
+  const auto delta = [](const std::string& members) {
+    return "data: {\"choices\":[{\"delta\":{" + members + "}}]}\n\n";
+  };
+  const Outcome run =
+      read({delta(R"("content":"","reasoning_content":"hmm")") + delta(R"("content":null,"reasoning":" so")") +
+            delta(R"("reasoning_content":"","reasoning":"")") + delta(R"("content":"Hi","reasoning":"!")") +
+            line("there") + "data: [DONE]\n\n"});
   EXPECT_EQ(run.pieces, (std::vector<std::string>{"think:hmm", "", "think: so", "think:!", "Hi", "there"}));
 }
 

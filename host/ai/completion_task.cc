@@ -122,9 +122,8 @@ void run_completion(const StreamAiCompletionArgs& args, const EventEmitter& emit
   if (result.end == TransferEnd::complete && !stream.saw_stream_line() && answer.body_size > 0 &&
       !answer.content_type.starts_with("text/event-stream")) {
     // Not a stream: a whole completion, a failure, or something else.
-    const std::string text = answer.body_size <= kMaxWholeAnswer
-                                 ? decode_body_text(answer.whole_body, answer.content_type)
-                                 : std::string();
+    const std::string text =
+        answer.body_size <= kMaxWholeAnswer ? decode_body_text(answer.whole_body, answer.content_type) : std::string();
     if (auto whole = read_chat_answer(text)) {
       if ((whole->reasoning.empty() || on_piece(CompletionStreamReader::Piece::thinking, whole->reasoning)) &&
           on_piece(CompletionStreamReader::Piece::answer, whole->content))

@@ -371,8 +371,10 @@ TEST_F(CompletionTest, AnswersThatAreNoStreamAreReadWhole) {
        {{"ai_error", "the service answered with neither a stream nor a chat completion (text/html, " +
                          std::to_string(html.size()) + " bytes) for url (" + server_.url() + "/v1/chat/completions)"}}},
       // A stream that carries nothing readable still ends as a stream.
-      {"nothing readable in a stream", Reply::body(200, "hello\nnot json\n: comment\ndata:{}\n", "text/event-stream"),
-       true, {kDone}},
+      {"nothing readable in a stream",
+       Reply::body(200, "hello\nnot json\n: comment\ndata:{}\n", "text/event-stream"),
+       true,
+       {kDone}},
       {"empty body", Reply::body(200, "", "application/json"), true, {kDone}},
   };
   for (const Case& c : cases) {

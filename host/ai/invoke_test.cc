@@ -206,10 +206,12 @@ TEST(VellumbirdInvoke, HostileJsonGetsAFailureTextNeverACrash) {
   const std::string deep = std::string(300'000, '[') + std::string(300'000, ']');
   const std::string too_deep = "JSON nested deeper than 256 levels";
 
-  const ProcessRun huge_number = run_shell(std::string(VELLUMBIRD_BINARY) + R"( invoke detect_lang_command '{"text":1e400}')");
+  const ProcessRun huge_number =
+      run_shell(std::string(VELLUMBIRD_BINARY) + R"( invoke detect_lang_command '{"text":1e400}')");
   EXPECT_EQ(huge_number.exit_code, 1);
   ASSERT_EQ(huge_number.lines.size(), 1u);
-  EXPECT_TRUE(huge_number.lines[0].starts_with(R"({"failure":"arguments are not JSON: [json.exception.out_of_range.406])"))
+  EXPECT_TRUE(
+      huge_number.lines[0].starts_with(R"({"failure":"arguments are not JSON: [json.exception.out_of_range.406])"))
       << huge_number.lines[0];
 
   // Too long for a command line: the input goes through a file.
@@ -218,14 +220,17 @@ TEST(VellumbirdInvoke, HostileJsonGetsAFailureTextNeverACrash) {
     std::FILE* file = std::fopen(input.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs((R"({"cmd":"detect_lang_command","args":{"text":)" + deep + "}}\n").c_str(), file);
-    std::fputs(R"({"cmd":"detect_lang_command","args":{"text":"Bonjour tout le monde"}})" "\n", file);
+    std::fputs(R"({"cmd":"detect_lang_command","args":{"text":"Bonjour tout le monde"}})"
+               "\n",
+               file);
     std::fclose(file);
   }
   const ProcessRun deep_argument = run_shell(std::string(VELLUMBIRD_BINARY) + " invoke - < " + quoted(input));
   std::remove(input.c_str());
   EXPECT_EQ(deep_argument.exit_code, 1);
-  EXPECT_EQ(deep_argument.lines, (std::vector<std::string>{R"({"failure":"input line is not JSON: )" + too_deep + R"("})",
-                                                           R"({"answer":"fr"})"}));
+  EXPECT_EQ(
+      deep_argument.lines,
+      (std::vector<std::string>{R"({"failure":"input line is not JSON: )" + too_deep + R"("})", R"({"answer":"fr"})"}));
 
   // A stream line nested 100,000 levels deep ends the completion with a failure.
   ScriptedAiServer server(Scenario{{

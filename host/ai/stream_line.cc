@@ -46,7 +46,8 @@ std::optional<std::string> reported_failure(const json& doc) {
 std::string reasoning_text(const json& part) {
   for (const char* key : {"reasoning_content", "reasoning"}) {
     const auto it = part.find(key);
-    if (it != part.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) return it->get<std::string>();
+    if (it != part.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
+      return it->get<std::string>();
   }
   return {};
 }
@@ -70,9 +71,8 @@ bool is_stream_chunk(const json& doc) {
 // cannot be read, so it is reported rather than taken as a harmless line.
 std::expected<json, StreamLine> read_service_json(std::string_view text) {
   if (json_nesting_depth(text) > kMaxJsonDepth)
-    return std::unexpected(StreamLine{StreamLine::Kind::error,
-                                      "the service sent JSON nested deeper than " +
-                                          std::to_string(kMaxJsonDepth) + " levels"});
+    return std::unexpected(StreamLine{StreamLine::Kind::error, "the service sent JSON nested deeper than " +
+                                                                   std::to_string(kMaxJsonDepth) + " levels"});
   return parse_json(text).value_or(json(json::value_t::discarded));
 }
 

@@ -31,7 +31,7 @@ struct StreamLine {
   // `reasoning` (the two names servers use for a reasoning model's thoughts).
   enum class Kind { nothing, done, content, reasoning, error };
   Kind kind = Kind::nothing;
-  std::string text;       // the piece of answer (content) or the service's message (error)
+  std::string text;         // the piece of answer (content) or the service's message (error)
   std::string reasoning{};  // the piece of thinking, empty when none
 };
 

@@ -9,6 +9,9 @@
 
 #include "host/ai/ai_commands.h"
 #include "host/app/window_toggles.h"
+#include "host/bridge/bridge.h"
+#include "host/bridge/bridge_protocol.h"
+#include "host/common/console.h"
 #include "host/documents/document_reader.h"
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
@@ -16,11 +19,8 @@
 #include "host/facilities/shortcut_facilities.h"
 #include "host/facilities/speech.h"
 #include "host/facilities/tray_facilities.h"
-#include "host/bridge/bridge.h"
-#include "host/bridge/bridge_protocol.h"
-#include "host/common/console.h"
-#include "host/platform/file_dialogs.h"
 #include "host/platform/color_scheme.h"
+#include "host/platform/file_dialogs.h"
 #include "host/platform/global_shortcut.h"
 #include "host/platform/main_window.h"
 #include "host/platform/opener.h"
@@ -93,8 +93,8 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
                                                                   if (window) shortcut_toggle(*window);
                                                                 },
                                                             .on_status = std::move(on_shortcut_status)});
-  if (const ShortcutStatus status = desktop.shortcut->status(); status.state != ShortcutState::Active &&
-                                                                 status.state != ShortcutState::Pending)
+  if (const ShortcutStatus status = desktop.shortcut->status();
+      status.state != ShortcutState::Active && status.state != ShortcutState::Pending)
     console::err_line("vellumbird: " + status.accelerator + " is not registered: " + status.detail);
 
   const std::vector<TrayMenuItem> items = {{std::string(kMenuQuit), "退出"}, {std::string(kMenuShow), "显示/隐藏"}};
@@ -107,8 +107,10 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
                                          },
                                      .on_menu =
                                          [&window, exit](std::string_view id) {
-                                           if (window) on_menu_choice(id, *window, exit);
-                                           else if (id == kMenuQuit) exit(0);
+                                           if (window)
+                                             on_menu_choice(id, *window, exit);
+                                           else if (id == kMenuQuit)
+                                             exit(0);
                                          },
                                  });
   if (!tray) return std::unexpected(tray.error());
@@ -141,8 +143,10 @@ int run_application(int argc, char** argv) {
       if (window) bring_back(*window);
     });
     if (claim && claim->handed_over) return 0;
-    if (claim) primary = std::move(claim->primary);
-    else console::err_line("vellumbird: running without the one-copy check: " + claim.error());
+    if (claim)
+      primary = std::move(claim->primary);
+    else
+      console::err_line("vellumbird: running without the one-copy check: " + claim.error());
   }
   const ShortcutPlan shortcut_plan = plan_this_session();
   if (!gtk_init_check(&argc, &argv)) {
@@ -163,22 +167,22 @@ int run_application(int argc, char** argv) {
   auto opener = create_default_opener();
   auto secrets = create_secret_store();
   auto dialogs = create_file_dialogs();
-  DesktopServices desktop_services(DesktopPlatform{.window = [&window] { return window.get(); },
-                                                   .dialogs = *dialogs,
-                                                   .opener = *opener,
-                                                   .secrets = *secrets,
-                                                   .exit = exit},
-                                   DesktopSettings{.version = VELLUMBIRD_VERSION,
-                                                   .release_base = release_base_for_run(
-                                                       started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE"))});
+  DesktopServices desktop_services(
+      DesktopPlatform{.window = [&window] { return window.get(); },
+                      .dialogs = *dialogs,
+                      .opener = *opener,
+                      .secrets = *secrets,
+                      .exit = exit},
+      DesktopSettings{
+          .version = VELLUMBIRD_VERSION,
+          .release_base = release_base_for_run(started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE"))});
   Speech speech(default_speech_command());
   TaskRunner runner;
   CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
   handlers.facilities.merge(make_speech_facilities(speech));
-  ShortcutFacilities shortcut_facilities([&desktop_parts] {
-    return desktop_parts ? desktop_parts->shortcut.get() : nullptr;
-  });
+  ShortcutFacilities shortcut_facilities(
+      [&desktop_parts] { return desktop_parts ? desktop_parts->shortcut.get() : nullptr; });
   handlers.facilities.merge(shortcut_facilities.facilities());
   TrayFacilities tray_facilities([&desktop_parts] { return desktop_parts ? desktop_parts->tray.get() : nullptr; });
   handlers.facilities.merge(tray_facilities.facilities());
@@ -225,7 +229,7 @@ int run_application(int argc, char** argv) {
   tray_facilities.close();
   window.reset();
   state.translation.close();  // a completion still streaming ends now
-  runner.wait_idle();  // tasks still answering hold the bridge
+  runner.wait_idle();         // tasks still answering hold the bridge
   return exit_code;
 }
 

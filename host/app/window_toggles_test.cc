@@ -35,7 +35,10 @@ class FakeWindow final : public MainWindow {
 TEST(TrayClickGate, LetsOneClickPassPer300Milliseconds) {
   const auto t0 = TrayClickGate::Clock::time_point{} + 10s;
   TrayClickGate gate(t0);
-  struct Step { std::chrono::milliseconds at; bool accepted; };
+  struct Step {
+    std::chrono::milliseconds at;
+    bool accepted;
+  };
   const Step steps[] = {
       {0ms, false},    // at start-up
       {299ms, false},  // still within 300 ms of start-up
@@ -62,10 +65,12 @@ TEST(WindowToggles, TrayAndShortcutAndMenu) {
       {"tray restores a hidden minimised window first", false, true, tray_toggle, {"restore", "show", "focus"}},
       {"Alt+S hides a visible window", true, false, shortcut_toggle, {"hide"}},
       {"Alt+S shows without restoring", false, true, shortcut_toggle, {"show", "focus"}},
-      {"menu show never hides", true, false, [](MainWindow& w) { on_menu_choice("show", w, [](int) {}); },
+      {"menu show never hides",
+       true,
+       false,
+       [](MainWindow& w) { on_menu_choice("show", w, [](int) {}); },
        {"show", "focus"}},
-      {"unknown menu id does nothing", false, false, [](MainWindow& w) { on_menu_choice("other", w, [](int) {}); },
-       {}},
+      {"unknown menu id does nothing", false, false, [](MainWindow& w) { on_menu_choice("other", w, [](int) {}); }, {}},
   };
   for (const auto& c : cases) {
     FakeWindow w;

@@ -45,21 +45,18 @@ std::string new_token() {
   return hex;
 }
 
-std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope,
-                                                           std::string_view token) {
+std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope, std::string_view token) {
   auto parsed_outer = parse_json(envelope);
   if (!parsed_outer || !parsed_outer->is_object()) return std::unexpected("envelope is not a JSON object");
   json& outer = *parsed_outer;
   auto t = outer.find("token");
-  if (t == outer.end() || !t->is_string() ||
-      !equal_in_constant_time(t->get_ref<const std::string&>(), token))
+  if (t == outer.end() || !t->is_string() || !equal_in_constant_time(t->get_ref<const std::string&>(), token))
     return std::unexpected("wrong or missing token");
   auto b = outer.find("body");
   if (b == outer.end() || !b->is_string()) return std::unexpected("no message body");
 
   auto parsed_body = parse_json(b->get_ref<const std::string&>());
-  if (!parsed_body || !parsed_body->is_object())
-    return std::unexpected("message body is not a JSON object");
+  if (!parsed_body || !parsed_body->is_object()) return std::unexpected("message body is not a JSON object");
   json& body = *parsed_body;
   auto kind = body.find("kind");
   if (kind == body.end() || !kind->is_string()) return std::unexpected("message has no kind");
@@ -95,8 +92,8 @@ std::string event_message(std::string_view event, const json& payload) {
 
 std::string receive_script(std::string_view message) {
   // ASCII-only string literal: no raw U+2028, quote or line break can end it.
-  const std::string literal = json(std::string(message)).dump(-1, ' ', /*ensure_ascii=*/true,
-                                                              json::error_handler_t::replace);
+  const std::string literal =
+      json(std::string(message)).dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace);
   return "window.__vellumbirdReceive(" + literal + ");";
 }
 

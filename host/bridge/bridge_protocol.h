@@ -40,8 +40,7 @@ std::string new_token();
 // Reads a posted envelope. Fails with a reason for the log when the envelope
 // is not JSON of the shape above, the token differs, or the body is not a
 // known message.
-std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope,
-                                                           std::string_view token);
+std::expected<PageMessage, std::string> parse_page_message(std::string_view envelope, std::string_view token);
 
 std::string answer_message(std::uint64_t id, const std::expected<nlohmann::json, std::string>& answer);
 std::string event_message(std::string_view event, const nlohmann::json& payload);

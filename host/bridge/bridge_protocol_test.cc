@@ -40,10 +40,10 @@ TEST(BridgeProtocol, RefusesWrongTokensAndMalformedMessages) {
       "",
       "not json",
       "[]",
-      json{{"body", good.dump()}}.dump(),                        // no token
-      envelope(token.substr(1) + "0", good),                      // another token
+      json{{"body", good.dump()}}.dump(),     // no token
+      envelope(token.substr(1) + "0", good),  // another token
       envelope("", good),
-      json{{"token", token}, {"body", good}}.dump(),              // body not text
+      json{{"token", token}, {"body", good}}.dump(),  // body not text
       json{{"token", token}, {"body", "{"}}.dump(),
       envelope(token, {{"kind", "shout"}}),
       envelope(token, {{"id", 1}, {"cmd", "x"}}),

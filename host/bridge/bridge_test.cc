@@ -1,7 +1,7 @@
 #include "host/bridge/bridge.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <thread>
@@ -62,15 +62,17 @@ class BridgeTest : public ::testing::Test {
 
   static constexpr int kEventsPerTask = 200;
   TaskRunner runner_;
-  CommandService service_{runner_, CommandHandlers{
-      // Each "completion" emits its prompt with a running number.
-      .stream_ai_completion = [](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
-        for (int i = 0; i < kEventsPerTask; ++i) emit("ai_response", a.payload.prompt + ":" + std::to_string(i));
-        emit("ai_done", nullptr);
-        return nullptr;
-      },
-      .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text; },
-  }};
+  CommandService service_{runner_,
+                          CommandHandlers{
+                              // Each "completion" emits its prompt with a running number.
+                              .stream_ai_completion = [](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
+                                for (int i = 0; i < kEventsPerTask; ++i)
+                                  emit("ai_response", a.payload.prompt + ":" + std::to_string(i));
+                                emit("ai_done", nullptr);
+                                return nullptr;
+                              },
+                              .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text; },
+                          }};
   FakePage page_;
   Bridge bridge_{service_, bridge::new_token(), [this](const std::string& s) { page_.take(s); }};
 };
@@ -120,8 +122,10 @@ TEST_F(BridgeTest, RefusesMessagesFromOutsideTheApplicationAndMalformedOnes) {
   ready();
   invoke(1, "detect_lang_command", {{"text", "x"}}, "https://example.com/");
   invoke(2, "detect_lang_command", {{"text", "x"}}, "about:blank");
-  bridge_.on_page_message(json{{"token", "forged"}, {"body", R"({"kind":"invoke","id":3,"cmd":"detect_lang_command","args":{"text":"x"}})"}}.dump(),
-                          app_origin::kIndexUri);
+  bridge_.on_page_message(
+      json{{"token", "forged"}, {"body", R"({"kind":"invoke","id":3,"cmd":"detect_lang_command","args":{"text":"x"}})"}}
+          .dump(),
+      app_origin::kIndexUri);
   bridge_.on_page_message("{\"token\":", app_origin::kIndexUri);
   invoke(4, "no_such_command", json::object());
   ASSERT_TRUE(spin_until([&] { return answers() == 1; }));

@@ -56,8 +56,8 @@ class Session {
 
 }  // namespace
 
-int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner,
-               std::istream& input, const LineWriter& write_line) {
+int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner, std::istream& input,
+               const LineWriter& write_line) {
   if (args.empty() || args.size() > 2 || (args[0] == "-" && args.size() != 1)) {
     console::err_line(kUsage);
     return 2;

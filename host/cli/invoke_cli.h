@@ -24,7 +24,7 @@ namespace vellumbird {
 using LineWriter = std::function<void(std::string_view line)>;
 
 // `args` are the words after "invoke". `write_line` must be thread-safe.
-int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner,
-               std::istream& input, const LineWriter& write_line);
+int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner, std::istream& input,
+               const LineWriter& write_line);
 
 }  // namespace vellumbird

@@ -24,17 +24,18 @@ class InvokeCliTest : public ::testing::Test {
 
   TaskRunner runner_;
   // A "completion" that streams in the background after its call has answered.
-  CommandService service_{runner_, CommandHandlers{
-      .stream_ai_completion = [this](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
-        const bool started = runner_.spawn([emit, prompt = a.payload.prompt] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          emit("ai_response", prompt);
-          emit("ai_done", nullptr);
-        });
-        return started ? Answer(nullptr) : std::unexpected("no worker");
-      },
-      .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text.empty() ? "auto" : "en"; },
-  }};
+  CommandService service_{
+      runner_, CommandHandlers{
+                   .stream_ai_completion = [this](StreamAiCompletionArgs a, const EventEmitter& emit) -> Answer {
+                     const bool started = runner_.spawn([emit, prompt = a.payload.prompt] {
+                       std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                       emit("ai_response", prompt);
+                       emit("ai_done", nullptr);
+                     });
+                     return started ? Answer(nullptr) : std::unexpected("no worker");
+                   },
+                   .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text.empty() ? "auto" : "en"; },
+               }};
   std::mutex mutex_;
   std::vector<json> lines_;
 };
@@ -45,8 +46,9 @@ TEST_F(InvokeCliTest, OneCommandPrintsItsOutcomeAndExitCode) {
   EXPECT_EQ(run({"detect_lang_command", "{oops"}), 1);
   ASSERT_EQ(lines_.size(), 3u);
   EXPECT_EQ(lines_[0], (json{{"answer", "en"}}));
-  EXPECT_EQ(lines_[1], (json{{"failure", "invalid args `text` for command `detect_lang_command`: "
-                                         "command detect_lang_command missing required key text"}}));
+  EXPECT_EQ(lines_[1], (json{{"failure",
+                              "invalid args `text` for command `detect_lang_command`: "
+                              "command detect_lang_command missing required key text"}}));
   EXPECT_TRUE(lines_[2]["failure"].get<std::string>().starts_with("arguments are not JSON"));
 }
 

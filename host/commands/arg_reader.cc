@@ -39,8 +39,7 @@ std::string plain_decimal(double value) {
   } else if (static_cast<std::size_t>(point) >= digits.size()) {
     out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0') + ".0";
   } else {
-    out = digits.substr(0, static_cast<std::size_t>(point)) + "." +
-          digits.substr(static_cast<std::size_t>(point));
+    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
   }
   return sign + out;
 }
@@ -49,15 +48,24 @@ std::string plain_decimal(double value) {
 
 std::string describe_unexpected(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + plain_decimal(value.get<double>()) + "`";
-    case json::value_t::string: return "string " + debug_quote(value.get_ref<const std::string&>());
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "unexpected value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + plain_decimal(value.get<double>()) + "`";
+    case json::value_t::string:
+      return "string " + debug_quote(value.get_ref<const std::string&>());
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "unexpected value";
   }
 }
 
@@ -124,7 +132,7 @@ std::string ArgReader::missing(std::string_view key) const {
 }
 
 std::expected<std::int64_t, std::string> ArgReader::integer(std::string_view key, std::int64_t min,
-                                                               std::int64_t max) const {
+                                                            std::int64_t max) const {
   const nlohmann::json* value = find(key);
   if (!value) {
     if (args_.is_object() && args_.contains(key))

@@ -49,13 +49,16 @@ TEST(Binding, FailureTexts) {
        "invalid args `path` for command `read_document_text`: command read_document_text missing required key path"},
       // Arguments bind in order: the first failing one names the failure.
       {"stream_ai_completion", R"({"apiKey":1})",
-       "invalid args `endpoint` for command `stream_ai_completion`: command stream_ai_completion missing required key endpoint"},
+       "invalid args `endpoint` for command `stream_ai_completion`: command stream_ai_completion missing required key "
+       "endpoint"},
       {"stream_ai_completion", R"({"endpoint":"e","apiKey":1})",
        "invalid args `apiKey` for command `stream_ai_completion`: invalid type: integer `1`, expected a string"},
       {"stream_ai_completion", R"({"endpoint":"e"})",
-       "invalid args `payload` for command `stream_ai_completion`: command stream_ai_completion missing required key payload"},
+       "invalid args `payload` for command `stream_ai_completion`: command stream_ai_completion missing required key "
+       "payload"},
       {"stream_ai_completion", R"({"endpoint":"e","payload":"text"})",
-       "invalid args `payload` for command `stream_ai_completion`: invalid type: string \"text\", expected struct AiRequest"},
+       "invalid args `payload` for command `stream_ai_completion`: invalid type: string \"text\", expected struct "
+       "AiRequest"},
       {"stream_ai_completion", R"({"endpoint":"e","payload":{"model":"m","prompt":"p"}})",
        "invalid args `payload` for command `stream_ai_completion`: missing field `stream`"},
       {"stream_ai_completion", R"({"endpoint":"e","payload":{"stream":true}})",
@@ -84,9 +87,11 @@ TEST(Binding, FailureTexts) {
       {"stream_ai_completion", R"({"endpoint":"e","payload":{"model":"m\"\n","prompt":1}})",
        "invalid args `payload` for command `stream_ai_completion`: invalid type: integer `1`, expected a string"},
       {"stream_ai_completion", R"({"endpoint":"e","payload":{"model":"m","prompt":0.000001}})",
-       "invalid args `payload` for command `stream_ai_completion`: invalid type: floating point `0.000001`, expected a string"},
+       "invalid args `payload` for command `stream_ai_completion`: invalid type: floating point `0.000001`, expected a "
+       "string"},
       {"stream_ai_completion", R"({"endpoint":"e","payload":{"model":"m","prompt":-2.5e20}})",
-       "invalid args `payload` for command `stream_ai_completion`: invalid type: floating point `-250000000000000000000.0`, expected a string"},
+       "invalid args `payload` for command `stream_ai_completion`: invalid type: floating point "
+       "`-250000000000000000000.0`, expected a string"},
   };
   for (const auto& c : cases) {
     auto answer = bind_only(c.command, json::parse(c.args));
@@ -123,8 +128,8 @@ TEST(Binding, AiRequestFieldsAndOptions) {
   EXPECT_EQ(bound->payload.options->seed, 4294967295u);
   EXPECT_FALSE(bound->payload.options->max_tokens.has_value());
 
-  auto bare = binding::stream_ai_completion(
-      json::parse(R"({"endpoint":"e","payload":{"model":"m","prompt":"p","stream":true,"images":null,"options":null}})"));
+  auto bare = binding::stream_ai_completion(json::parse(
+      R"({"endpoint":"e","payload":{"model":"m","prompt":"p","stream":true,"images":null,"options":null}})"));
   ASSERT_TRUE(bare.has_value());
   EXPECT_FALSE(bare->payload.images.has_value());
   EXPECT_FALSE(bare->payload.options.has_value());
@@ -148,7 +153,8 @@ TEST(Binding, ThinkingFields) {
   };
   for (const auto& [thinking, reason] : refused) {
     auto failed = binding::stream_ai_completion(
-        json{{"endpoint", "e"}, {"payload", {{"model", "m"}, {"prompt", "p"}, {"stream", true}, {"thinking", json::parse(thinking)}}}});
+        json{{"endpoint", "e"},
+             {"payload", {{"model", "m"}, {"prompt", "p"}, {"stream", true}, {"thinking", json::parse(thinking)}}}});
     ASSERT_FALSE(failed.has_value()) << thinking;
     EXPECT_NE(failed.error().find(reason), std::string::npos) << failed.error();
   }

@@ -14,8 +14,8 @@ std::unexpected<std::string> not_available(std::string_view command) {
 
 // Binds `args` with `bind` and passes the bound value to `handler`.
 template <class Bind, class Handler, class... Extra>
-Answer bind_and_run(std::string_view command, const nlohmann::json& args, Bind bind,
-                    const Handler& handler, const Extra&... extra) {
+Answer bind_and_run(std::string_view command, const nlohmann::json& args, Bind bind, const Handler& handler,
+                    const Extra&... extra) {
   auto bound = bind(args);
   if (!bound) return std::unexpected(bound.error());
   if (!handler) return not_available(command);
@@ -57,16 +57,14 @@ void CommandService::call(std::string command, nlohmann::json args, EventEmitter
     reply(std::unexpected("command " + command + " failed: no worker thread could be started"));
 }
 
-Answer CommandService::run(std::string_view command, const nlohmann::json& args,
-                           const EventEmitter& emit) const {
+Answer CommandService::run(std::string_view command, const nlohmann::json& args, const EventEmitter& emit) const {
   if (command == "stream_ai_completion")
     return bind_and_run(command, args, binding::stream_ai_completion, handlers_.stream_ai_completion, emit);
   if (command == "stop_ai_completion") {
     if (!handlers_.stop_ai_completion) return not_available(command);
     return handlers_.stop_ai_completion();
   }
-  if (command == "get_ai_models")
-    return bind_and_run(command, args, binding::get_ai_models, handlers_.get_ai_models);
+  if (command == "get_ai_models") return bind_and_run(command, args, binding::get_ai_models, handlers_.get_ai_models);
   if (command == "detect_lang_command")
     return bind_and_run(command, args, binding::detect_lang_command, handlers_.detect_lang_command);
   if (command == "read_document_text")

@@ -7,8 +7,8 @@
 #include <future>
 #include <new>
 #include <stdexcept>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace vellumbird {
 namespace {
@@ -17,7 +17,8 @@ using nlohmann::json;
 
 Answer call_and_wait(CommandService& service, const std::string& command, json args) {
   std::promise<Answer> answer;
-  service.call(command, std::move(args), [](std::string_view, json) {}, [&](Answer a) { answer.set_value(std::move(a)); });
+  service.call(
+      command, std::move(args), [](std::string_view, json) {}, [&](Answer a) { answer.set_value(std::move(a)); });
   return answer.get_future().get();
 }
 
@@ -26,10 +27,10 @@ TEST(CommandService, RunsEachCallOnAWorkerAndAnswersOnce) {
   std::atomic<int> calls = 0;
   std::thread::id handler_thread;
   CommandService service(runner, CommandHandlers{.detect_lang_command = [&](DetectLangArgs a) -> Answer {
-                                   ++calls;
-                                   handler_thread = std::this_thread::get_id();
-                                   return a.text + "!";
-                                 }});
+                           ++calls;
+                           handler_thread = std::this_thread::get_id();
+                           return a.text + "!";
+                         }});
   auto answer = call_and_wait(service, "detect_lang_command", json{{"text", "hi"}});
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(*answer, "hi!");
@@ -53,8 +54,9 @@ TEST(CommandService, ACallDoesNotWaitForAnEarlierOne) {
                                      .detect_lang_command = [](DetectLangArgs) -> Answer { return "en"; },
                                  });
   std::promise<Answer> slow;
-  service.call("get_ai_models", json{{"endpoint", "e"}}, [](std::string_view, json) {},
-               [&](Answer a) { slow.set_value(std::move(a)); });
+  service.call(
+      "get_ai_models", json{{"endpoint", "e"}}, [](std::string_view, json) {},
+      [&](Answer a) { slow.set_value(std::move(a)); });
   EXPECT_EQ(*call_and_wait(service, "detect_lang_command", json{{"text", "x"}}), "en");
   release.set_value();
   EXPECT_TRUE(slow.get_future().get().has_value());
@@ -63,8 +65,8 @@ TEST(CommandService, ACallDoesNotWaitForAnEarlierOne) {
 TEST(CommandService, MissingBodyAndFailingBodyAnswerWithText) {
   TaskRunner runner;
   CommandService service(runner, CommandHandlers{.read_document_text = [](ReadDocumentTextArgs) -> Answer {
-                                   return std::unexpected("不支持的格式");
-                                 }});
+                           return std::unexpected("不支持的格式");
+                         }});
   EXPECT_EQ(call_and_wait(service, "read_document_text", json{{"path", "a.xyz"}}).error(), "不支持的格式");
   EXPECT_EQ(call_and_wait(service, "get_ai_models", json{{"endpoint", "e"}}).error(),
             "command get_ai_models is not available in this build");
@@ -72,9 +74,9 @@ TEST(CommandService, MissingBodyAndFailingBodyAnswerWithText) {
 
 TEST(CommandService, FacilitiesAnswerUnderTheirOwnNamesOnly) {
   TaskRunner runner;
-  CommandService service(runner, CommandHandlers{.facilities = {{"app_version", [](const json&, const EventEmitter&) -> Answer {
-                                                   return "1.0.2";
-                                                 }}}});
+  CommandService service(
+      runner, CommandHandlers{
+                  .facilities = {{"app_version", [](const json&, const EventEmitter&) -> Answer { return "1.0.2"; }}}});
   EXPECT_EQ(*call_and_wait(service, "app_version", json::object()), "1.0.2");
   EXPECT_EQ(call_and_wait(service, "app_versions", json::object()).error(), "command app_versions not found");
 }
@@ -96,12 +98,14 @@ TEST(CommandService, ABodyThatThrowsStillAnswersOnceWithAFailure) {
     std::atomic<int> replies = 0;
     std::promise<Answer> answer;
     CommandService service(runner, CommandHandlers{.detect_lang_command = [&](DetectLangArgs) -> Answer {
-                                     c.thrower();
-                                     return "never";
-                                   }});
-    service.call("detect_lang_command", json{{"text", "x"}}, [](std::string_view, json) {}, [&](Answer a) {
-      if (++replies == 1) answer.set_value(std::move(a));
-    });
+                             c.thrower();
+                             return "never";
+                           }});
+    service.call(
+        "detect_lang_command", json{{"text", "x"}}, [](std::string_view, json) {},
+        [&](Answer a) {
+          if (++replies == 1) answer.set_value(std::move(a));
+        });
     runner.wait_idle();
     EXPECT_EQ(replies, 1);
     EXPECT_EQ(answer.get_future().get().error(), c.failure);

@@ -56,8 +56,7 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes, const
 std::expected<void, std::string> write_file_atomically(const std::string& path, std::string_view bytes,
                                                        AtomicWriteMode mode) {
   const auto slash = path.rfind('/');
-  if (slash == std::string::npos || slash + 1 == path.size())
-    return std::unexpected("not a file path: " + path);
+  if (slash == std::string::npos || slash + 1 == path.size()) return std::unexpected("not a file path: " + path);
   const std::string folder_path = slash == 0 ? "/" : path.substr(0, slash);
   const std::string name = path.substr(slash + 1);
 
@@ -67,7 +66,7 @@ std::expected<void, std::string> write_file_atomically(const std::string& path, 
   mode_t bits = mode.bits & 07777;
   bool set_bits = mode.exact;
   if (mode.keep_existing) {
-    struct stat existing{};
+    struct stat existing {};
     if (::fstatat(folder.get(), name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(existing.st_mode)) {
       bits = existing.st_mode & 07777;
       set_bits = true;
@@ -87,7 +86,8 @@ std::expected<void, std::string> write_file_atomically(const std::string& path, 
   TempEntry entry(folder.get(), temp);
 
   if (auto written = write_all(file.get(), bytes, path); !written) return written;
-  if (set_bits && ::fchmod(file.get(), bits) != 0) return std::unexpected(errno_text("cannot set the mode of " + path, errno));
+  if (set_bits && ::fchmod(file.get(), bits) != 0)
+    return std::unexpected(errno_text("cannot set the mode of " + path, errno));
   if (::fsync(file.get()) != 0) return std::unexpected(errno_text("cannot flush " + path, errno));
   if (!file.close()) return std::unexpected(errno_text("cannot write " + path, errno));
   if (::renameat(folder.get(), entry.name().c_str(), folder.get(), name.c_str()) != 0)

@@ -12,7 +12,7 @@
 namespace vellumbird {
 
 struct AtomicWriteMode {
-  mode_t bits = 0666;        // permission bits of a new file; the process's umask applies
+  mode_t bits = 0666;         // permission bits of a new file; the process's umask applies
   bool keep_existing = true;  // a file already at the path keeps its own bits
   bool exact = false;         // set `bits` exactly, umask or not (a private file)
 };

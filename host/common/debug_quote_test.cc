@@ -6,7 +6,9 @@ namespace vellumbird {
 namespace {
 
 TEST(DebugQuote, EscapesQuotesBackslashesAndControls) {
-  struct Case { std::string in, out; };
+  struct Case {
+    std::string in, out;
+  };
   const Case cases[] = {
       {"", "\"\""},
       {"plain", "\"plain\""},

@@ -29,8 +29,8 @@ std::string_view trim_white_space(std::string_view text);
 void append_utf8(std::string& out, char32_t c);
 
 struct DecodedScalar {
-  char32_t scalar;     // U+FFFD for an ill-formed sequence
-  std::size_t bytes;   // bytes taken from the input (at least 1)
+  char32_t scalar;    // U+FFFD for an ill-formed sequence
+  std::size_t bytes;  // bytes taken from the input (at least 1)
   bool well_formed;
 };
 

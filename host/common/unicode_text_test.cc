@@ -58,7 +58,7 @@ TEST(TrimWhiteSpace, RemovesUnicodeWhiteSpaceAtBothEndsOnly) {
 
 TEST(Utf8Validity, AcceptsWellFormedTextOnly) {
   for (const std::string& good : {std::string(""), std::string("a\0b", 3), std::string("\xEF\xBB\xBF\xE4\xB8\xAD"),
-                                 std::string("\xF0\x9F\x98\x80"), std::string("\xF4\x8F\xBF\xBF")})
+                                  std::string("\xF0\x9F\x98\x80"), std::string("\xF4\x8F\xBF\xBF")})
     EXPECT_TRUE(is_valid_utf8(good)) << good;
   for (const std::string bad : {"\xFF", "a\xC3", "\xED\xA0\x80", "\xC0\xAF", "\xF4\x90\x80\x80", "\xE4\xB8"})
     EXPECT_FALSE(is_valid_utf8(bad)) << bad;
@@ -68,8 +68,9 @@ TEST(Utf16ToUtf8, DecodesPairsAndRefusesLoneSurrogates) {
   EXPECT_EQ(utf16_to_utf8(u"a\u4E2D\U0001F600"), "a\xE4\xB8\xAD\xF0\x9F\x98\x80");
   EXPECT_EQ(utf16_to_utf8(std::u16string(u"\0x", 2)), std::string("\0x", 2));
   EXPECT_EQ(utf16_to_utf8(u""), "");
-  for (const std::u16string& bad : {std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
-                                   std::u16string{char16_t(0xD83D), u'a'}, std::u16string{char16_t(0xDE00), char16_t(0xD83D)}})
+  for (const std::u16string& bad :
+       {std::u16string(1, char16_t(0xD800)), std::u16string(1, char16_t(0xDC00)),
+        std::u16string{char16_t(0xD83D), u'a'}, std::u16string{char16_t(0xDE00), char16_t(0xD83D)}})
     EXPECT_EQ(utf16_to_utf8(bad), std::nullopt);
 }
 

@@ -25,8 +25,8 @@ struct Outcome {
 };
 
 Outcome invoke_read(const std::string& path) {
-  const auto run = pdf_fixtures::run_program(
-      {VELLUMBIRD_BINARY, "invoke", "read_document_text", json{{"path", path}}.dump()});
+  const auto run =
+      pdf_fixtures::run_program({VELLUMBIRD_BINARY, "invoke", "read_document_text", json{{"path", path}}.dump()});
   Outcome outcome{run.exit_code, nullptr};
   std::size_t start = 0;
   while (start < run.output.size()) {

@@ -26,43 +26,81 @@ constexpr int kMaxPageImageHeight = 65535;
 // The kind of an errno value, in the names the debug form uses.
 std::string_view error_kind(int code) {
   switch (code) {
-    case ENOENT: return "NotFound";
-    case EACCES: case EPERM: return "PermissionDenied";
-    case ECONNREFUSED: return "ConnectionRefused";
-    case ECONNRESET: return "ConnectionReset";
-    case EHOSTUNREACH: return "HostUnreachable";
-    case ENETUNREACH: return "NetworkUnreachable";
-    case ECONNABORTED: return "ConnectionAborted";
-    case ENOTCONN: return "NotConnected";
-    case EADDRINUSE: return "AddrInUse";
-    case EADDRNOTAVAIL: return "AddrNotAvailable";
-    case ENETDOWN: return "NetworkDown";
-    case EPIPE: return "BrokenPipe";
-    case EEXIST: return "AlreadyExists";
-    case EAGAIN: return "WouldBlock";
-    case ENOTDIR: return "NotADirectory";
-    case EISDIR: return "IsADirectory";
-    case ENOTEMPTY: return "DirectoryNotEmpty";
-    case EROFS: return "ReadOnlyFilesystem";
-    case ELOOP: return "FilesystemLoop";
-    case ESTALE: return "StaleNetworkFileHandle";
-    case EINVAL: return "InvalidInput";
-    case ETIMEDOUT: return "TimedOut";
-    case ENOSPC: return "StorageFull";
-    case ESPIPE: return "NotSeekable";
-    case EDQUOT: return "FilesystemQuotaExceeded";
-    case EFBIG: return "FileTooLarge";
-    case EBUSY: return "ResourceBusy";
-    case ETXTBSY: return "ExecutableFileBusy";
-    case EDEADLK: return "Deadlock";
-    case EXDEV: return "CrossesDevices";
-    case EMLINK: return "TooManyLinks";
-    case ENAMETOOLONG: return "InvalidFilename";
-    case E2BIG: return "ArgumentListTooLong";
-    case EINTR: return "Interrupted";
-    case ENOSYS: return "Unsupported";
-    case ENOMEM: return "OutOfMemory";
-    default: return "Uncategorized";
+    case ENOENT:
+      return "NotFound";
+    case EACCES:
+    case EPERM:
+      return "PermissionDenied";
+    case ECONNREFUSED:
+      return "ConnectionRefused";
+    case ECONNRESET:
+      return "ConnectionReset";
+    case EHOSTUNREACH:
+      return "HostUnreachable";
+    case ENETUNREACH:
+      return "NetworkUnreachable";
+    case ECONNABORTED:
+      return "ConnectionAborted";
+    case ENOTCONN:
+      return "NotConnected";
+    case EADDRINUSE:
+      return "AddrInUse";
+    case EADDRNOTAVAIL:
+      return "AddrNotAvailable";
+    case ENETDOWN:
+      return "NetworkDown";
+    case EPIPE:
+      return "BrokenPipe";
+    case EEXIST:
+      return "AlreadyExists";
+    case EAGAIN:
+      return "WouldBlock";
+    case ENOTDIR:
+      return "NotADirectory";
+    case EISDIR:
+      return "IsADirectory";
+    case ENOTEMPTY:
+      return "DirectoryNotEmpty";
+    case EROFS:
+      return "ReadOnlyFilesystem";
+    case ELOOP:
+      return "FilesystemLoop";
+    case ESTALE:
+      return "StaleNetworkFileHandle";
+    case EINVAL:
+      return "InvalidInput";
+    case ETIMEDOUT:
+      return "TimedOut";
+    case ENOSPC:
+      return "StorageFull";
+    case ESPIPE:
+      return "NotSeekable";
+    case EDQUOT:
+      return "FilesystemQuotaExceeded";
+    case EFBIG:
+      return "FileTooLarge";
+    case EBUSY:
+      return "ResourceBusy";
+    case ETXTBSY:
+      return "ExecutableFileBusy";
+    case EDEADLK:
+      return "Deadlock";
+    case EXDEV:
+      return "CrossesDevices";
+    case EMLINK:
+      return "TooManyLinks";
+    case ENAMETOOLONG:
+      return "InvalidFilename";
+    case E2BIG:
+      return "ArgumentListTooLong";
+    case EINTR:
+      return "Interrupted";
+    case ENOSYS:
+      return "Unsupported";
+    case ENOMEM:
+      return "OutOfMemory";
+    default:
+      return "Uncategorized";
   }
 }
 
@@ -111,12 +149,11 @@ bool has_visible_character(std::string_view text) {
 }
 
 // Renders `page` 800 pixels wide and appends its marker to `out`.
-std::expected<void, std::string> append_page_image(const PdfEngine& engine, const PdfPage& page,
-                                                   std::string& out) {
+std::expected<void, std::string> append_page_image(const PdfEngine& engine, const PdfPage& page, std::string& out) {
   const float width = page.width();
   const float height = page.height();
   const float scale = kPageImageWidth / width;
-  const float pixel_width = std::round(width * scale);    // halves away from zero
+  const float pixel_width = std::round(width * scale);  // halves away from zero
   const float pixel_height = std::round(height * scale);
   if (!std::isfinite(scale) || !(width > 0) || !(pixel_width >= 1) || !(pixel_height >= 1) ||
       pixel_height > static_cast<float>(kMaxPageImageHeight))

@@ -66,8 +66,7 @@ struct DocumentLimits {
 // what is opened: `path` itself, or the real path a caller's scope check
 // resolved it to, so that the file read is the file checked.
 std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,
-                                                           const std::string& file,
-                                                           const DocumentLimits& limits = {});
+                                                           const std::string& file, const DocumentLimits& limits = {});
 inline std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path) {
   return read_document_text(pdf, path, path);
 }

@@ -50,20 +50,33 @@ class DocumentReaderTest : public ::testing::Test {
 
 TEST(DocumentExtension, TakesTheLastDotOfTheLastComponentLowerCased) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"/home/u/Report.PDF", "pdf"}, {"report.pdf", "pdf"},      {"/a/a.b.pdf", "pdf"},
-      {"letter.DOCX", "docx"},       {"/x.pdf/notes", std::nullopt}, {"/a/.pdf", std::nullopt},
-      {"image.png", "png"},          {"name.", ""},             {"/a/b.Md/", "md"},
-      {"/a/b.txt/.", "txt"},         {"/a/..", std::nullopt},   {"", std::nullopt},
-      {"/a.d/b", std::nullopt},      {"..txt", "txt"},          {"/a/b.TxT", "txt"},
+      {"/home/u/Report.PDF", "pdf"},
+      {"report.pdf", "pdf"},
+      {"/a/a.b.pdf", "pdf"},
+      {"letter.DOCX", "docx"},
+      {"/x.pdf/notes", std::nullopt},
+      {"/a/.pdf", std::nullopt},
+      {"image.png", "png"},
+      {"name.", ""},
+      {"/a/b.Md/", "md"},
+      {"/a/b.txt/.", "txt"},
+      {"/a/..", std::nullopt},
+      {"", std::nullopt},
+      {"/a.d/b", std::nullopt},
+      {"..txt", "txt"},
+      {"/a/b.TxT", "txt"},
   };
   for (const auto& [path, extension] : cases) EXPECT_EQ(document_extension(path), extension) << path;
 }
 
 TEST_F(DocumentReaderTest, RefusesDocxAndUnknownFormatsWithoutTouchingTheFile) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/nowhere/letter.DOCX", "DOCX 建议使用前端解析"}, {"/nowhere/a.docx", "DOCX 建议使用前端解析"},
-      {"/nowhere/notes", "不支持的格式"},                 {"/nowhere/.pdf", "不支持的格式"},
-      {"/nowhere/image.png", "不支持的格式"},             {"/nowhere/name.", "不支持的格式"},
+      {"/nowhere/letter.DOCX", "DOCX 建议使用前端解析"},
+      {"/nowhere/a.docx", "DOCX 建议使用前端解析"},
+      {"/nowhere/notes", "不支持的格式"},
+      {"/nowhere/.pdf", "不支持的格式"},
+      {"/nowhere/image.png", "不支持的格式"},
+      {"/nowhere/name.", "不支持的格式"},
   };
   for (const auto& [path, text] : cases) EXPECT_EQ(read(path).error(), text) << path;
 }
@@ -164,7 +177,8 @@ TEST_F(DocumentReaderTest, StopsAPdfWhoseTextOutgrowsTheBudgetAtThatPage) {
 
 TEST_F(DocumentReaderTest, ReadsTheTextOfEveryFixture) {
   const std::pair<const char*, const char*> cases[] = {
-      {"text-pages.pdf", "First page of the report.\nIt has a line that goes on, and ends here.\nSecond page.\none, two\n"},
+      {"text-pages.pdf",
+       "First page of the report.\nIt has a line that goes on, and ends here.\nSecond page.\none, two\n"},
       // The engine reads carriage returns and line feeds inside a line as
       // spaces; its own line breaks ("\r\n") become line feeds.
       {"line-ends.pdf", "Windows line end lone return\nThe end. Next\n"},

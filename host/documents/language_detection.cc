@@ -2,11 +2,11 @@
 
 #include <glib.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <limits>
 #include <cstdio>  // compact_lang_det.h uses FILE without including it
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -112,10 +112,10 @@ Cld2Answer ask_cld2(std::string_view sample) {
   double normalized_score3[3];
   int text_bytes = 0;
   bool reliable = false;
-  const CLD2::Language top = CLD2::ExtDetectLanguageSummary(
-      sample.data(), static_cast<int>(sample.size()), /*is_plain_text=*/true, &hints,
-      CLD2::kCLDFlagBestEffort, language3, percent3, normalized_score3,
-      /*resultchunkvector=*/nullptr, &text_bytes, &reliable);
+  const CLD2::Language top =
+      CLD2::ExtDetectLanguageSummary(sample.data(), static_cast<int>(sample.size()), /*is_plain_text=*/true, &hints,
+                                     CLD2::kCLDFlagBestEffort, language3, percent3, normalized_score3,
+                                     /*resultchunkvector=*/nullptr, &text_bytes, &reliable);
   return {CLD2::LanguageCode(top), reliable};
 }
 
@@ -217,8 +217,8 @@ WordTable::WordTable(std::string_view data) {
     while (!line.empty()) {
       std::string_view item = take_until(line, ' ');
       const int language = parse_int(take_until(item, ':'));
-      scores_.push_back({static_cast<std::uint8_t>(language),
-                         static_cast<std::int16_t>(parse_int(item) - kAbsentWordScore)});
+      scores_.push_back(
+          {static_cast<std::uint8_t>(language), static_cast<std::int16_t>(parse_int(item) - kAbsentWordScore)});
     }
     e.count = static_cast<std::uint32_t>(scores_.size()) - e.first;
     entries.push_back(e);
@@ -355,11 +355,10 @@ std::string detection_sample(std::string_view text) {
 
 std::string_view catalogue_code(std::string_view detected) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 28> kTable{{
-      {"en", "en"}, {"ru", "ru"}, {"zh", "zh-Hans"}, {"zh-Hant", "zh-Hans"}, {"es", "es"},
-      {"pt", "pt"}, {"it", "it"}, {"fr", "fr"}, {"de", "de"}, {"uk", "uk"}, {"ar", "ar"},
-      {"hi", "hi"}, {"ja", "ja"}, {"pl", "pl"}, {"ko", "ko"}, {"da", "da"}, {"sv", "sv"},
-      {"fi", "fi"}, {"tr", "tr"}, {"nl", "nl"}, {"hu", "hu"}, {"cs", "cs"}, {"el", "el"},
-      {"bg", "bg"}, {"ro", "ro"}, {"vi", "vi"}, {"th", "th"}, {"id", "id"},
+      {"en", "en"}, {"ru", "ru"}, {"zh", "zh-Hans"}, {"zh-Hant", "zh-Hans"}, {"es", "es"}, {"pt", "pt"}, {"it", "it"},
+      {"fr", "fr"}, {"de", "de"}, {"uk", "uk"},      {"ar", "ar"},           {"hi", "hi"}, {"ja", "ja"}, {"pl", "pl"},
+      {"ko", "ko"}, {"da", "da"}, {"sv", "sv"},      {"fi", "fi"},           {"tr", "tr"}, {"nl", "nl"}, {"hu", "hu"},
+      {"cs", "cs"}, {"el", "el"}, {"bg", "bg"},      {"ro", "ro"},           {"vi", "vi"}, {"th", "th"}, {"id", "id"},
   }};
   for (const auto& [language, code] : kTable)
     if (language == detected) return code;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <random>
 #include <set>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vellumbird {
@@ -36,19 +36,18 @@ std::string repeat(std::string_view unit, std::size_t n) {
   return out;
 }
 
-const std::set<std::string> kCodes = {"en", "ru", "zh-Hans", "es", "pt", "it", "fr", "de", "uk", "ar",
-                                      "hi", "ja", "pl", "ko", "da", "sv", "fi", "tr", "nl", "hu",
-                                      "cs", "el", "bg", "ro", "vi", "th", "id"};
+const std::set<std::string> kCodes = {"en", "ru", "zh-Hans", "es", "pt", "it", "fr", "de", "uk",
+                                      "ar", "hi", "ja",      "pl", "ko", "da", "sv", "fi", "tr",
+                                      "nl", "hu", "cs",      "el", "bg", "ro", "vi", "th", "id"};
 
 // ---------- the language code table ----------------------------------------------
 
 TEST(CatalogueCode, MapsEveryLanguageOfTheTable) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {"en", "en"}, {"ru", "ru"}, {"zh", "zh-Hans"}, {"es", "es"}, {"pt", "pt"}, {"it", "it"},
-      {"fr", "fr"}, {"de", "de"}, {"uk", "uk"},      {"ar", "ar"}, {"hi", "hi"}, {"ja", "ja"},
-      {"pl", "pl"}, {"ko", "ko"}, {"da", "da"},      {"sv", "sv"}, {"fi", "fi"}, {"tr", "tr"},
-      {"nl", "nl"}, {"hu", "hu"}, {"cs", "cs"},      {"el", "el"}, {"bg", "bg"}, {"ro", "ro"},
-      {"vi", "vi"}, {"th", "th"}, {"id", "id"}};
+      {"en", "en"}, {"ru", "ru"}, {"zh", "zh-Hans"}, {"es", "es"}, {"pt", "pt"}, {"it", "it"}, {"fr", "fr"},
+      {"de", "de"}, {"uk", "uk"}, {"ar", "ar"},      {"hi", "hi"}, {"ja", "ja"}, {"pl", "pl"}, {"ko", "ko"},
+      {"da", "da"}, {"sv", "sv"}, {"fi", "fi"},      {"tr", "tr"}, {"nl", "nl"}, {"hu", "hu"}, {"cs", "cs"},
+      {"el", "el"}, {"bg", "bg"}, {"ro", "ro"},      {"vi", "vi"}, {"th", "th"}, {"id", "id"}};
   std::set<std::string> codes;
   for (const auto& [language, code] : rows) {
     EXPECT_EQ(catalogue_code(language), code) << language;
@@ -64,18 +63,17 @@ TEST(CatalogueCode, ChineseInEitherScriptIsSimplifiedChinese) {
 
 TEST(CatalogueCode, EveryOtherLanguageIsAuto) {
   // Relatives are not folded into a listed language.
-  for (const char* other : {"no", "nn", "be", "iw", "he", "bn", "ms", "sk", "mk", "sr", "gl", "ca",
-                            "fa", "ur", "mr", "ne", "un", "", "EN", "en-US", "zh-Hans"})
+  for (const char* other : {"no", "nn", "be", "iw", "he", "bn", "ms", "sk", "mk",    "sr",     "gl",
+                            "ca", "fa", "ur", "mr", "ne", "un", "",   "EN", "en-US", "zh-Hans"})
     EXPECT_EQ(catalogue_code(other), "auto") << other;
 }
 
 // ---------- the detection sample --------------------------------------------------
 
 TEST(DetectionSample, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
-  const std::vector<std::string> spaces = {" ",      "\t",     "\n",     "\r",     "\v",
-                                           "\f",     "\u0085", "\u00A0", "\u1680", "\u2000",
-                                           "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
-                                           "\u3000", "\uFEFF"};
+  const std::vector<std::string> spaces = {" ",      "\t",     "\n",     "\r",     "\v",     "\f",
+                                           "\u0085", "\u00A0", "\u1680", "\u2000", "\u200A", "\u2028",
+                                           "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF"};
   for (const std::string& s : spaces) {
     EXPECT_EQ(detection_sample(s + s + "a" + s + "b" + s + s), "a" + s + "b") << testing::PrintToString(s);
     EXPECT_EQ(detection_sample(s + s), "") << testing::PrintToString(s);
@@ -111,12 +109,12 @@ TEST(DetectionSample, WhiteSpaceInsideTheTrimmedTextIsKeptAtTheCut) {
 TEST(DetectionSample, MalformedBytesBecomeOneReplacementCharacterEach) {
   const std::string r = "\uFFFD";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a\x80z", "a" + r + "z"},              // lone continuation byte
-      {"a\xC3z", "a" + r + "z"},              // truncated two-byte sequence
-      {"a\xE4\xB8z", "a" + r + "z"},          // truncated three-byte sequence: one U+FFFD
-      {"a\xF0\x9F\x98z", "a" + r + "z"},      // truncated four-byte sequence
-      {"a\xC0\xAFz", "a" + r + r + "z"},      // overlong form
-      {"a\xED\xA0\x80z", "a" + r + r + r + "z"},  // surrogate
+      {"a\x80z", "a" + r + "z"},                          // lone continuation byte
+      {"a\xC3z", "a" + r + "z"},                          // truncated two-byte sequence
+      {"a\xE4\xB8z", "a" + r + "z"},                      // truncated three-byte sequence: one U+FFFD
+      {"a\xF0\x9F\x98z", "a" + r + "z"},                  // truncated four-byte sequence
+      {"a\xC0\xAFz", "a" + r + r + "z"},                  // overlong form
+      {"a\xED\xA0\x80z", "a" + r + r + r + "z"},          // surrogate
       {"a\xF4\x90\x80\x80z", "a" + r + r + r + r + "z"},  // past U+10FFFF
       {"a\xFFz", "a" + r + "z"},
       {std::string("a\0z", 3), std::string("a\0z", 3)},  // NUL is a character like any other
@@ -145,10 +143,11 @@ TEST(DetectLanguage, HandsTheIdentifierTheSampleAndMapsItsAnswer) {
       {"fr", "fr"}, {"zh-Hant", "zh-Hans"}, {"no", "auto"}, {"be", "auto"}, {std::nullopt, "auto"}};
   for (const auto& [answer, code] : answers) {
     std::vector<std::string> seen;
-    EXPECT_EQ(detect_language(text, [&](std::string_view sample) {
-                seen.emplace_back(sample);
-                return answer;
-              }),
+    EXPECT_EQ(detect_language(text,
+                              [&](std::string_view sample) {
+                                seen.emplace_back(sample);
+                                return answer;
+                              }),
               code);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], detection_sample(text));
@@ -224,10 +223,10 @@ TEST(DetectLanguage, TraditionalChineseIsSimplifiedChinese) {
 
 TEST(DetectLanguage, AScriptSettlesShortText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"안녕", "ko"},           {"설정", "ko"},          {"ありがとう", "ja"},
-      {"カメラ", "ja"},         {"東京タワーへ", "ja"},  {"Firefoxの設定を開く", "ja"},
-      {"你好", "zh-Hans"},      {"文件", "zh-Hans"},     {"設定", "zh-Hans"},
-      {"สวัสดี", "th"},          {"Καλημέρα", "el"},      {"Ναι", "el"},
+      {"안녕", "ko"},      {"설정", "ko"},         {"ありがとう", "ja"},
+      {"カメラ", "ja"},    {"東京タワーへ", "ja"}, {"Firefoxの設定を開く", "ja"},
+      {"你好", "zh-Hans"}, {"文件", "zh-Hans"},    {"設定", "zh-Hans"},
+      {"สวัสดี", "th"},      {"Καλημέρα", "el"},     {"Ναι", "el"},
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(detect_language(text), code) << text;
 }

@@ -33,8 +33,7 @@ struct CompressorFree {
 
 }  // namespace
 
-std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t> rgba, int width,
-                                                   int height) {
+std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t> rgba, int width, int height) {
   if (width <= 0 || height <= 0 || width > 0x7FFFFFFF / 4 ||
       rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return std::unexpected("PNG encoding failed: the picture's size does not match its pixels");
@@ -65,8 +64,8 @@ std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t>
   std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(1));
   if (!compressor) return std::unexpected("PNG encoding failed: out of memory");
   std::string idat(libdeflate_zlib_compress_bound(compressor.get(), filtered.size()), '\0');
-  const std::size_t written = libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
-                                                       idat.data(), idat.size());
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), idat.data(), idat.size());
   if (written == 0) return std::unexpected("PNG encoding failed: the compressed data did not fit");
   idat.resize(written);
 
@@ -87,8 +86,8 @@ void append_page_image_marker(std::string& out, std::string_view png) {
   gint state = 0;
   gint save = 0;
   auto* dest = reinterpret_cast<gchar*>(out.data() + at);
-  gsize written = g_base64_encode_step(reinterpret_cast<const guchar*>(png.data()), png.size(), FALSE,
-                                       dest, &state, &save);
+  gsize written =
+      g_base64_encode_step(reinterpret_cast<const guchar*>(png.data()), png.size(), FALSE, dest, &state, &save);
   written += g_base64_encode_close(FALSE, dest + written, &state, &save);
   out.resize(at + written);
   out += "]\n";

@@ -22,8 +22,7 @@ inline constexpr std::string_view kPageImageMarkerStart = "[IMAGE_PAGE:data:imag
 // fastest level, which keeps page pictures quick to make at a sensible size.
 // Fails with the encoder's description for a size that does not match its
 // pixels or a compression failure.
-std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t> rgba, int width,
-                                                   int height);
+std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t> rgba, int width, int height);
 
 // Appends the page-image marker of `png` to `out`, its closing line feed
 // included.

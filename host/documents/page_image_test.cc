@@ -37,13 +37,14 @@ TEST(EncodePng, RefusesPixelsThatDoNotMatchTheSize) {
 
 TEST(PageImageMarker, CarriesThePngAsOneLineOfStandardBase64) {
   // Bytes that use "+" and "/" and need padding.
-  for (const std::string& png : {std::string("\xFB\xEF\xFF", 3), std::string("\xFB\xEF", 2), std::string("\xFB", 1),
-                                std::string()}) {
+  for (const std::string& png :
+       {std::string("\xFB\xEF\xFF", 3), std::string("\xFB\xEF", 2), std::string("\xFB", 1), std::string()}) {
     std::string text = "before\n";
     append_page_image_marker(text, png);
     ASSERT_TRUE(text.starts_with(std::string("before\n") + std::string(kPageImageMarkerStart)));
     ASSERT_TRUE(text.ends_with("]\n"));
-    const std::string base64 = text.substr(7 + kPageImageMarkerStart.size(), text.size() - 9 - kPageImageMarkerStart.size());
+    const std::string base64 =
+        text.substr(7 + kPageImageMarkerStart.size(), text.size() - 9 - kPageImageMarkerStart.size());
     EXPECT_EQ(base64.find_first_of("\n]"), std::string::npos);
     EXPECT_EQ(base64.size() % 4, 0u);
     gsize length = 0;

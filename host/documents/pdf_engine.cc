@@ -1,8 +1,8 @@
 #include "host/documents/pdf_engine.h"
 
 #include <dlfcn.h>
-#include <link.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,9 +41,7 @@ std::filesystem::path loaded_path(void* handle, const std::string& requested) {
 
 }  // namespace
 
-std::span<const std::string_view> pdf_engine_bound_function_names() noexcept {
-  return kBoundFunctionNames;
-}
+std::span<const std::string_view> pdf_engine_bound_function_names() noexcept { return kBoundFunctionNames; }
 
 std::filesystem::path pdf_engine_fallback_path(const std::filesystem::path& executable_dir) {
   std::error_code ec;
@@ -70,8 +68,8 @@ void PdfEngine::LibraryClose::operator()(void* handle) const noexcept {
   if (handle != nullptr) dlclose(handle);
 }
 
-PdfEngine::PdfEngine(std::unique_ptr<void, LibraryClose> library,
-                     std::unique_ptr<PdfiumFunctions> api, std::filesystem::path library_path)
+PdfEngine::PdfEngine(std::unique_ptr<void, LibraryClose> library, std::unique_ptr<PdfiumFunctions> api,
+                     std::filesystem::path library_path)
     : library_(std::move(library)), api_(std::move(api)), library_path_(std::move(library_path)) {}
 
 PdfEngine::PdfEngine(PdfEngine&& other) noexcept
@@ -115,9 +113,9 @@ std::expected<PdfEngine, std::string> load_pdf_engine(const std::string& file) {
 
   auto api = std::make_unique<PdfiumFunctions>();
   void* symbol = nullptr;
-#define VB_PDFIUM_LOOK_UP(name)                                                      \
-  dlerror();                                                                         \
-  symbol = dlsym(library.get(), #name);                                              \
+#define VB_PDFIUM_LOOK_UP(name)                                                                      \
+  dlerror();                                                                                         \
+  symbol = dlsym(library.get(), #name);                                                              \
   if (symbol == nullptr) return std::unexpected(last_dl_error(file + ": undefined symbol: " #name)); \
   api->name = reinterpret_cast<decltype(api->name)>(symbol);
   VB_PDFIUM_BOUND_FUNCTIONS(VB_PDFIUM_LOOK_UP)
@@ -127,8 +125,7 @@ std::expected<PdfEngine, std::string> load_pdf_engine(const std::string& file) {
   return PdfEngine(std::move(library), std::move(api), std::move(path));
 }
 
-std::expected<PdfEngine, std::string> bind_pdf_engine(const std::filesystem::path& executable_dir,
-                                                      const LogSink& log) {
+std::expected<PdfEngine, std::string> bind_pdf_engine(const std::filesystem::path& executable_dir, const LogSink& log) {
   const std::filesystem::path fallback = pdf_engine_fallback_path(executable_dir);
   if (log) log(pdf_engine_log_line(fallback));
   if (auto first = load_pdf_engine(std::string(kPdfEngineFileName))) return first;
@@ -139,19 +136,24 @@ std::expected<PdfEngine, std::string> bind_pdf_engine(const std::filesystem::pat
 
 std::string_view pdf_error_kind_name(unsigned long code) noexcept {
   switch (code) {
-    case FPDF_ERR_FILE: return "FileError";
-    case FPDF_ERR_FORMAT: return "FormatError";
-    case FPDF_ERR_PASSWORD: return "PasswordError";
-    case FPDF_ERR_SECURITY: return "SecurityError";
-    case FPDF_ERR_PAGE: return "PageError";
-    default: return "Unknown";
+    case FPDF_ERR_FILE:
+      return "FileError";
+    case FPDF_ERR_FORMAT:
+      return "FormatError";
+    case FPDF_ERR_PASSWORD:
+      return "PasswordError";
+    case FPDF_ERR_SECURITY:
+      return "SecurityError";
+    case FPDF_ERR_PAGE:
+      return "PageError";
+    default:
+      return "Unknown";
   }
 }
 
 // --- PdfFileReader ---------------------------------------------------------------
 
-std::expected<std::unique_ptr<PdfFileReader>, std::error_code> PdfFileReader::open(
-    const std::filesystem::path& path) {
+std::expected<std::unique_ptr<PdfFileReader>, std::error_code> PdfFileReader::open(const std::filesystem::path& path) {
   // Without O_NONBLOCK, opening a FIFO would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
@@ -163,8 +165,8 @@ std::expected<std::unique_ptr<PdfFileReader>, std::error_code> PdfFileReader::op
   }
   if (!S_ISREG(info.st_mode)) {  // folders, devices, FIFOs, sockets
     ::close(fd);
-    return std::unexpected(std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
-                                                                      : std::errc::invalid_argument));
+    return std::unexpected(
+        std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument));
   }
   return std::unique_ptr<PdfFileReader>(
       new PdfFileReader(fd, static_cast<unsigned long>(std::max<off_t>(info.st_size, 0))));
@@ -175,8 +177,7 @@ PdfFileReader::PdfFileReader(int fd, unsigned long length)
 
 PdfFileReader::~PdfFileReader() { ::close(fd_); }
 
-int PdfFileReader::read_block(void* self, unsigned long position, unsigned char* buffer,
-                              unsigned long size) {
+int PdfFileReader::read_block(void* self, unsigned long position, unsigned char* buffer, unsigned long size) {
   const auto* reader = static_cast<const PdfFileReader*>(self);
   if (position > reader->access_.m_FileLen || size > reader->access_.m_FileLen - position) return 0;
   while (size > 0) {
@@ -205,9 +206,7 @@ PdfDocument::PdfDocument(const PdfiumFunctions* api, std::unique_ptr<PdfFileRead
     : api_(api), reader_(std::move(reader)), handle_(handle) {}
 
 PdfDocument::PdfDocument(PdfDocument&& other) noexcept
-    : api_(other.api_),
-      reader_(std::move(other.reader_)),
-      handle_(std::exchange(other.handle_, nullptr)) {}
+    : api_(other.api_), reader_(std::move(other.reader_)), handle_(std::exchange(other.handle_, nullptr)) {}
 
 PdfDocument& PdfDocument::operator=(PdfDocument&& other) noexcept {
   if (this != &other) {
@@ -234,8 +233,7 @@ std::optional<PdfPage> PdfDocument::page(int index) const {
 
 // --- PdfPage ---------------------------------------------------------------------
 
-PdfPage::PdfPage(PdfPage&& other) noexcept
-    : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
+PdfPage::PdfPage(PdfPage&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
 
 PdfPage& PdfPage::operator=(PdfPage&& other) noexcept {
   if (this != &other) {
@@ -278,13 +276,11 @@ PdfTextPage::~PdfTextPage() {
   if (handle_ != nullptr) api_->FPDFText_ClosePage(handle_);
 }
 
-std::u16string PdfTextPage::bounded_text(double left, double top, double right,
-                                         double bottom) const {
+std::u16string PdfTextPage::bounded_text(double left, double top, double right, double bottom) const {
   const int count = api_->FPDFText_GetBoundedText(handle_, left, top, right, bottom, nullptr, 0);
   if (count <= 0) return {};
   std::vector<unsigned short> units(static_cast<std::size_t>(count) + 1, 0);
-  const int written = api_->FPDFText_GetBoundedText(handle_, left, top, right, bottom,
-                                                    units.data(), count + 1);
+  const int written = api_->FPDFText_GetBoundedText(handle_, left, top, right, bottom, units.data(), count + 1);
   // The count written includes the terminating NUL when there was room.
   const std::size_t n = static_cast<std::size_t>(std::clamp(written, 0, count));
   return std::u16string(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(n));
@@ -300,10 +296,7 @@ std::optional<PdfBitmap> PdfBitmap::create(const PdfEngine& engine, int width, i
 }
 
 PdfBitmap::PdfBitmap(PdfBitmap&& other) noexcept
-    : api_(other.api_),
-      handle_(std::exchange(other.handle_, nullptr)),
-      width_(other.width_),
-      height_(other.height_) {}
+    : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)), width_(other.width_), height_(other.height_) {}
 
 PdfBitmap& PdfBitmap::operator=(PdfBitmap&& other) noexcept {
   if (this != &other) {

@@ -143,8 +143,7 @@ using LogSink = std::function<void(std::string_view line)>;
 // not valid UTF-8 is tried as an empty name, which fails. When both attempts
 // fail, the error is the second attempt's. The engine is returned bound but
 // not initialised: call initialize().
-std::expected<PdfEngine, std::string> bind_pdf_engine(const std::filesystem::path& executable_dir,
-                                                      const LogSink& log);
+std::expected<PdfEngine, std::string> bind_pdf_engine(const std::filesystem::path& executable_dir, const LogSink& log);
 
 // The kind name of a load failure code of FPDF_GetLastError: 1 "Unknown",
 // 2 "FileError", 3 "FormatError", 4 "PasswordError", 5 "SecurityError",
@@ -160,8 +159,7 @@ std::string_view pdf_error_kind_name(unsigned long code) noexcept;
 // address.
 class PdfFileReader {
  public:
-  static std::expected<std::unique_ptr<PdfFileReader>, std::error_code> open(
-      const std::filesystem::path& path);
+  static std::expected<std::unique_ptr<PdfFileReader>, std::error_code> open(const std::filesystem::path& path);
   PdfFileReader(const PdfFileReader&) = delete;
   PdfFileReader& operator=(const PdfFileReader&) = delete;
   ~PdfFileReader();
@@ -171,8 +169,7 @@ class PdfFileReader {
 
  private:
   PdfFileReader(int fd, unsigned long length);
-  static int read_block(void* self, unsigned long position, unsigned char* buffer,
-                        unsigned long size);
+  static int read_block(void* self, unsigned long position, unsigned char* buffer, unsigned long size);
   int fd_;
   FPDF_FILEACCESS access_;
 };
@@ -212,8 +209,7 @@ class PdfTextPage {
 
  private:
   friend class PdfPage;
-  PdfTextPage(const PdfiumFunctions* api, FPDF_TEXTPAGE handle) noexcept
-      : api_(api), handle_(handle) {}
+  PdfTextPage(const PdfiumFunctions* api, FPDF_TEXTPAGE handle) noexcept : api_(api), handle_(handle) {}
   const PdfiumFunctions* api_;
   FPDF_TEXTPAGE handle_;
 };
@@ -222,8 +218,7 @@ class PdfDocument {
  public:
   // Loads the document through `reader` without a password. On failure, the
   // engine's FPDF_GetLastError code.
-  static std::expected<PdfDocument, unsigned long> load(const PdfEngine& engine,
-                                                        std::unique_ptr<PdfFileReader> reader);
+  static std::expected<PdfDocument, unsigned long> load(const PdfEngine& engine, std::unique_ptr<PdfFileReader> reader);
   PdfDocument(PdfDocument&& other) noexcept;
   PdfDocument& operator=(PdfDocument&& other) noexcept;
   ~PdfDocument();
@@ -233,8 +228,7 @@ class PdfDocument {
   std::optional<PdfPage> page(int index) const;
 
  private:
-  PdfDocument(const PdfiumFunctions* api, std::unique_ptr<PdfFileReader> reader,
-              FPDF_DOCUMENT handle) noexcept;
+  PdfDocument(const PdfiumFunctions* api, std::unique_ptr<PdfFileReader> reader, FPDF_DOCUMENT handle) noexcept;
   const PdfiumFunctions* api_;
   std::unique_ptr<PdfFileReader> reader_;  // outlives handle_
   FPDF_DOCUMENT handle_;

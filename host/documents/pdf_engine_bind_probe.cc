@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
   auto text_page = page ? page->text_page() : std::nullopt;
   if (!text_page) return 1;
   const std::u16string text = text_page->bounded_text(0, page->height(), page->width(), 0);
-  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
-                                static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+  gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()), static_cast<glong>(text.size()),
+                                nullptr, nullptr, nullptr);
   print_line(std::string("text: ") + (utf8 != nullptr ? utf8 : "<not UTF-16>"));
   g_free(utf8);
   return 0;

@@ -38,14 +38,11 @@ TEST(PdfEngineBinding, LogLineQuotesThePathInDebugForm) {
     std::string path, line;
   };
   const Case cases[] = {
-      {"/opt/vellumbird/binaries/libpdfium.so",
-       "尝试加载 Pdfium 路径: \"/opt/vellumbird/binaries/libpdfium.so\""},
-      {"/home/用户/程序/binaries/libpdfium.so",
-       "尝试加载 Pdfium 路径: \"/home/用户/程序/binaries/libpdfium.so\""},
+      {"/opt/vellumbird/binaries/libpdfium.so", "尝试加载 Pdfium 路径: \"/opt/vellumbird/binaries/libpdfium.so\""},
+      {"/home/用户/程序/binaries/libpdfium.so", "尝试加载 Pdfium 路径: \"/home/用户/程序/binaries/libpdfium.so\""},
       {"/odd \"dir\"\\x/binaries/libpdfium.so",
        "尝试加载 Pdfium 路径: \"/odd \\\"dir\\\"\\\\x/binaries/libpdfium.so\""},
-      {"/tab\there/new\nline/libpdfium.so",
-       "尝试加载 Pdfium 路径: \"/tab\\there/new\\nline/libpdfium.so\""},
+      {"/tab\there/new\nline/libpdfium.so", "尝试加载 Pdfium 路径: \"/tab\\there/new\\nline/libpdfium.so\""},
       {"/bad\xFF/libpdfium.so", "尝试加载 Pdfium 路径: \"/bad\xEF\xBF\xBD/libpdfium.so\""},
   };
   for (const Case& c : cases) EXPECT_EQ(pdf_engine_log_line(c.path), c.line) << c.path;
@@ -61,10 +58,14 @@ TEST(PdfEngineBinding, FallbackPathIsBinariesBesideTheExecutable) {
 
 TEST(PdfEngineBinding, ErrorKindNames) {
   const std::pair<unsigned long, std::string_view> cases[] = {
-      {FPDF_ERR_UNKNOWN, "Unknown"},       {FPDF_ERR_FILE, "FileError"},
-      {FPDF_ERR_FORMAT, "FormatError"},    {FPDF_ERR_PASSWORD, "PasswordError"},
-      {FPDF_ERR_SECURITY, "SecurityError"}, {FPDF_ERR_PAGE, "PageError"},
-      {FPDF_ERR_SUCCESS, "Unknown"},       {7, "Unknown"},
+      {FPDF_ERR_UNKNOWN, "Unknown"},
+      {FPDF_ERR_FILE, "FileError"},
+      {FPDF_ERR_FORMAT, "FormatError"},
+      {FPDF_ERR_PASSWORD, "PasswordError"},
+      {FPDF_ERR_SECURITY, "SecurityError"},
+      {FPDF_ERR_PAGE, "PageError"},
+      {FPDF_ERR_SUCCESS, "Unknown"},
+      {7, "Unknown"},
       {0xFFFFFFFFUL, "Unknown"},
   };
   for (const auto& [code, name] : cases) EXPECT_EQ(pdf_error_kind_name(code), name) << code;
@@ -98,19 +99,21 @@ TEST(PdfEngineBinding, FailedAttemptsNameTheirFailure) {
     std::vector<std::string> error_parts;
   };
   const Case cases[] = {
-      {"missing symbol", kEngineMissingSymbol.string(),
+      {"missing symbol",
+       kEngineMissingSymbol.string(),
        {kEngineMissingSymbol.string(), "undefined symbol: FPDF_RenderPageBitmap"}},
-      {"no such file", (dir.path() / "libpdfium.so").string(),
+      {"no such file",
+       (dir.path() / "libpdfium.so").string(),
        {(dir.path() / "libpdfium.so").string(), "No such file"}},
-      {"not a library", (dir.path() / "not-a-library.so").string(),
-       {(dir.path() / "not-a-library.so").string()}},
+      {"not a library", (dir.path() / "not-a-library.so").string(), {(dir.path() / "not-a-library.so").string()}},
       {"empty name", "", {"empty file name"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto engine = load_pdf_engine(c.file);
     ASSERT_FALSE(engine);
-    for (const std::string& part : c.error_parts) EXPECT_NE(engine.error().find(part), std::string::npos) << engine.error();
+    for (const std::string& part : c.error_parts)
+      EXPECT_NE(engine.error().find(part), std::string::npos) << engine.error();
   }
 }
 
@@ -148,8 +151,7 @@ TEST(PdfEngineBinding, TwoAttemptsBesideTheExecutableThenInBinaries) {
       {"only in binaries", Put::kNothing, Put::kCompleteEngine, "binaries", ""},
       {"in both places: the first attempt wins", Put::kCompleteEngine, Put::kCompleteEngine, "beside", ""},
       {"in neither", Put::kNothing, Put::kNothing, "", "cannot open shared object file"},
-      {"incomplete beside, none in binaries", Put::kMissingSymbol, Put::kNothing, "",
-       "cannot open shared object file"},
+      {"incomplete beside, none in binaries", Put::kMissingSymbol, Put::kNothing, "", "cannot open shared object file"},
       {"incomplete beside, complete in binaries", Put::kMissingSymbol, Put::kCompleteEngine, "binaries", ""},
       {"incomplete in binaries only", Put::kNothing, Put::kMissingSymbol, "",
        "undefined symbol: FPDF_RenderPageBitmap"},
@@ -295,8 +297,8 @@ TEST(PdfFileReaderTest, OpensFilesOnlyAndReadsWithinTheirLength) {
             std::make_error_code(std::errc::no_such_file_or_directory));
   EXPECT_EQ(PdfFileReader::open(dir.path()).error(), std::make_error_code(std::errc::is_a_directory));
   ASSERT_EQ(mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
-  EXPECT_EQ(PdfFileReader::open(dir.path() / "fifo").error(),
-            std::make_error_code(std::errc::invalid_argument)) << "refused at once, not waited on";
+  EXPECT_EQ(PdfFileReader::open(dir.path() / "fifo").error(), std::make_error_code(std::errc::invalid_argument))
+      << "refused at once, not waited on";
   EXPECT_EQ(PdfFileReader::open("/dev/null").error(), std::make_error_code(std::errc::invalid_argument));
 
   write_file(dir.path() / "ten.bin", "0123456789");

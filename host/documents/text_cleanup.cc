@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace vellumbird {
 namespace {
@@ -70,8 +70,8 @@ std::size_t char_end(const std::string& text, std::size_t i) {
 
 // The window of a match around the line feed at `lf`, never starting before
 // `from`; nothing when no match can hold that line feed.
-std::optional<std::pair<std::size_t, std::size_t>> window(const std::string& text, std::size_t lf,
-                                                          std::size_t from, Around around) {
+std::optional<std::pair<std::size_t, std::size_t>> window(const std::string& text, std::size_t lf, std::size_t from,
+                                                          Around around) {
   std::size_t start;
   std::size_t end = lf + 1;
   if (around == Around::kHyphen) {
@@ -97,13 +97,12 @@ std::optional<std::pair<std::size_t, std::size_t>> window(const std::string& tex
 std::string join(const Pass& pass, const std::string& text) {
   int error = 0;
   PCRE2_SIZE error_offset = 0;
-  std::unique_ptr<pcre2_code, CodeFree> code(
-      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pass.pattern.data()), pass.pattern.size(),
-                    PCRE2_UTF | PCRE2_UCP, &error, &error_offset, nullptr));
+  std::unique_ptr<pcre2_code, CodeFree> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pass.pattern.data()),
+                                                           pass.pattern.size(), PCRE2_UTF | PCRE2_UCP, &error,
+                                                           &error_offset, nullptr));
   if (!code) throw std::logic_error("text clean-up pattern does not compile");
   pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);  // without JIT it still works, slower
-  std::unique_ptr<pcre2_match_data, MatchDataFree> data(
-      pcre2_match_data_create_from_pattern(code.get(), nullptr));
+  std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
 
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
   std::string out;
@@ -115,8 +114,8 @@ std::string join(const Pass& pass, const std::string& text) {
     if (!range) continue;
     // The subject ends with the window: every match holding this line feed
     // lies inside it, and no earlier line feed is left to match.
-    const int rc = pcre2_match(code.get(), subject, range->second, range->first, PCRE2_NO_UTF_CHECK,
-                               data.get(), nullptr);
+    const int rc =
+        pcre2_match(code.get(), subject, range->second, range->first, PCRE2_NO_UTF_CHECK, data.get(), nullptr);
     if (rc == PCRE2_ERROR_NOMATCH) continue;
     if (rc < 3) throw std::runtime_error("text clean-up failed");
     const PCRE2_SIZE* groups = pcre2_get_ovector_pointer(data.get());

@@ -27,20 +27,20 @@ TEST(CleanUpPdfText, JoinsLayoutLineBreaksPassByPass) {
       {"exam-\n\n ple", "example"},
       {"exam-\n\u00A0\u3000\u0085\tple", "example"},
       {"Exam-\nPle", "Exam-\nPle"},
-      {"caf\u00E9-\nau", "caf\u00E9au"},          // \w is Unicode
-      {"\u0661-\nb", "\u0661b"},                  // Arabic-Indic digit
-      {"x_-\nb", "x_b"},                          // connector punctuation
-      {"a\u0301-\nb", "a\u0301b"},                // a mark ends the word
-      {"--\nb", "-- b"},                          // no word character: the next pass joins
+      {"caf\u00E9-\nau", "caf\u00E9au"},                 // \w is Unicode
+      {"\u0661-\nb", "\u0661b"},                         // Arabic-Indic digit
+      {"x_-\nb", "x_b"},                                 // connector punctuation
+      {"a\u0301-\nb", "a\u0301b"},                       // a mark ends the word
+      {"--\nb", "-- b"},                                 // no word character: the next pass joins
       {"word-\n\u00E9t\u00E9", "word-\n\u00E9t\u00E9"},  // [a-z] is ASCII only
       // sentences going on
       {"a line\nthat goes on", "a line that goes on"},
       {"The end.\nnext", "The end.\nnext"},
       {"Why?\nyes!\nno:\nx;\ny", "Why?\nyes!\nno:\nx;\ny"},
-      {"yes! \nno", "yes!  no"},                 // the space before the line end is the character kept
+      {"yes! \nno", "yes!  no"},  // the space before the line end is the character kept
       {"one,\ntwo", "one, two"},
       {"a\n\nb", "a\n\nb"},
-      {"a\nb\nc", "a b\nc"},                      // b was consumed by the first match
+      {"a\nb\nc", "a b\nc"},  // b was consumed by the first match
       {"a \t\n\t b", "a b"},
       {"a\nB", "a\nB"},
       {"\u4E2D\nb", "\u4E2D b"},
@@ -50,12 +50,10 @@ TEST(CleanUpPdfText, JoinsLayoutLineBreaksPassByPass) {
       {"\u4E2D\u6587\u3002\n\u4E0B", "\u4E2D\u6587\u3002\n\u4E0B"},
       {"\u4E2D\n\u6587\n\u5B57", "\u4E2D\u6587\n\u5B57"},
       {"\u4E2D\n\n\u6587", "\u4E2D\n\n\u6587"},
-      {"\u9FA6\n\u4E2D", "\u9FA6\n\u4E2D"},       // past the range
+      {"\u9FA6\n\u4E2D", "\u9FA6\n\u4E2D"},  // past the range
       // a page-image marker followed by a lowercase page
-      {"[IMAGE_PAGE:data:image/png;base64,AB+/=]\nnext page\n",
-       "[IMAGE_PAGE:data:image/png;base64,AB+/=] next page\n"},
-      {"[IMAGE_PAGE:data:image/png;base64,AB+/=]\nNext\n",
-       "[IMAGE_PAGE:data:image/png;base64,AB+/=]\nNext\n"},
+      {"[IMAGE_PAGE:data:image/png;base64,AB+/=]\nnext page\n", "[IMAGE_PAGE:data:image/png;base64,AB+/=] next page\n"},
+      {"[IMAGE_PAGE:data:image/png;base64,AB+/=]\nNext\n", "[IMAGE_PAGE:data:image/png;base64,AB+/=]\nNext\n"},
       // the passes in order: line ends first, then hyphens before sentences
       {"exam-\r\nple\r\nand", "example and"},
       {"", ""},
@@ -77,14 +75,13 @@ TEST(CleanUpPdfText, HandlesLongText) {
 std::string substitute(const char* pattern, const char* replacement, const std::string& text) {
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED,
-                                   PCRE2_UTF | PCRE2_UCP, &error, &offset, nullptr);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, PCRE2_UTF | PCRE2_UCP,
+                                   &error, &offset, nullptr);
   std::string out(text.size() * 2 + 16, '\0');
   PCRE2_SIZE length = out.size();
   const int rc = pcre2_substitute(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-                                  PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr,
-                                  reinterpret_cast<PCRE2_SPTR>(replacement), PCRE2_ZERO_TERMINATED,
-                                  reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+                                  PCRE2_SUBSTITUTE_GLOBAL, nullptr, nullptr, reinterpret_cast<PCRE2_SPTR>(replacement),
+                                  PCRE2_ZERO_TERMINATED, reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
   pcre2_code_free(code);
   EXPECT_GE(rc, 0);
   out.resize(length);
@@ -96,16 +93,16 @@ std::string reference(std::string text) {
   text = substitute("\\r", "\n", text);
   text = substitute("([\\p{Alphabetic}\\p{M}\\p{Nd}\\p{Pc}\\p{Join_Control}])-\\n[\\s\\x{85}]*([a-z])", "$1$2", text);
   text = substitute("(?<end>[^.?!:;\\n])[ \\t]*\\n[ \\t]*(?<start>[a-z])", "${end} ${start}", text);
-  return substitute("(?<end>[\\x{4e00}-\\x{9fa5}])[ \\t]*\\n[ \\t]*(?<start>[\\x{4e00}-\\x{9fa5}])",
-                    "${end}${start}", text);
+  return substitute("(?<end>[\\x{4e00}-\\x{9fa5}])[ \\t]*\\n[ \\t]*(?<start>[\\x{4e00}-\\x{9fa5}])", "${end}${start}",
+                    text);
 }
 
 // Random texts from the characters the passes look at, against the plain
 // substitution: the same result on every one.
 TEST(CleanUpPdfText, AgreesWithAWholeTextSubstitution) {
-  const std::vector<std::string> pieces = {"a", "b", "Z", "-", "\n", "\r", " ", "\t", ".", ":", "\u4E2D",
-                                           "\u6587", "\u3002", "\u00E9", "\u00A0", "\u3000", "\u0085",
-                                           "\u0301", "_", "1", "]", "\uFEFF"};
+  const std::vector<std::string> pieces = {
+      "a",      "b",      "Z",      "-",      "\n",     "\r",     " ",      "\t", ".", ":", "\u4E2D",
+      "\u6587", "\u3002", "\u00E9", "\u00A0", "\u3000", "\u0085", "\u0301", "_",  "1", "]", "\uFEFF"};
   std::mt19937 random(11);
   for (int round = 0; round < 20000; ++round) {
     std::string text;

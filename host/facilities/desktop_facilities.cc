@@ -49,7 +49,8 @@ DesktopServices::DesktopServices(DesktopPlatform platform, DesktopSettings setti
       }()) {}
 
 json DesktopServices::files_dropped(std::vector<std::string> paths) {
-  for (const std::string& path : paths) (void)grant_chosen_read(grants_, path);  // one that does not resolve stays unreadable
+  for (const std::string& path : paths)
+    (void)grant_chosen_read(grants_, path);  // one that does not resolve stays unreadable
   return json{{"paths", std::move(paths)}};
 }
 
@@ -82,13 +83,13 @@ Facilities make_desktop_facilities(DesktopServices& services) {
       auto request = read_dialog_request(name, kind, args);
       if (!request) return std::unexpected(request.error());
       if (services.dialog_open_.exchange(true)) return std::unexpected(std::string("a file dialog is already open"));
-      auto answer = main.await<DialogAnswer>([&platform, kind, request = std::move(*request)](
-                                                 std::function<void(DialogAnswer)> done) {
-        if (kind == DialogKind::open)
-          platform.dialogs.open_file(request, std::move(done));
-        else
-          platform.dialogs.save_file(request, std::move(done));
-      });
+      auto answer = main.await<DialogAnswer>(
+          [&platform, kind, request = std::move(*request)](std::function<void(DialogAnswer)> done) {
+            if (kind == DialogKind::open)
+              platform.dialogs.open_file(request, std::move(done));
+            else
+              platform.dialogs.save_file(request, std::move(done));
+          });
       services.dialog_open_ = false;
       if (!answer) return std::unexpected(answer.error());
       if (!*answer) return std::unexpected(answer->error());
@@ -143,7 +144,9 @@ Facilities make_desktop_facilities(DesktopServices& services) {
     if (!ended) return std::unexpected(ended.error());
     return json(nullptr);
   };
-  f["app_version"] = [&services](const json&, const EventEmitter&) -> Answer { return json(services.settings_.version); };
+  f["app_version"] = [&services](const json&, const EventEmitter&) -> Answer {
+    return json(services.settings_.version);
+  };
   f["release_base"] = [&services](const json&, const EventEmitter&) -> Answer {
     if (!services.release_) return std::unexpected(services.release_.error());
     return json(services.release_->scope().base());

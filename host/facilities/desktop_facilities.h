@@ -63,8 +63,8 @@ struct DesktopPlatform {
 };
 
 struct DesktopSettings {
-  std::string version;                                 // the program's version, "1.0.2"
-  std::string release_base{built_release_base()};      // the release server's base address
+  std::string version;                             // the program's version, "1.0.2"
+  std::string release_base{built_release_base()};  // the release server's base address
   ReleaseLimits http_limits{};
 };
 

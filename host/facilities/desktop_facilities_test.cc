@@ -165,11 +165,11 @@ class DesktopFacilitiesTest : public ::testing::Test {
 TEST_F(DesktopFacilitiesTest, OffersEveryFacilityByItsName) {
   std::vector<std::string> names;
   for (const auto& [name, facility] : facilities_) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "app_version", "dialog_open_file", "dialog_save_file", "exit", "http_get", "open_url", "os_info",
-                       "read_api_key", "read_file_bytes", "release_base", "window_hide", "window_is_maximized",
-                       "window_maximize", "window_minimize", "window_start_drag", "window_unmaximize", "write_api_key",
-                       "write_text_file"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"app_version", "dialog_open_file", "dialog_save_file", "exit", "http_get",
+                                      "open_url", "os_info", "read_api_key", "read_file_bytes", "release_base",
+                                      "window_hide", "window_is_maximized", "window_maximize", "window_minimize",
+                                      "window_start_drag", "window_unmaximize", "write_api_key", "write_text_file"}));
 }
 
 TEST_F(DesktopFacilitiesTest, WindowControlsRunOnTheMainThread) {
@@ -209,7 +209,8 @@ TEST_F(DesktopFacilitiesTest, APickedFileCanBeReadAndNoOtherOne) {
   ASSERT_FALSE(refused_before);
   EXPECT_EQ(refused_before.error(), "path was not chosen by the user: " + picked);
 
-  const json args = json::parse(R"({"title": "导入", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})");
+  const json args = json::parse(
+      R"({"title": "导入", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})");
   auto chosen = choose("dialog_open_file", picked, args);
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(*chosen, json(picked));
@@ -224,7 +225,8 @@ TEST_F(DesktopFacilitiesTest, APickedFileCanBeReadAndNoOtherOne) {
   EXPECT_EQ(*bytes, json("JVBERi0A/w=="));
   EXPECT_TRUE(call("read_file_bytes", {{"path", picked}}));  // reads are not used up
 
-  for (const std::string& path : {other, std::string("/etc/passwd"), dir_ + "/../" + fs::path(dir_).filename().string() + "/other.pdf"}) {
+  for (const std::string& path :
+       {other, std::string("/etc/passwd"), dir_ + "/../" + fs::path(dir_).filename().string() + "/other.pdf"}) {
     auto refused = call("read_file_bytes", {{"path", path}});
     ASSERT_FALSE(refused) << path;
     EXPECT_EQ(refused.error(), "path was not chosen by the user: " + path);
@@ -270,8 +272,10 @@ TEST_F(DesktopFacilitiesTest, OneFileDialogAtATime) {
 
 TEST_F(DesktopFacilitiesTest, TheSavedPathIsWrittenOncePerDialogAnswer) {
   const std::string target = dir_ + "/Translated_report.md";
-  auto chosen = choose("dialog_save_file", target,
-                       json::parse(R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": ["md"]}]})"));
+  auto chosen = choose(
+      "dialog_save_file", target,
+      json::parse(
+          R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": ["md"]}]})"));
   ASSERT_TRUE(chosen) << chosen.error();
   EXPECT_EQ(dialogs_.shown.back().request.default_name, "Translated_report.md");
   EXPECT_EQ(dialogs_.shown.back().kind, DialogKind::save);
@@ -310,18 +314,40 @@ TEST_F(DesktopFacilitiesTest, ArgumentsAreCheckedWithTheBindingsTexts) {
     const char* failure;
   };
   const Row table[] = {
-      {"read_file_bytes", json::object(), "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path"},
-      {"read_file_bytes", {{"path", 7}}, "invalid args `path` for command `read_file_bytes`: invalid type: integer `7`, expected a string"},
-      {"write_text_file", {{"path", "/tmp/x"}}, "invalid args `contents` for command `write_text_file`: command write_text_file missing required key contents"},
-      {"write_text_file", {{"path", "/tmp/x"}, {"contents", {1}}}, "invalid args `contents` for command `write_text_file`: invalid type: sequence, expected a string"},
-      {"open_url", {{"url", nullptr}}, "invalid args `url` for command `open_url`: invalid type: null, expected a string"},
-      {"http_get", json::object(), "invalid args `url` for command `http_get`: command http_get missing required key url"},
+      {"read_file_bytes", json::object(),
+       "invalid args `path` for command `read_file_bytes`: command read_file_bytes missing required key path"},
+      {"read_file_bytes",
+       {{"path", 7}},
+       "invalid args `path` for command `read_file_bytes`: invalid type: integer `7`, expected a string"},
+      {"write_text_file",
+       {{"path", "/tmp/x"}},
+       "invalid args `contents` for command `write_text_file`: command write_text_file missing required key contents"},
+      {"write_text_file",
+       {{"path", "/tmp/x"}, {"contents", {1}}},
+       "invalid args `contents` for command `write_text_file`: invalid type: sequence, expected a string"},
+      {"open_url",
+       {{"url", nullptr}},
+       "invalid args `url` for command `open_url`: invalid type: null, expected a string"},
+      {"http_get", json::object(),
+       "invalid args `url` for command `http_get`: command http_get missing required key url"},
       {"exit", json::object(), "invalid args `code` for command `exit`: command exit missing required key code"},
-      {"exit", {{"code", "0"}}, "invalid args `code` for command `exit`: invalid type: string \"0\", expected an integer from -2147483648 to 2147483647"},
-      {"exit", {{"code", 1.5}}, "invalid args `code` for command `exit`: invalid type: floating point `1.5`, expected an integer from -2147483648 to 2147483647"},
-      {"exit", {{"code", 4294967296}}, "invalid args `code` for command `exit`: invalid value: integer `4294967296`, expected an integer from -2147483648 to 2147483647"},
-      {"write_api_key", json::object(), "invalid args `apiKey` for command `write_api_key`: command write_api_key missing required key apiKey"},
-      {"write_api_key", {{"apiKey", false}}, "invalid args `apiKey` for command `write_api_key`: invalid type: boolean `false`, expected a string"},
+      {"exit",
+       {{"code", "0"}},
+       "invalid args `code` for command `exit`: invalid type: string \"0\", expected an integer from -2147483648 to "
+       "2147483647"},
+      {"exit",
+       {{"code", 1.5}},
+       "invalid args `code` for command `exit`: invalid type: floating point `1.5`, expected an integer from "
+       "-2147483648 to 2147483647"},
+      {"exit",
+       {{"code", 4294967296}},
+       "invalid args `code` for command `exit`: invalid value: integer `4294967296`, expected an integer from "
+       "-2147483648 to 2147483647"},
+      {"write_api_key", json::object(),
+       "invalid args `apiKey` for command `write_api_key`: command write_api_key missing required key apiKey"},
+      {"write_api_key",
+       {{"apiKey", false}},
+       "invalid args `apiKey` for command `write_api_key`: invalid type: boolean `false`, expected a string"},
   };
   for (const auto& row : table) {
     auto answer = call(row.facility, row.args);
@@ -333,7 +359,8 @@ TEST_F(DesktopFacilitiesTest, ArgumentsAreCheckedWithTheBindingsTexts) {
 
 TEST_F(DesktopFacilitiesTest, OpensOnlyCheckedAddresses) {
   EXPECT_EQ(*call("open_url", {{"url", "HTTPS://Example.com:443/download/v1.0.3.deb"}}), json(nullptr));
-  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "https://user@example.com/", "https://example.com/\n"}) {
+  for (const char* url :
+       {"file:///etc/passwd", "javascript:alert(1)", "https://user@example.com/", "https://example.com/\n"}) {
     auto refused = call("open_url", {{"url", url}});
     EXPECT_FALSE(refused) << url;
   }
@@ -361,16 +388,17 @@ TEST_F(DesktopFacilitiesTest, ExitEndsThroughTheMainThread) {
 TEST_F(DesktopFacilitiesTest, NamesTheVersionAndTheSystem) {
   EXPECT_EQ(*call("app_version"), json("1.0.2"));
   EXPECT_EQ(*call("release_base"), json(server_.url() + "/Vellumbird/Desktop/"));
-  struct utsname names{};
+  struct utsname names {};
   ASSERT_EQ(::uname(&names), 0);
   EXPECT_EQ(*call("os_info"), json({{"os", "linux"}, {"arch", arch_name(names.machine)}}));
 }
 
 TEST(OsNames, FollowTheCommonConvention) {
   const std::pair<const char*, const char*> arches[] = {
-      {"x86_64", "x86_64"}, {"i686", "x86"},        {"i386", "x86"},          {"aarch64", "aarch64"},
-      {"arm64", "aarch64"}, {"armv7l", "arm"},      {"riscv64", "riscv64"},   {"ppc64le", "powerpc64"},
-      {"s390x", "s390x"},   {"loongarch64", "loongarch64"}, {"weird9", "weird9"},
+      {"x86_64", "x86_64"},           {"i686", "x86"},          {"i386", "x86"},
+      {"aarch64", "aarch64"},         {"arm64", "aarch64"},     {"armv7l", "arm"},
+      {"riscv64", "riscv64"},         {"ppc64le", "powerpc64"}, {"s390x", "s390x"},
+      {"loongarch64", "loongarch64"}, {"weird9", "weird9"},
   };
   for (const auto& [machine, name] : arches) EXPECT_EQ(arch_name(machine), name) << machine;
   EXPECT_EQ(os_name("Linux"), "linux");

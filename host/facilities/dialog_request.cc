@@ -9,25 +9,20 @@ using nlohmann::json;
 
 std::expected<std::vector<FileFilter>, std::string> read_filters(const binding::ArgReader& reader, const json& value) {
   const auto fail = [&](std::string_view reason) { return std::unexpected(reader.fail("filters", reason)); };
-  if (!value.is_array())
-    return fail(binding::invalid_type(value, "a sequence"));
+  if (!value.is_array()) return fail(binding::invalid_type(value, "a sequence"));
   if (value.size() > kMaxFilters) return fail("more than " + std::to_string(kMaxFilters) + " filters");
   std::vector<FileFilter> filters;
   for (const json& item : value) {
-    if (!item.is_object())
-      return fail(binding::invalid_type(item, "struct FileFilter"));
+    if (!item.is_object()) return fail(binding::invalid_type(item, "struct FileFilter"));
     const auto name = item.find("name");
     const auto extensions = item.find("extensions");
     if (name == item.end()) return fail("missing field `name`");
     if (extensions == item.end()) return fail("missing field `extensions`");
-    if (!name->is_string())
-      return fail(binding::invalid_type(*name, "a string"));
-    if (!extensions->is_array())
-      return fail(binding::invalid_type(*extensions, "a sequence"));
+    if (!name->is_string()) return fail(binding::invalid_type(*name, "a string"));
+    if (!extensions->is_array()) return fail(binding::invalid_type(*extensions, "a sequence"));
     FileFilter filter{.name = name->get<std::string>(), .extensions = {}};
     for (const json& extension : *extensions) {
-      if (!extension.is_string())
-        return fail(binding::invalid_type(extension, "a string"));
+      if (!extension.is_string()) return fail(binding::invalid_type(extension, "a string"));
       std::string text = extension.get<std::string>();
       if (text.size() > 1 && text.front() == '.') text.erase(0, 1);
       filter.extensions.push_back(std::move(text));

@@ -10,7 +10,8 @@ using nlohmann::json;
 TEST(DialogRequest, ReadsTheArgumentsOfBothDialogs) {
   auto open = read_dialog_request(
       "dialog_open_file", DialogKind::open,
-      json::parse(R"({"title": "导入文档", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})"));
+      json::parse(
+          R"({"title": "导入文档", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})"));
   ASSERT_TRUE(open) << open.error();
   EXPECT_EQ(open->title, "导入文档");
   EXPECT_FALSE(open->default_name);
@@ -20,7 +21,8 @@ TEST(DialogRequest, ReadsTheArgumentsOfBothDialogs) {
 
   auto save = read_dialog_request(
       "dialog_save_file", DialogKind::save,
-      json::parse(R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": [".md"]}]})"));
+      json::parse(
+          R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": [".md"]}]})"));
   ASSERT_TRUE(save) << save.error();
   EXPECT_EQ(save->title, "保存文件");
   EXPECT_EQ(save->default_name, "Translated_report.md");
@@ -45,20 +47,34 @@ TEST(DialogRequest, RefusesMalformedOrDangerousRequests) {
     const char* failure;
   };
   const Row table[] = {
-      {R"({"title": 5})", "invalid args `title` for command `dialog_save_file`: invalid type: integer `5`, expected a string"},
-      {R"({"filters": {"name": "x"}})", "invalid args `filters` for command `dialog_save_file`: invalid type: map, expected a sequence"},
-      {R"({"filters": ["md"]})", "invalid args `filters` for command `dialog_save_file`: invalid type: string \"md\", expected struct FileFilter"},
-      {R"({"filters": [{"extensions": ["md"]}]})", "invalid args `filters` for command `dialog_save_file`: missing field `name`"},
-      {R"({"filters": [{"name": "x"}]})", "invalid args `filters` for command `dialog_save_file`: missing field `extensions`"},
-      {R"({"filters": [{"name": "x", "extensions": "md"}]})", "invalid args `filters` for command `dialog_save_file`: invalid type: string \"md\", expected a sequence"},
-      {R"({"filters": [{"name": "x", "extensions": [1]}]})", "invalid args `filters` for command `dialog_save_file`: invalid type: integer `1`, expected a string"},
-      {R"({"filters": [{"name": "x", "extensions": []}]})", "file dialog refused: filter \"x\" must have 1 to 20 extensions"},
+      {R"({"title": 5})",
+       "invalid args `title` for command `dialog_save_file`: invalid type: integer `5`, expected a string"},
+      {R"({"filters": {"name": "x"}})",
+       "invalid args `filters` for command `dialog_save_file`: invalid type: map, expected a sequence"},
+      {R"({"filters": ["md"]})",
+       "invalid args `filters` for command `dialog_save_file`: invalid type: string \"md\", expected struct "
+       "FileFilter"},
+      {R"({"filters": [{"extensions": ["md"]}]})",
+       "invalid args `filters` for command `dialog_save_file`: missing field `name`"},
+      {R"({"filters": [{"name": "x"}]})",
+       "invalid args `filters` for command `dialog_save_file`: missing field `extensions`"},
+      {R"({"filters": [{"name": "x", "extensions": "md"}]})",
+       "invalid args `filters` for command `dialog_save_file`: invalid type: string \"md\", expected a sequence"},
+      {R"({"filters": [{"name": "x", "extensions": [1]}]})",
+       "invalid args `filters` for command `dialog_save_file`: invalid type: integer `1`, expected a string"},
+      {R"({"filters": [{"name": "x", "extensions": []}]})",
+       "file dialog refused: filter \"x\" must have 1 to 20 extensions"},
       {R"({"filters": [{"name": "", "extensions": ["md"]}]})", "file dialog refused: filter name is empty"},
-      {R"({"filters": [{"name": "x", "extensions": ["m/d"]}]})", "file dialog refused: extension may hold only letters, digits and _ - + .: \"m/d\""},
-      {R"({"filters": [{"name": "x", "extensions": ["*.md"]}]})", "file dialog refused: extension may hold only letters, digits and _ - + .: \"*.md\""},
-      {R"({"filters": [{"name": "x", "extensions": ["md["]}]})", "file dialog refused: extension may hold only letters, digits and _ - + .: \"md[\""},
-      {R"({"filters": [{"name": "x", "extensions": ["md."]}]})", "file dialog refused: extension must not begin or end with a dot: \"md.\""},
-      {R"({"filters": [{"name": "x", "extensions": [""]}]})", "file dialog refused: extension must have 1 to 32 characters: \"\""},
+      {R"({"filters": [{"name": "x", "extensions": ["m/d"]}]})",
+       "file dialog refused: extension may hold only letters, digits and _ - + .: \"m/d\""},
+      {R"({"filters": [{"name": "x", "extensions": ["*.md"]}]})",
+       "file dialog refused: extension may hold only letters, digits and _ - + .: \"*.md\""},
+      {R"({"filters": [{"name": "x", "extensions": ["md["]}]})",
+       "file dialog refused: extension may hold only letters, digits and _ - + .: \"md[\""},
+      {R"({"filters": [{"name": "x", "extensions": ["md."]}]})",
+       "file dialog refused: extension must not begin or end with a dot: \"md.\""},
+      {R"({"filters": [{"name": "x", "extensions": [""]}]})",
+       "file dialog refused: extension must have 1 to 32 characters: \"\""},
       {R"({"defaultName": "../../.bashrc"})", "file dialog refused: proposed file name has a slash: \"../../.bashrc\""},
       {R"({"defaultName": ".."})", "file dialog refused: proposed file name is not a file name: \"..\""},
       {R"({"defaultName": ""})", "file dialog refused: proposed file name is empty"},

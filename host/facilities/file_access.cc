@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "host/common/path_text.h"
-#include "host/documents/document_reader.h"
 #include "host/common/atomic_file.h"
 #include "host/common/errno_text.h"
+#include "host/common/path_text.h"
 #include "host/common/unique_fd.h"
+#include "host/documents/document_reader.h"
 
 namespace vellumbird {
 namespace {
@@ -47,7 +47,7 @@ std::string_view refused_type(mode_t mode) {
 }
 
 bool on_system_file_system(int fd) {
-  struct statfs fs{};
+  struct statfs fs {};
   if (::fstatfs(fd, &fs) != 0) return false;
   return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
 }
@@ -66,7 +66,7 @@ std::expected<std::string, std::string> resolve_real_path(std::string_view path)
 std::expected<std::string, std::string> resolve_save_path(std::string_view path) {
   if (auto ok = check_path_text(path); !ok) return std::unexpected(ok.error());
   const std::string text(path);
-  struct stat entry{};
+  struct stat entry {};
   if (::lstat(text.c_str(), &entry) == 0) return real_path_of(text);
   if (errno != ENOENT) return std::unexpected(errno_text("cannot resolve " + text, errno));
   // A file yet to be made: its folder must exist.
@@ -112,7 +112,7 @@ std::expected<std::string, std::string> read_chosen_file(const FileGrants& grant
   auto real = chosen_read_path(grants, path);
   if (!real) return std::unexpected(real.error());
 
-  struct stat info{};
+  struct stat info {};
   if (::stat(real->c_str(), &info) != 0) return std::unexpected(errno_text("cannot read " + *real, errno));
   if (auto why = refused_type(info.st_mode); !why.empty()) return refuse(why, path);
 
@@ -162,7 +162,7 @@ std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::stri
   if (!grants.take_write(*real)) return refuse("path was not returned by the save dialog", path);
   if (is_system_path(*real)) return refuse("system folders are refused", path);
 
-  struct stat info{};
+  struct stat info {};
   if (::lstat(real->c_str(), &info) == 0) {
     if (auto why = refused_type(info.st_mode); !why.empty()) return refuse(why, path);
   } else if (errno != ENOENT) {

@@ -165,7 +165,8 @@ TEST_F(FileAccessTest, ReadsOnlyChosenDocumentsAndChecksTheScopeFirst) {
   const std::string fifo = dir_ + "/pipe.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_directory(dir_ + "/sub");
-  for (const std::string& path : {chosen, chosen_pdf, dir_ + "/environ.txt"}) ASSERT_TRUE(grant_chosen_read(grants_, path));
+  for (const std::string& path : {chosen, chosen_pdf, dir_ + "/environ.txt"})
+    ASSERT_TRUE(grant_chosen_read(grants_, path));
 
   struct Row {
     std::string path;
@@ -174,7 +175,7 @@ TEST_F(FileAccessTest, ReadsOnlyChosenDocumentsAndChecksTheScopeFirst) {
   const std::string nul = chosen + std::string("\0.txt", 5);
   const Row table[] = {
       {chosen, "# chosen"},
-      {chosen, "# chosen"},  // a grant serves every read of the run
+      {chosen, "# chosen"},                        // a grant serves every read of the run
       {dir_ + "/./sub/../chosen.md", "# chosen"},  // another spelling of the chosen file
       {dir_ + "//chosen.md", "# chosen"},
       {chosen_pdf, "failure: the PDF engine is not set up"},
@@ -290,10 +291,12 @@ TEST_F(FileAccessTest, AtomicWriteLeavesNoTemporaryFileAndKeepsTheMode) {
   EXPECT_EQ(read_file(path), "new contents");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0640));
 
-  ASSERT_TRUE(write_file_atomically(dir_ + "/private", "key", AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true}));
+  ASSERT_TRUE(write_file_atomically(dir_ + "/private", "key",
+                                    AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true}));
   EXPECT_EQ(fs::status(dir_ + "/private").permissions(), fs::perms(0600));
   ::chmod((dir_ + "/private").c_str(), 0644);
-  ASSERT_TRUE(write_file_atomically(dir_ + "/private", "key2", AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true}));
+  ASSERT_TRUE(write_file_atomically(dir_ + "/private", "key2",
+                                    AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true}));
   EXPECT_EQ(fs::status(dir_ + "/private").permissions(), fs::perms(0600));
 
   std::size_t entries = 0;

@@ -3,8 +3,8 @@
 
 #include "host/testing/main_loop.h"
 
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>

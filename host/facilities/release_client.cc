@@ -34,7 +34,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 std::string valid_utf8(const std::string& bytes) {
   if (g_utf8_validate(bytes.data(), static_cast<gssize>(bytes.size()), nullptr)) return bytes;
   std::unique_ptr<gchar, decltype(&g_free)> fixed(g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size())),
-                                                 g_free);
+                                                  g_free);
   return fixed.get();
 }
 
@@ -72,8 +72,7 @@ std::expected<HttpAnswer, std::string> ReleaseClient::get(std::string_view addre
 
   const CURLcode code = curl_easy_perform(e);
   const std::string cap = std::to_string(limits_.max_body >> 10) + " KiB";
-  if (body.too_large || code == CURLE_FILESIZE_EXCEEDED)
-    return std::unexpected("the answer is larger than " + cap);
+  if (body.too_large || code == CURLE_FILESIZE_EXCEEDED) return std::unexpected("the answer is larger than " + cap);
   if (code != CURLE_OK) return std::unexpected("cannot fetch the address: " + net::curl_result_text(code, detail));
   long status = 0;
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);

@@ -40,8 +40,7 @@ std::string release_base_for_run(bool automation, const char* automation_overrid
 
 class ReleaseClient {
  public:
-  explicit ReleaseClient(ReleaseScope scope, ReleaseLimits limits = {})
-      : scope_(std::move(scope)), limits_(limits) {}
+  explicit ReleaseClient(ReleaseScope scope, ReleaseLimits limits = {}) : scope_(std::move(scope)), limits_(limits) {}
 
   // GET `address`; fails with the refusal, or with why the request failed.
   std::expected<HttpAnswer, std::string> get(std::string_view address) const;

@@ -37,7 +37,9 @@ test_server::Scenario release_server() {
   Reply slow = plain(200, "");
   slow.writes = {Write{.bytes = "{}", .delay = 3s}};
   s.routes[base + "slow.json"] = {slow};
-  s.routes[base + "bytes.json"] = {plain(200, "a\xff\xfe" "b")};
+  s.routes[base + "bytes.json"] = {plain(200,
+                                         "a\xff\xfe"
+                                         "b")};
   return s;
 }
 
@@ -126,7 +128,8 @@ TEST(ReleaseBase, OnlyARunDrivenByWebDriverTakesTheOverride) {
   EXPECT_EQ(release_base_for_run(false, nullptr), built);
   EXPECT_EQ(release_base_for_run(true, nullptr), built);
   EXPECT_EQ(release_base_for_run(true, ""), built);
-  EXPECT_EQ(release_base_for_run(true, "http://127.0.0.1:9/Vellumbird/Desktop/"), "http://127.0.0.1:9/Vellumbird/Desktop/");
+  EXPECT_EQ(release_base_for_run(true, "http://127.0.0.1:9/Vellumbird/Desktop/"),
+            "http://127.0.0.1:9/Vellumbird/Desktop/");
 }
 
 // An https server on loopback with a certificate nobody signed (openssl
@@ -135,8 +138,10 @@ TEST(ReleaseBase, TlsCertificatesAreVerified) {
   if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
   const testing::TempFolder folder("vellumbird-tls");
   const std::string& dir = folder.path();
-  const std::string made = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -days 1 -keyout " +
-                           dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
+  const std::string made =
+      "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -days 1 "
+      "-keyout " +
+      dir + "/key.pem -out " + dir + "/cert.pem >/dev/null 2>&1";
   ASSERT_EQ(std::system(made.c_str()), 0);
   // A free port: bind, read it, release it for s_server.
   int port = 0;

@@ -63,8 +63,8 @@ std::string espeak_voice(std::string_view lang) {
 SpeechCommand default_speech_command() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::error_code ec;
-  const bool dispatcher = runtime && std::filesystem::exists(
-                                         std::filesystem::path(runtime) / "speech-dispatcher/speechd.sock", ec);
+  const bool dispatcher =
+      runtime && std::filesystem::exists(std::filesystem::path(runtime) / "speech-dispatcher/speechd.sock", ec);
   if (dispatcher)
     return [](std::string_view lang) {
       return std::vector<std::string>{"spd-say", "--wait", "--pipe-mode", "-l", std::string(lang)};

@@ -62,8 +62,7 @@ struct Split {
 
 std::expected<Split, std::string> split(std::string_view address) {
   const std::string text(address);
-  char *scheme = nullptr, *userinfo = nullptr, *host = nullptr, *path = nullptr, *query = nullptr,
-       *fragment = nullptr;
+  char *scheme = nullptr, *userinfo = nullptr, *host = nullptr, *path = nullptr, *query = nullptr, *fragment = nullptr;
   int port = -1;
   GError* error = nullptr;
   const bool ok = g_uri_split(text.c_str(), G_URI_FLAGS_ENCODED, &scheme, &userinfo, &host, &port, &path, &query,
@@ -145,8 +144,8 @@ std::expected<std::string, std::string> check_open_address(std::string_view addr
   }
   const std::string text(address);
   GError* error = nullptr;
-  GUri* uri = g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE),
-                          &error);
+  GUri* uri =
+      g_uri_parse(text.c_str(), static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), &error);
   if (!uri) {
     if (!g_uri_peek_scheme(text.c_str())) {  // a relative reference: no scheme at all
       g_clear_error(&error);
@@ -182,14 +181,12 @@ std::expected<ReleaseScope, std::string> ReleaseScope::create(std::string_view b
 std::expected<std::string, std::string> ReleaseScope::check(std::string_view address) const {
   auto parts = parse_release_address(address);
   if (!parts) return std::unexpected(parts.error());
-  const bool same_server = parts->scheme == scheme_ &&
-                           g_ascii_strcasecmp(parts->host.c_str(), host_.c_str()) == 0 &&
+  const bool same_server = parts->scheme == scheme_ && g_ascii_strcasecmp(parts->host.c_str(), host_.c_str()) == 0 &&
                            effective_port(parts->scheme, parts->port) == port_;
   if (!same_server || !parts->path.starts_with(path_)) return refuse("address outside the release server", address);
   const int written_port = parts->port == effective_port(parts->scheme, -1) ? -1 : parts->port;
-  OwnedText joined(g_uri_join(G_URI_FLAGS_ENCODED, parts->scheme.c_str(), nullptr, parts->host.c_str(),
-                              written_port, parts->path.c_str(),
-                              parts->query ? parts->query->c_str() : nullptr, nullptr));
+  OwnedText joined(g_uri_join(G_URI_FLAGS_ENCODED, parts->scheme.c_str(), nullptr, parts->host.c_str(), written_port,
+                              parts->path.c_str(), parts->query ? parts->query->c_str() : nullptr, nullptr));
   return std::string(joined.get());
 }
 

@@ -151,9 +151,12 @@ TEST(ReleaseScope, RefusesEverythingElse) {
       {"https://releases.example.org/Vellumbird/Desktop/..\\x", "address has a backslash"},
       {"https://user@releases.example.org/Vellumbird/Desktop/version.json", "address has user info"},
       {"https://releases.example.org@evil.com/Vellumbird/Desktop/version.json", "address has user info"},
-      {"https://releases.example.org/Vellumbird/Desktop/ver sion.json", "address has characters outside printable ASCII"},
-      {"https://releases.example.org/Vellumbird/Desktop/versión.json", "address has characters outside printable ASCII"},
-      {"https://releases.example.org/Vellumbird/Desktop/\r\nHost: evil", "address has characters outside printable ASCII"},
+      {"https://releases.example.org/Vellumbird/Desktop/ver sion.json",
+       "address has characters outside printable ASCII"},
+      {"https://releases.example.org/Vellumbird/Desktop/versión.json",
+       "address has characters outside printable ASCII"},
+      {"https://releases.example.org/Vellumbird/Desktop/\r\nHost: evil",
+       "address has characters outside printable ASCII"},
       {"ftp://releases.example.org/Vellumbird/Desktop/version.json", "only http and https addresses are fetched"},
       {"file:///Vellumbird/Desktop/version.json", "only http and https addresses are fetched"},
       {"/Vellumbird/Desktop/version.json", "only http and https addresses are fetched"},
@@ -184,9 +187,9 @@ TEST(ReleaseScope, ComparesEffectivePortsOfALoopbackBase) {
 }
 
 TEST(ReleaseScope, RefusesBasesThatCannotScopeAnything) {
-  for (std::string_view base : {"https://releases.example.org/Vellumbird/Desktop", "ftp://example.org/x/",
-                                "https://example.org/a/?q=1", "https://example.org/a/#f", "https:///a/",
-                                "https://u@example.org/a/", "https://example.org/a/../"}) {
+  for (std::string_view base :
+       {"https://releases.example.org/Vellumbird/Desktop", "ftp://example.org/x/", "https://example.org/a/?q=1",
+        "https://example.org/a/#f", "https:///a/", "https://u@example.org/a/", "https://example.org/a/../"}) {
     EXPECT_FALSE(ReleaseScope::create(base)) << base;
   }
   EXPECT_TRUE(ReleaseScope::create("https://example.org/"));

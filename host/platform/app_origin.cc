@@ -14,8 +14,8 @@ bool is_app_origin(std::string_view uri) {
   const char* host = g_uri_get_host(parsed);
   // GUri lower-cases the scheme; a host name is case-insensitive.
   const bool ok = scheme && host && kAppScheme == scheme &&
-                  g_ascii_strcasecmp(host, std::string(kAppHost).c_str()) == 0 &&
-                  g_uri_get_port(parsed) == -1 && g_uri_get_userinfo(parsed) == nullptr;
+                  g_ascii_strcasecmp(host, std::string(kAppHost).c_str()) == 0 && g_uri_get_port(parsed) == -1 &&
+                  g_uri_get_userinfo(parsed) == nullptr;
   g_uri_unref(parsed);
   return ok;
 }

@@ -6,12 +6,15 @@ namespace vellumbird::app_origin {
 namespace {
 
 TEST(AppOrigin, IsComparedExactly) {
-  struct Case { const char* uri; bool ok; };
+  struct Case {
+    const char* uri;
+    bool ok;
+  };
   const Case cases[] = {
       {"app://vellumbird/index.html", true},
       {"app://vellumbird/", true},
       {"app://vellumbird/assets/x.js?y#z", true},
-      {"APP://VELLUMBIRD/index.html", true},   // scheme and host are case-insensitive
+      {"APP://VELLUMBIRD/index.html", true},  // scheme and host are case-insensitive
       {"app://vellumbird:80/index.html", false},
       {"app://evil@vellumbird/index.html", false},
       {"app://vellumbird.evil/index.html", false},

@@ -31,7 +31,8 @@ std::optional<std::string> check_extension(std::string_view extension) {
   const std::string shown = debug_quote(extension);
   if (extension.empty() || extension.size() > kMaxExtensionLength)
     return "extension must have 1 to " + std::to_string(kMaxExtensionLength) + " characters: " + shown;
-  if (extension.front() == '.' || extension.back() == '.') return "extension must not begin or end with a dot: " + shown;
+  if (extension.front() == '.' || extension.back() == '.')
+    return "extension must not begin or end with a dot: " + shown;
   for (unsigned char c : extension)
     if (!g_ascii_isalnum(c) && c != '_' && c != '-' && c != '+' && c != '.')
       return "extension may hold only letters, digits and _ - + .: " + shown;

@@ -26,9 +26,9 @@ struct FileDialogRequest {
 
 enum class DialogKind { open, save };
 
-inline constexpr std::size_t kMaxDialogTitle = 200;   // characters
+inline constexpr std::size_t kMaxDialogTitle = 200;  // characters
 inline constexpr std::size_t kMaxFilters = 20;
-inline constexpr std::size_t kMaxExtensions = 20;     // per filter
+inline constexpr std::size_t kMaxExtensions = 20;  // per filter
 inline constexpr std::size_t kMaxExtensionLength = 32;
 
 // Checks a request: valid UTF-8 labels without control characters within

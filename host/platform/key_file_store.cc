@@ -15,7 +15,7 @@ namespace {
 
 // Makes `folder` and its missing parents; the ones made here get `mode`.
 std::expected<void, std::string> make_folders(const std::string& folder, mode_t mode) {
-  struct stat info{};
+  struct stat info {};
   if (::stat(folder.c_str(), &info) == 0) {
     if (!S_ISDIR(info.st_mode)) return std::unexpected("not a folder: " + folder);
     return {};
@@ -43,7 +43,7 @@ std::expected<std::optional<std::string>, std::string> KeyFileStore::read_key() 
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected(errno_text("cannot read the key file " + path_, errno));
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(errno_text("cannot read the key file " + path_, errno));
   if (!S_ISREG(info.st_mode)) return std::unexpected("the key file is not a regular file: " + path_);
   if (static_cast<std::size_t>(info.st_size) > kMaxKeyBytes)

@@ -11,8 +11,8 @@
 #include <map>
 
 #include "host/platform/key_file_store.h"
-#include "host/platform/secret_store_choice.h"
 #include "host/platform/secret_store.h"
+#include "host/platform/secret_store_choice.h"
 #include "host/testing/files.h"
 
 namespace vellumbird {

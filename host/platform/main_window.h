@@ -11,7 +11,7 @@
 namespace vellumbird {
 
 struct MainWindowConfig {
-  std::string data_dir;    // local storage and other site data
+  std::string data_dir;  // local storage and other site data
   std::string cache_dir;
   std::string bridge_script;  // injected at document start into the top frame
   bool automation = false;    // a WebDriver started the process

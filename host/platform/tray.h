@@ -35,7 +35,6 @@ class Tray {
 
 // Shows the program icon in the tray, without tooltip or title. A right click
 // opens the menu; a left click does not.
-std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items,
-                                                              TrayHooks hooks);
+std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items, TrayHooks hooks);
 
 }  // namespace vellumbird

@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 #include <system_error>
-#include <typeinfo>
 #include <thread>
+#include <typeinfo>
 
 #include "host/common/console.h"
 

@@ -27,7 +27,8 @@ bool spin_until(Pred done, std::chrono::milliseconds limit = std::chrono::second
       &timed_out, nullptr);
   g_source_attach(deadline, nullptr);
   GSource* tick = g_timeout_source_new(10);
-  g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+  g_source_set_callback(
+      tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   g_source_attach(tick, nullptr);
   while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
   g_source_destroy(tick);

@@ -47,12 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     envelope = rest;
   } else {
     // Invalid UTF-8 in the body cannot travel in the page's JSON envelope.
-    envelope = json{{"token", kToken}, {"body", std::string(rest)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
+    envelope =
+        json{{"token", kToken}, {"body", std::string(rest)}}.dump(-1, ' ', false, json::error_handler_t::replace);
   }
   const auto message = bridge::parse_page_message(envelope, kToken);
-  if (message) check_accepted(*message);
-  else FUZZ_CHECK(!message.error().empty());
+  if (message)
+    check_accepted(*message);
+  else
+    FUZZ_CHECK(!message.error().empty());
   (void)app_origin::is_app_origin(rest);
   return 0;
 }

@@ -11,13 +11,21 @@ namespace {
 constexpr std::string_view kResourceRoot = "/vellumbird/ui";
 
 const char* content_type_for(std::string_view path) {
-  struct Entry { std::string_view ext; const char* type; };
+  struct Entry {
+    std::string_view ext;
+    const char* type;
+  };
   static constexpr Entry kTypes[] = {
-      {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},   {".json", "application/json"},
-      {".svg", "image/svg+xml"},             {".png", "image/png"},
-      {".ico", "image/x-icon"},              {".woff2", "font/woff2"},
-      {".woff", "font/woff"},                {".txt", "text/plain; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".txt", "text/plain; charset=utf-8"},
   };
   for (const auto& e : kTypes)
     if (path.ends_with(e.ext)) return e.type;
@@ -68,8 +76,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, std::string(app_origin::kAppScheme).c_str(), serve,
-                                         nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, std::string(app_origin::kAppScheme).c_str(), serve, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(app_origin::kAppScheme).c_str());
 }

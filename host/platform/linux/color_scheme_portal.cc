@@ -32,9 +32,12 @@ bool unwrap_scheme(GVariant* value, guint32& out) {
 
 ColorScheme color_scheme_from_portal(guint32 value) {
   switch (value) {
-    case 1: return ColorScheme::PreferDark;
-    case 2: return ColorScheme::PreferLight;
-    default: return ColorScheme::NoPreference;
+    case 1:
+      return ColorScheme::PreferDark;
+    case 2:
+      return ColorScheme::PreferLight;
+    default:
+      return ColorScheme::NoPreference;
   }
 }
 
@@ -86,14 +89,13 @@ struct ColorSchemePortal::State {
   }
 };
 
-ColorSchemePortal::ColorSchemePortal(GDBusConnection* bus, Listener on_change)
-    : state_(std::make_shared<State>()) {
+ColorSchemePortal::ColorSchemePortal(GDBusConnection* bus, Listener on_change) : state_(std::make_shared<State>()) {
   state_->bus.reset(G_DBUS_CONNECTION(g_object_ref(bus)));
   state_->on_change = std::move(on_change);
   // Subscribed before the read, so no change between the two is missed.
-  state_->subscription = g_dbus_connection_signal_subscribe(
-      bus, kPortalName, kSettings, "SettingChanged", kPortalPath, kNamespace, G_DBUS_SIGNAL_FLAGS_NONE,
-      &State::on_setting_changed, state_.get(), nullptr);
+  state_->subscription =
+      g_dbus_connection_signal_subscribe(bus, kPortalName, kSettings, "SettingChanged", kPortalPath, kNamespace,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, &State::on_setting_changed, state_.get(), nullptr);
   g_dbus_connection_call(bus, kPortalName, kPortalPath, kSettings, "Read", g_variant_new("(ss)", kNamespace, kKey),
                          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, state_->cancel.get(), &State::on_read,
                          new std::shared_ptr<State>(state_));

@@ -36,8 +36,9 @@ class FakePortal {
   FakePortal(const char* address, guint32 scheme) : scheme_(scheme) {
     GError* error = nullptr;
     bus_.reset(g_dbus_connection_new_for_address_sync(
-        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error));
     EXPECT_NE(bus_, nullptr) << (error ? error->message : "");
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
@@ -45,10 +46,10 @@ class FakePortal {
     registration_ = g_dbus_connection_register_object(bus_.get(), "/org/freedesktop/portal/desktop",
                                                       node->interfaces[0], &vtable, this, nullptr, nullptr);
     g_dbus_node_info_unref(node);
-    GVariant* reply = g_dbus_connection_call_sync(
-        bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-        -1, nullptr, nullptr);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 0u),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
     EXPECT_NE(reply, nullptr);
     if (reply) g_variant_unref(reply);
   }
@@ -142,9 +143,7 @@ TEST_F(ColorSchemePortalTest, WithoutAPortalNothingIsReported) {
 
 TEST_F(ColorSchemePortalTest, AWatcherDestroyedBeforeTheAnswerReportsNothing) {
   FakePortal portal(address(), 1);
-  {
-    ColorSchemePortal watcher(client_.get(), record());
-  }
+  { ColorSchemePortal watcher(client_.get(), record()); }
   run_until(1, std::chrono::milliseconds(500));
   EXPECT_TRUE(seen.empty());
 }

@@ -35,7 +35,8 @@ GtkFileChooserDialog* shown_dialog() {
 std::vector<std::string> filter_names(GtkFileChooser* chooser) {
   std::vector<std::string> names;
   GSList* filters = gtk_file_chooser_list_filters(chooser);
-  for (GSList* item = filters; item; item = item->next) names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
+  for (GSList* item = filters; item; item = item->next)
+    names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
   g_slist_free(filters);
   return names;
 }
@@ -73,8 +74,8 @@ class FileDialogsTest : public ::testing::Test {
 TEST_F(FileDialogsTest, OpenDialogShowsTheRequestAndAnswersTheChosenPath) {
   const std::string path = dir_ + "/report.PDF";
   std::ofstream(path) << "%PDF-";
-  dialogs_->open_file({.title = "导入文档", .default_name = {}, .filters = {{"Documents", {"pdf", "docx", "txt", "md"}}}},
-                      record());
+  dialogs_->open_file(
+      {.title = "导入文档", .default_name = {}, .filters = {{"Documents", {"pdf", "docx", "txt", "md"}}}}, record());
   ASSERT_TRUE(spin_until([] { return shown_dialog() != nullptr; }));
   GtkFileChooserDialog* dialog = shown_dialog();
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "导入文档");

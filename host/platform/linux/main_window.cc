@@ -21,8 +21,7 @@ class GtkMainWindow final : public MainWindow {
   GtkMainWindow(const MainWindowConfig& config, PageHooks hooks)
       : hooks_(std::move(hooks)), automation_(config.automation) {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(),
-        nullptr));
+        "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     register_app_scheme(context_.get());
     if (automation_) {
@@ -36,9 +35,9 @@ class GtkMainWindow final : public MainWindow {
                                                                 std::string(app_origin::kHandlerName).c_str());
     const std::string allow = std::string(app_origin::kAppOrigin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(
-        config.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(config.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);
 
@@ -66,10 +65,9 @@ class GtkMainWindow final : public MainWindow {
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
 
     // The window owns the view (a floating reference, sunk by the container).
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
-                                         "user-content-manager", content_.get(), "settings", settings,
-                                         "is-controlled-by-automation", automation_ ? TRUE : FALSE,
-                                         nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                         content_.get(), "settings", settings, "is-controlled-by-automation",
+                                         automation_ ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
@@ -96,8 +94,8 @@ class GtkMainWindow final : public MainWindow {
   }
 
   void evaluate(const std::string& script) override {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                        nullptr, nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
   }
 
   bool is_visible() const override { return gtk_widget_get_visible(window_); }
@@ -161,8 +159,8 @@ class GtkMainWindow final : public MainWindow {
 
   // Files dropped on the view: handed to the page as paths. The drop itself
   // would navigate to the file, which the navigation policy refuses anyway.
-  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint,
-                                    guint, gpointer self_ptr) {
+  static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                    gpointer self_ptr) {
     auto* self = static_cast<GtkMainWindow*>(self_ptr);
     gchar** uris = gtk_selection_data_get_uris(data);
     if (!uris) return;
@@ -204,7 +202,7 @@ class GtkMainWindow final : public MainWindow {
   bool automation_;
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitUserContentManager> content_;
-  GtkWidget* window_ = nullptr;   // owned by GTK's toplevel list until destroyed
+  GtkWidget* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_ = nullptr;  // owned by window_
 };
 

@@ -65,13 +65,14 @@ TEST_F(OpenerTest, HandsCheckedAddressesToTheDefaultHandler) {
   EXPECT_EQ(opened(1), std::vector<std::string>{"https://example.com/download?v=1.0.3&os=linux"});
   // The handler gets the address as the check wrote it, as one argument.
   ASSERT_TRUE(opener->open("HTTP://Example.com:80/a/../b;$(id)"));
-  EXPECT_EQ(opened(2), (std::vector<std::string>{"https://example.com/download?v=1.0.3&os=linux",
-                                                 "http://Example.com/b;$(id)"}));
+  EXPECT_EQ(opened(2),
+            (std::vector<std::string>{"https://example.com/download?v=1.0.3&os=linux", "http://Example.com/b;$(id)"}));
 }
 
 TEST_F(OpenerTest, RefusedAddressesNeverReachTheHandler) {
   auto opener = create_default_opener();
-  for (const char* address : {"file:///etc/passwd", "smb://host/share", "https://a@example.com/", "https://example.com/\r\n"}) {
+  for (const char* address :
+       {"file:///etc/passwd", "smb://host/share", "https://a@example.com/", "https://example.com/\r\n"}) {
     auto opened_it = opener->open(address);
     ASSERT_FALSE(opened_it) << address;
   }

@@ -17,8 +17,17 @@ constexpr const char* kKey = "sk-keyring-1b2c3d";
 // What the keyring itself holds for the key's schema and attribute.
 std::optional<std::string> keyring_item() {
   static const SecretSchema schema = {
-      "app.vellumbird.ApiKey", SECRET_SCHEMA_NONE, {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      "app.vellumbird.ApiKey",
+      SECRET_SCHEMA_NONE,
+      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   GError* error = nullptr;
   gchar* value = secret_password_lookup_sync(&schema, nullptr, &error, "purpose", "ai-service", nullptr);
   if (error) g_error_free(error);

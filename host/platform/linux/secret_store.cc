@@ -15,8 +15,8 @@
 #include "host/common/console.h"
 #include "host/common/glib_error.h"
 #include "host/platform/key_file_store.h"
-#include "host/platform/secret_store_choice.h"
 #include "host/platform/linux/gobject_ptr.h"
+#include "host/platform/secret_store_choice.h"
 
 namespace vellumbird {
 namespace {
@@ -34,7 +34,14 @@ const SecretSchema* key_schema() {
       "app.vellumbird.ApiKey",
       SECRET_SCHEMA_NONE,
       {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 constexpr const char* kPurpose = "ai-service";
@@ -76,9 +83,10 @@ class LibsecretStore final : public SecretStore {
   std::expected<std::optional<std::string>, std::string> read_key() override {
     Deadline deadline(kOperationLimit);
     GError* error = nullptr;
-    std::unique_ptr<gchar, PasswordFree> key(secret_password_lookup_sync(key_schema(), deadline.get(), &error,
-                                                                         "purpose", kPurpose, nullptr));
-    if (error) return std::unexpected(service_failure(error, deadline, "cannot read the API key from the Secret Service"));
+    std::unique_ptr<gchar, PasswordFree> key(
+        secret_password_lookup_sync(key_schema(), deadline.get(), &error, "purpose", kPurpose, nullptr));
+    if (error)
+      return std::unexpected(service_failure(error, deadline, "cannot read the API key from the Secret Service"));
     if (!key) return std::nullopt;
     return std::string(key.get());
   }
@@ -87,9 +95,9 @@ class LibsecretStore final : public SecretStore {
   std::expected<void, std::string> store_key_impl(const std::string& key) override {
     Deadline deadline(kOperationLimit);
     GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Vellumbird API key",
-                                                       key.c_str(), deadline.get(), &error, "purpose", kPurpose,
-                                                       nullptr);
+    const gboolean stored =
+        secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Vellumbird API key", key.c_str(),
+                                   deadline.get(), &error, "purpose", kPurpose, nullptr);
     if (!stored)
       return std::unexpected(service_failure(error, deadline, "cannot store the API key in the Secret Service"));
     return {};

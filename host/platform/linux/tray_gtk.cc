@@ -76,8 +76,8 @@ class GtkTray final : public Tray {
   }
 
   TrayHooks hooks_;
-  GtkWidget* menu_ = nullptr;       // our reference
-  GtkStatusIcon* icon_ = nullptr;   // our reference
+  GtkWidget* menu_ = nullptr;      // our reference
+  GtkStatusIcon* icon_ = nullptr;  // our reference
 };
 
 G_GNUC_END_IGNORE_DEPRECATIONS
@@ -106,10 +106,10 @@ std::expected<TrayPixmap, std::string> program_pixmap() {
 }
 
 bool watcher_on_session_bus(GDBusConnection* bus) {
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "NameHasOwner",
-                                                g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-                                                G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   if (!reply) return false;
   gboolean owned = FALSE;
   g_variant_get(reply, "(b)", &owned);
@@ -119,8 +119,7 @@ bool watcher_on_session_bus(GDBusConnection* bus) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items,
-                                                              TrayHooks hooks) {
+std::expected<std::unique_ptr<Tray>, std::string> create_tray(const std::vector<TrayMenuItem>& items, TrayHooks hooks) {
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   // A watcher that appears later is still met: the item registers when it does.
   // Off X there is no XEmbed tray at all, so the item is the only way.

@@ -9,6 +9,7 @@
 
 #include "host/platform/linux/gobject_ptr.h"
 #include "host/testing/main_loop.h"
+#include "host/testing/private_bus.h"
 
 namespace vellumbird {
 namespace {
@@ -35,11 +36,7 @@ class FakePortal {
  public:
   FakePortal(const char* address, guint32 scheme) : scheme_(scheme) {
     GError* error = nullptr;
-    bus_.reset(g_dbus_connection_new_for_address_sync(
-        address,
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
+    bus_.reset(testing::connect_to_bus(address, &error));
     EXPECT_NE(bus_, nullptr) << (error ? error->message : "");
     GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     static const GDBusInterfaceVTable vtable{&FakePortal::on_call, nullptr, nullptr, {}};
@@ -84,11 +81,7 @@ class ColorSchemePortalTest : public ::testing::Test {
     test_bus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(test_bus_.get());
     GError* error = nullptr;
-    client_.reset(g_dbus_connection_new_for_address_sync(
-        g_test_dbus_get_bus_address(test_bus_.get()),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
+    client_.reset(testing::connect_to_bus(g_test_dbus_get_bus_address(test_bus_.get()), &error));
     ASSERT_NE(client_, nullptr) << (error ? error->message : "");
   }
   void TearDown() override {

@@ -14,6 +14,7 @@
 #include "host/platform/linux/global_shortcut_linux.h"
 #include "host/platform/linux/gobject_ptr.h"
 #include "host/testing/main_loop.h"
+#include "host/testing/private_bus.h"
 
 namespace vellumbird {
 namespace {
@@ -39,14 +40,6 @@ constexpr const char* kIntrospection = R"xml(
   </interface>
 </node>)xml";
 
-GDBusConnection* connect(const char* address) {
-  return g_dbus_connection_new_for_address_sync(
-      address,
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
 // Answers CreateSession with a session, and BindShortcuts with `bind_code`
 // and, when that is 0, the shortcuts it was given described by `trigger`.
 class FakeShortcutsPortal {
@@ -57,7 +50,7 @@ class FakeShortcutsPortal {
     std::promise<void> ready;
     thread_ = std::thread([this, address = std::string(address), &ready] {
       g_main_context_push_thread_default(context_);
-      bus_.reset(connect(address.c_str()));
+      bus_.reset(testing::connect_to_bus(address.c_str()));
       node_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
       static const GDBusInterfaceVTable vtable{
           &FakeShortcutsPortal::on_call, &FakeShortcutsPortal::on_get, nullptr, {}};
@@ -204,7 +197,7 @@ class PortalShortcutTest : public ::testing::Test {
   void SetUp() override {
     test_bus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(test_bus_.get());
-    client_.reset(connect(address()));
+    client_.reset(testing::connect_to_bus(address()));
     ASSERT_NE(client_, nullptr);
   }
   void TearDown() override {

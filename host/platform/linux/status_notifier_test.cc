@@ -14,6 +14,7 @@
 
 #include "host/platform/linux/gobject_ptr.h"
 #include "host/testing/main_loop.h"
+#include "host/testing/private_bus.h"
 
 namespace vellumbird {
 namespace {
@@ -26,14 +27,6 @@ constexpr const char* kWatcherXml = R"xml(
   </interface>
 </node>)xml";
 
-GDBusConnection* connect(const char* address) {
-  return g_dbus_connection_new_for_address_sync(
-      address,
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
-
 // A watcher serving from a thread of its own, as the panel's process would;
 // it records the items registered with it (by the sender's bus name).
 class FakeWatcher {
@@ -42,7 +35,7 @@ class FakeWatcher {
     std::promise<void> ready;
     thread_ = std::thread([this, address = std::string(address), &ready] {
       g_main_context_push_thread_default(context_);
-      GObjectPtr<GDBusConnection> bus(connect(address.c_str()));
+      GObjectPtr<GDBusConnection> bus(testing::connect_to_bus(address.c_str()));
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
       static const GDBusInterfaceVTable vtable{&FakeWatcher::on_call, &FakeWatcher::on_get, nullptr, {}};
       g_dbus_connection_register_object(bus.get(), "/StatusNotifierWatcher", node->interfaces[0], &vtable, this,
@@ -100,8 +93,8 @@ class StatusNotifierTest : public ::testing::Test {
   void SetUp() override {
     test_bus_.reset(g_test_dbus_new(G_TEST_DBUS_NONE));
     g_test_dbus_up(test_bus_.get());
-    app_bus_.reset(connect(address()));
-    panel_.reset(connect(address()));
+    app_bus_.reset(testing::connect_to_bus(address()));
+    panel_.reset(testing::connect_to_bus(address()));
     ASSERT_NE(app_bus_, nullptr);
     ASSERT_NE(panel_, nullptr);
   }

@@ -70,10 +70,11 @@ bool is_stream_chunk(const json& doc) {
 // Service JSON as a value; a text nested too deep to be handled safely
 // cannot be read, so it is reported rather than taken as a harmless line.
 std::expected<json, StreamLine> read_service_json(std::string_view text) {
-  if (json_nesting_depth(text) > kMaxJsonDepth)
-    return std::unexpected(StreamLine{StreamLine::Kind::error, "the service sent JSON nested deeper than " +
-                                                                   std::to_string(kMaxJsonDepth) + " levels"});
-  return parse_json(text).value_or(json(json::value_t::discarded));
+  auto parsed = parse_json(text);
+  if (parsed) return std::move(*parsed);
+  if (parsed.error() == too_deep_failure())
+    return std::unexpected(StreamLine{StreamLine::Kind::error, "the service sent " + parsed.error()});
+  return json(json::value_t::discarded);
 }
 
 }  // namespace

@@ -40,9 +40,10 @@ std::size_t json_nesting_depth(std::string_view text, std::size_t limit) {
   return deepest;
 }
 
+std::string too_deep_failure() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
+
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
-  if (json_nesting_depth(text) > kMaxJsonDepth)
-    return std::unexpected("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  if (json_nesting_depth(text) > kMaxJsonDepth) return std::unexpected(too_deep_failure());
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {

@@ -22,6 +22,9 @@ namespace vellumbird {
 // is a handful of levels deep; 256 leaves room and keeps recursion shallow.
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
+// The failure of a text nested deeper than kMaxJsonDepth.
+std::string too_deep_failure();
+
 // Parses `text` as one JSON value. On failure the text says why, in
 // nlohmann's words for syntax and range faults.
 std::expected<nlohmann::json, std::string> parse_json(std::string_view text);

@@ -33,8 +33,8 @@ std::expected<Accelerator, std::string> parse_accelerator(std::string_view text)
 // "Ctrl+Alt+Shift+Super+K": the modifiers in that order, the key last.
 std::string accelerator_text(const Accelerator& accelerator);
 
-// The trigger the desktop portal is offered, in the shortcuts
-// specification's form: "CTRL+ALT+SHIFT+LOGO+s", the key as its keysym name.
+// The trigger the desktop portal is offered, in the form the portal's
+// shortcut interface reads: "CTRL+ALT+SHIFT+LOGO+s", the key as its keysym name.
 std::string portal_trigger(const Accelerator& accelerator);
 
 // The X keysym name of the key: "s", "5", "F2", "space".

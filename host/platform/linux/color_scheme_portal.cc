@@ -2,13 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include "host/platform/linux/desktop_portal.h"
 #include "host/platform/linux/gobject_ptr.h"
 
 namespace vellumbird {
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 constexpr const char* kNamespace = "org.freedesktop.appearance";
 constexpr const char* kKey = "color-scheme";

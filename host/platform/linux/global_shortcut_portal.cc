@@ -5,14 +5,13 @@
 #include <atomic>
 #include <string>
 
+#include "host/platform/linux/desktop_portal.h"
 #include "host/platform/linux/global_shortcut_linux.h"
 #include "host/platform/linux/gobject_ptr.h"
 
 namespace vellumbird {
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcuts = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kRequest = "org.freedesktop.portal.Request";
 constexpr const char* kSession = "org.freedesktop.portal.Session";

@@ -2,13 +2,14 @@
 // dialog's outcomes and the window theme.
 
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../state";
 import { settle } from "../testing/promises";
 import { scriptHost, type ScriptedHost } from "../testing/scriptedHost";
 import { AppShell } from "./AppShell";
 import { useShellStore } from "./store";
 import { chooseTheme } from "./theme";
+import { resetWorkspaceStores } from "../workspaces/workspaceStores";
 
 vi.mock("../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
@@ -35,6 +36,8 @@ function systemScheme(dark: boolean) {
 
 const theme = () => document.documentElement.getAttribute("data-theme");
 const placeholder = "输入文本，或粘贴图片 (仅支持多模态模型)...";
+
+afterEach(resetWorkspaceStores);
 
 beforeEach(() => {
   maximized = false;
@@ -68,19 +71,28 @@ describe("start and tabs", () => {
     expect(screen.getByPlaceholderText(placeholder)).toBeTruthy();
   });
 
-  it("keeps only the active view, so coming back starts afresh, and stops a running translation", async () => {
+  it("keeps the text workspace across tab visits: the translation goes on, marked on its tab, and is there on return", async () => {
     systemScheme(false);
     render(<AppShell />);
     await act(settle);
     fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value: "Hello" } });
     fireEvent.click(screen.getByTitle("Ctrl + Enter"));
     await act(settle);
-    fireEvent.click(screen.getByRole("tab", { name: "文档翻译" }));
+    fireEvent.click(screen.getByRole("tab", { name: "设置" }));
     expect(screen.queryByPlaceholderText(placeholder)).toBeNull();
-    expect(host.listeners("ai_response")).toBe(0);
-    expect(host.log).toContain("invoke stop_ai_completion");
+    expect(host.listeners("ai_response")).toBe(1);
+    expect(host.log).not.toContain("invoke stop_ai_completion");
+    expect(screen.getByRole("status", { name: "文本翻译进行中" })).toBeTruthy();
+
+    await act(async () => {
+      host.emit("ai_response", "你好");
+      host.emit("ai_done");
+      await settle();
+    });
+    expect(screen.queryByRole("status", { name: "文本翻译进行中" })).toBeNull();
     fireEvent.click(screen.getByRole("tab", { name: "文本翻译" }));
-    expect((screen.getByPlaceholderText(placeholder) as HTMLTextAreaElement).value).toBe("");
+    expect((screen.getByPlaceholderText(placeholder) as HTMLTextAreaElement).value).toBe("Hello");
+    expect(document.querySelector(".markdown-body")?.textContent).toBe("你好");
   });
 });
 

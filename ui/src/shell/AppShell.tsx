@@ -1,5 +1,7 @@
-// The root view: title bar, the active tab's view (only that one exists), the
-// close dialog, and the window theme. Refreshes the model list once at start.
+// The root view: title bar, the active tab's view, the close dialog, and the
+// window theme. Refreshes the model list once at start. Only the active tab's
+// view is drawn; the workspaces' stores live as long as the page, so what a
+// workspace holds, and a running translation, survive visits to other tabs.
 
 import { useEffect, useRef } from "react";
 import { SettingsView } from "../settings/SettingsView";
@@ -20,7 +22,7 @@ function EmptyView({ tab }: { tab: TabId }) {
 
 function ActiveView() {
   const activeTab = useShellStore(shellSelectors.activeTab);
-  // Keyed by the tab, so choosing another tab builds the new view from scratch.
+  // Keyed by the tab: a view is drawn afresh from its store at every visit.
   switch (activeTab) {
     case "chat":
       return <TextWorkspace key="chat" />;

@@ -4,15 +4,46 @@
 
 import { Copy, Minus, Square, X } from "lucide-react";
 import type { MouseEvent } from "react";
+import { useStore } from "zustand";
 import { useSettingsStore } from "../state";
+import { documentSelectors } from "../workspaces/document/selectors";
+import { textSelectors } from "../workspaces/text/selectors";
+import { documentWorkspaceStore, textWorkspaceStore } from "../workspaces/workspaceStores";
 import { closeWindow } from "./CloseDialog";
-import { shellSelectors, useShellStore } from "./store";
+import { shellSelectors, useShellStore, type TabId } from "./store";
 import { TABS } from "./tabs";
 import { windowCommands } from "./windowCommands";
 
 function startDrag(event: MouseEvent) {
   if (event.button !== 0) return;
   void windowCommands.startDrag();
+}
+
+/** A translation going on behind a tab, visible whichever tab is shown: the document's blocks done of all, the text's a spinner. */
+function RunMark({ tab }: { tab: TabId }) {
+  const documentProgress = useStore(documentWorkspaceStore(), documentSelectors.runProgress);
+  const textRunning = useStore(textWorkspaceStore(), textSelectors.translating);
+  if (tab === "doc" && documentProgress !== null)
+    return (
+      <span
+        data-run-progress
+        role="status"
+        title="文档翻译进行中：已完成段数/总段数"
+        className="pointer-events-none absolute -top-2 -right-2 badge badge-xs badge-secondary tabular-nums"
+      >
+        {documentProgress}
+      </span>
+    );
+  if (tab === "chat" && textRunning)
+    return (
+      <span
+        data-run-progress
+        role="status"
+        aria-label="文本翻译进行中"
+        className="pointer-events-none absolute -top-1 -right-1 loading loading-spinner loading-xs text-secondary"
+      />
+    );
+  return null;
 }
 
 function TabSwitcher() {
@@ -23,17 +54,20 @@ function TabSwitcher() {
       {TABS.map(({ id, label, icon: Icon }) => {
         const active = id === activeTab;
         return (
-          <button
-            key={id}
-            type="button"
-            role="tab"
-            aria-selected={active}
-            className={`btn btn-sm rounded-full border-none ${active ? "btn-primary shadow-sm" : "btn-ghost"}`}
-            onClick={() => setActiveTab(id)}
-          >
-            <Icon aria-hidden="true" className="size-4" />
-            {label}
-          </button>
+          // The mark sits beside the tab, so the tab's name stays its label.
+          <span key={id} role="presentation" className="relative">
+            <button
+              type="button"
+              role="tab"
+              aria-selected={active}
+              className={`btn btn-sm rounded-full border-none ${active ? "btn-primary shadow-sm" : "btn-ghost"}`}
+              onClick={() => setActiveTab(id)}
+            >
+              <Icon aria-hidden="true" className="size-4" />
+              {label}
+            </button>
+            <RunMark tab={id} />
+          </span>
         );
       })}
     </nav>

@@ -3,13 +3,26 @@
 
 import { fireEvent, render, screen, within } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
-import { ComparisonReader } from "./ComparisonReader";
+import { ComparisonReader, unpairedNotice } from "./ComparisonReader";
+import { pairParagraphs } from "./rows";
 
-function reader(props: { isOpen?: boolean; sourceText?: string; targetText?: string } = {}) {
+interface ReaderProps {
+  isOpen?: boolean;
+  sourceText?: string;
+  targetText?: string;
+  /** The translation is still arriving. */
+  arriving?: boolean;
+}
+
+function reader(props: ReaderProps = {}) {
   const onClose = vi.fn();
-  const all = { isOpen: true, sourceText: "", targetText: "", ...props };
-  const view = render(<ComparisonReader onClose={onClose} {...all} />);
-  const rerender = (next: typeof props) => view.rerender(<ComparisonReader onClose={onClose} {...all} {...next} />);
+  const view = (next: ReaderProps) => {
+    const all = { isOpen: true, sourceText: "", targetText: "", arriving: false, ...props, ...next };
+    const comparison = pairParagraphs(all.sourceText, all.targetText, all.arriving);
+    return <ComparisonReader onClose={onClose} isOpen={all.isOpen} comparison={comparison} />;
+  };
+  const rendered = render(view({}));
+  const rerender = (next: ReaderProps) => rendered.rerender(view(next));
   return { onClose, rerender };
 }
 
@@ -18,7 +31,7 @@ const labels = () => screen.queryAllByText(/^(原文|结果) #\d+$/).map((label)
 
 describe("rows", () => {
   it("numbers the rows and marks target lines still waiting", () => {
-    reader({ sourceText: "一\n\n二\n   \n三", targetText: "One\nTwo" });
+    reader({ sourceText: "一\n\n二\n   \n三", targetText: "One\nTwo", arriving: true });
     expect(labels()).toEqual(["原文 #1", "结果 #1", "原文 #2", "结果 #2", "原文 #3", "结果 #3"]);
     const third = screen.getByText("三").closest("li") as HTMLElement;
     expect(third.querySelector(".loading-dots")).not.toBeNull();
@@ -27,11 +40,25 @@ describe("rows", () => {
   });
 
   it("follows the translation as it streams", () => {
-    const { rerender } = reader({ sourceText: "一\n二", targetText: "" });
+    const { rerender } = reader({ sourceText: "一\n二", targetText: "", arriving: true });
     expect(document.querySelectorAll(".loading-dots")).toHaveLength(2);
     rerender({ targetText: "One\nTw" });
     expect(screen.getByText("Tw")).toBeTruthy();
     expect(document.querySelectorAll(".loading-dots")).toHaveLength(0);
+  });
+
+  it("shows a finished translation with another number of paragraphs unpaired, and says so", () => {
+    reader({ sourceText: "一\n二\n三", targetText: "One\nTwo and three" });
+    expect(screen.getByRole("note").textContent).toBe(unpairedNotice(3, 2));
+    expect(document.querySelectorAll("li")).toHaveLength(0);
+    const [source, target] = ["原文全文", "译文全文"].map((name) => screen.getByRole("region", { name }));
+    expect([...source!.querySelectorAll("p")].map((p) => p.textContent)).toEqual(["一", "二", "三"]);
+    expect([...target!.querySelectorAll("p")].map((p) => p.textContent)).toEqual(["One", "Two and three"]);
+    expect(screen.getByText("合计段落: 原文 3 / 译文 2")).toBeTruthy();
+    fireEvent.change(search(), { target: { value: "two" } });
+    expect(screen.getByText("Two and three")).toBeTruthy();
+    expect(screen.queryByText("一")).toBeNull();
+    expect(screen.getByText("筛选结果: 1")).toBeTruthy();
   });
 
   it("shows the empty message and a total of 0 for two empty texts", () => {

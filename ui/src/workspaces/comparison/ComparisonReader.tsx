@@ -1,40 +1,50 @@
-// The side-by-side dialog of a source text and its translation, line against
-// line, with a search that narrows the rows. It only reads the two texts.
+// The side-by-side dialog of a source and its translation, paragraph against
+// paragraph where the two pair, with a search that narrows what is shown. It
+// only reads what it is given.
 
 import { CircleCheck, Columns2, Search, X } from "lucide-react";
 import { useId, useMemo, useState } from "react";
 import { useStore } from "zustand";
 import { useEscapeKey } from "../../shell/useEscapeKey";
-import { buildComparisonRows, filterComparisonRows } from "./rows";
-import { ComparisonRows } from "./ComparisonRows";
+import { filterComparisonRows, filterParagraphs, type Comparison } from "./rows";
+import { ComparisonRows, UnpairedColumns } from "./ComparisonRows";
 import { createReaderStore, type ReaderStore } from "./store";
 
 export interface ComparisonReaderProps {
   isOpen: boolean;
   onClose(): void;
-  sourceText: string;
-  targetText: string;
+  comparison: Comparison;
 }
 
-export function ComparisonReader({ isOpen, onClose, sourceText, targetText }: ComparisonReaderProps) {
+export function ComparisonReader({ isOpen, onClose, comparison }: ComparisonReaderProps) {
   const [store] = useState(createReaderStore);
   useEscapeKey(isOpen, onClose);
   if (!isOpen) return null;
-  return <ReaderDialog store={store} onClose={onClose} sourceText={sourceText} targetText={targetText} />;
+  return <ReaderDialog store={store} onClose={onClose} comparison={comparison} />;
 }
 
-function ReaderDialog({
-  store,
-  onClose,
-  sourceText,
-  targetText,
-}: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
+/** What the search keeps, its count, and the footer's total. */
+function useShown(comparison: Comparison, query: string) {
+  return useMemo(() => {
+    if (comparison.paired) {
+      const rows = filterComparisonRows(comparison.rows, query);
+      return { body: <ComparisonRows rows={rows} />, count: rows.length, total: `${comparison.rows.length}` };
+    }
+    const sources = filterParagraphs(comparison.sources, query);
+    const targets = filterParagraphs(comparison.targets, query);
+    return {
+      body: <UnpairedColumns sources={sources} targets={targets} />,
+      count: sources.length + targets.length,
+      total: `原文 ${comparison.sources.length} / 译文 ${comparison.targets.length}`,
+    };
+  }, [comparison, query]);
+}
+
+function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
   const query = useStore(store, (s) => s.query);
   const setQuery = useStore(store, (s) => s.setQuery);
   const titleId = useId();
-  // Rebuilt whenever either text changes, so rows follow a translation as it streams.
-  const rows = useMemo(() => buildComparisonRows(sourceText, targetText), [sourceText, targetText]);
-  const shown = useMemo(() => filterComparisonRows(rows, query), [rows, query]);
+  const shown = useShown(comparison, query);
 
   return (
     <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
@@ -53,19 +63,22 @@ function ReaderDialog({
               value={query}
               onChange={(event) => setQuery(event.target.value)}
             />
-            {query !== "" && <span className="badge badge-sm badge-primary">{`${shown.length} 匹配`}</span>}
+            {query !== "" && <span className="badge badge-sm badge-primary">{`${shown.count} 匹配`}</span>}
           </label>
           <button type="button" className="btn btn-ghost btn-sm btn-square" aria-label="退出对照阅读" onClick={onClose}>
             <X aria-hidden="true" className="size-5" />
           </button>
         </header>
-        <div className="min-h-0 flex-1 overflow-y-auto">
-          <ComparisonRows rows={shown} />
-        </div>
+        {!comparison.paired && (
+          <p role="note" className="border-b border-base-300 bg-warning/10 px-5 py-2 text-sm">
+            {unpairedNotice(comparison.sources.length, comparison.targets.length)}
+          </p>
+        )}
+        <div className="min-h-0 flex-1 overflow-y-auto">{shown.body}</div>
         <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/70">
           <div className="flex gap-4">
-            <span>{`合计段落: ${rows.length}`}</span>
-            {query !== "" && <span>{`筛选结果: ${shown.length}`}</span>}
+            <span>{`合计段落: ${shown.total}`}</span>
+            {query !== "" && <span>{`筛选结果: ${shown.count}`}</span>}
           </div>
           <span className="flex items-center gap-1">
             <CircleCheck aria-hidden="true" className="size-4 text-success" />
@@ -75,4 +88,8 @@ function ReaderDialog({
       </div>
     </div>
   );
+}
+
+export function unpairedNotice(sources: number, targets: number): string {
+  return `原文 ${sources} 段，译文 ${targets} 段，段落数不同，无法逐段对照：两边全文并排显示，未配对。`;
 }

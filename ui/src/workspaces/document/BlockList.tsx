@@ -1,4 +1,5 @@
-// The document's cards, scrolling vertically, or the drop placeholder. When a
+// The document's cards, scrolling vertically, or the drop placeholder (with
+// the last cleared document, which can be restored). When a
 // run starts on a block, its card is scrolled smoothly into the middle of
 // the list 100 ms later.
 //
@@ -7,7 +8,7 @@
 // for seconds, while the first batch paints at once and the window stays
 // responsive while the rest arrive.
 
-import { FileText } from "lucide-react";
+import { FileText, Undo2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { BlockCard } from "./BlockCard";
 import { useDocumentWorkspace } from "./context";
@@ -54,6 +55,27 @@ function useCentreRunningCard(list: React.RefObject<HTMLDivElement | null>) {
   }, [list, target]);
 }
 
+/** The last cleared document, until the next load. */
+function Discarded() {
+  const discarded = useDocumentWorkspace(documentSelectors.discarded);
+  const restore = useDocumentWorkspace((s) => s.restoreDiscarded);
+  if (discarded === null) return null;
+  const translated = discarded.blocks.filter((block) => block.status === "done").length;
+  return (
+    <div
+      role="status"
+      data-discarded
+      className="flex items-center gap-3 rounded-box bg-base-200 px-4 py-2 text-base text-base-content"
+    >
+      <span>{`已清空“${discarded.fileName}”（${translated}/${discarded.blocks.length} 段已译）`}</span>
+      <button type="button" className="btn btn-sm btn-primary" onClick={restore}>
+        <Undo2 aria-hidden="true" className="size-4" />
+        恢复
+      </button>
+    </div>
+  );
+}
+
 export function BlockList() {
   const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
   const list = useRef<HTMLDivElement>(null);
@@ -64,6 +86,7 @@ export function BlockList() {
       <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/30">
         <FileText aria-hidden="true" className="size-16" />
         <p className="text-lg">拖入文件开始翻译</p>
+        <Discarded />
       </div>
     );
   }

@@ -8,6 +8,7 @@ import { useModelStore, useSettingsStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { DocumentWorkspace } from "./DocumentWorkspace";
+import { createDocumentWorkspaceStore } from "./store";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
@@ -32,12 +33,14 @@ const flush = () => act(() => settle());
 function show() {
   return render(
     <DocumentWorkspace
-      frames={frames.clock}
-      messageBox={() => {}}
-      makeId={(() => {
-        let n = 0;
-        return () => `b${++n}`;
-      })()}
+      store={createDocumentWorkspaceStore({
+        frames: frames.clock,
+        messageBox: () => {},
+        makeId: (() => {
+          let n = 0;
+          return () => `b${++n}`;
+        })(),
+      })}
     />,
   );
 }
@@ -173,16 +176,54 @@ describe("the document workspace", () => {
     expect(within(dialog).queryByText(PNG)).toBeNull();
   });
 
-  it("stops the completion and stops listening for dropped files when it goes away", async () => {
+  it("stops listening for dropped files when it goes away, and the run goes on into the store", async () => {
     const view = show();
     await drop("/docs/a.txt");
     fireEvent.click(button("翻译"));
     await flush();
     view.unmount();
     await settle();
-    expect(host.log).toContain("invoke stop_ai_completion");
     expect(host.listeners("files_dropped")).toBe(0);
-    expect(host.listeners("ai_response")).toBe(0);
+    expect(host.log).not.toContain("invoke stop_ai_completion");
+    host.emit("ai_response", "第一段");
+    host.emit("ai_done");
+    await settle();
+    expect(host.argsOf("stream_ai_completion")).toHaveLength(2);
+  });
+
+  it("asks before clearing, naming the translated blocks, and restores the cleared document from the empty view", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("翻译"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_response", "第一段");
+      host.emit("ai_done");
+      await settle();
+    });
+    fireEvent.click(button("清空"));
+    const question = screen.getByRole("dialog");
+    expect(question.textContent).toContain("将清空“a.txt”及其 1 段译文（共 3 段）");
+    fireEvent.click(within(question).getByRole("button", { name: "清空" }));
+    expect(cards()).toHaveLength(0);
+    expect(screen.getByRole("status").textContent).toContain("已清空“a.txt”（1/3 段已译）");
+    fireEvent.click(button("恢复"));
+    expect(cards().map((card) => card.dataset.status)).toEqual(["done", "translating", "pending"]);
+    expect(button("a.txt")).toBeTruthy();
+  });
+
+  it("asks how to export a document with blocks missing, and going back leaves the question", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("导出"));
+    await flush();
+    const question = screen.getByRole("dialog");
+    expect(question.textContent).toContain("共 3 段中有 3 段没有译文");
+    for (const name of ["只导出已译部分", "标记缺失段落"])
+      expect(within(question).getByRole("button", { name })).toBeTruthy();
+    fireEvent.click(within(question).getByRole("button", { name: "返回" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(host.argsOf("dialog_save_file")).toEqual([]);
   });
 
   it("offers the document's own labels in its configuration menu", () => {

@@ -1,16 +1,18 @@
-// The view of the "doc" tab. Each time it is created it makes a fresh store
-// and listens for files dropped on the window; when it goes away, the
-// subscription ends and a running translation is stopped.
+// The view of the "doc" tab, over the page's document workspace store: while
+// it is shown it listens for files dropped on the window; leaving the tab
+// ends that subscription and nothing else, so a run goes on.
 
-import { useEffect, useState } from "react";
+import { useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
 import { ComparisonReader } from "../comparison/ComparisonReader";
 import { BlockList } from "./BlockList";
-import { comparisonTexts } from "./blocks";
+import { NO_COMPARISON } from "../comparison/rows";
+import { documentWorkspaceStore } from "../workspaceStores";
+import { comparisonOf } from "./blocks";
+import { DocumentDialogs } from "./Dialogs";
 import { DocumentWorkspaceContext, useDocumentWorkspace, useDocumentWorkspaceStore } from "./context";
 import { documentSelectors } from "./selectors";
-import type { DocumentWorkspaceDeps } from "./actions";
-import { createDocumentWorkspaceStore } from "./store";
+import type { DocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
 import { takeHandedText } from "./handoff";
 import { ServiceNotice } from "../ServiceNotice";
@@ -32,15 +34,8 @@ function Comparison() {
   const open = useDocumentWorkspace(documentSelectors.comparisonOpen);
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const blocks = useDocumentWorkspace((s) => (s.comparisonOpen ? s.blocks : null));
-  const texts = blocks === null ? { source: "", target: "" } : comparisonTexts(blocks);
-  return (
-    <ComparisonReader
-      isOpen={open}
-      onClose={() => setComparisonOpen(false)}
-      sourceText={texts.source}
-      targetText={texts.target}
-    />
-  );
+  const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks]);
+  return <ComparisonReader isOpen={open} onClose={() => setComparisonOpen(false)} comparison={comparison} />;
 }
 
 /** Of the files dropped on the window while this view is shown, the first is loaded. */
@@ -87,13 +82,13 @@ function Body() {
       <ProgressBar />
       <BlockList />
       <Comparison />
+      <DocumentDialogs />
     </>
   );
 }
 
-export function DocumentWorkspace(deps: DocumentWorkspaceDeps) {
-  const [store] = useState(() => createDocumentWorkspaceStore(deps));
-  useEffect(() => () => store.getState().dispose(), [store]);
+/** `store`: the page's own unless a test gives one. */
+export function DocumentWorkspace({ store = documentWorkspaceStore() }: { store?: DocumentWorkspaceStore }) {
   return (
     <DocumentWorkspaceContext.Provider value={store}>
       <section data-view="doc" className="flex min-h-0 flex-1 flex-col">

@@ -14,7 +14,7 @@ import { documentSelectors } from "./selectors";
 function FileButtons() {
   const fileName = useDocumentWorkspace(documentSelectors.fileName);
   const importDocument = useDocumentWorkspace((s) => s.importDocument);
-  const clear = useDocumentWorkspace((s) => s.clear);
+  const askClear = useDocumentWorkspace((s) => s.askClear);
   return (
     <div className="flex min-w-0 flex-1 items-center gap-1">
       <button
@@ -32,7 +32,7 @@ function FileButtons() {
           className="btn btn-sm btn-ghost btn-square"
           title="清空"
           aria-label="清空"
-          onClick={clear}
+          onClick={askClear}
         >
           <Trash2 aria-hidden="true" className="size-4" />
         </button>

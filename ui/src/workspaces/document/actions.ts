@@ -1,11 +1,13 @@
 // The document workspace's operations: loading, runs over the blocks (full or
-// resumed, see blockRun.ts), stopping, re-translating one block, export.
-// `dispose` ends whatever the view leaves running.
+// resumed, see blockRun.ts), stopping, re-translating one block, export,
+// clearing with its undo. The store lives as long as the page, so a run goes
+// on while other tabs are shown; only the user's stop, clear or load ends it.
 //
 // The host streams one completion at a time and its events name no request,
 // so at most one completion of this view streams at a time: blocks go one
 // after another, and a re-translation is refused while a run or another
-// re-translation streams (and the other way round).
+// re-translation streams (and the other way round). While the text workspace
+// holds the completion, starting asks the user to pause it first.
 
 import { desktop } from "../../host/desktop";
 import { services } from "../../host/services";
@@ -14,6 +16,7 @@ import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
+import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { afterDetection } from "../text/detection";
 import { createBlockRun, type BlockPatch, type BlockRun } from "./blockRun";
 import {
@@ -22,8 +25,11 @@ import {
   exportFileName,
   exportText,
   fileNameOf,
+  missingBlocks,
   normaliseLineEnds,
+  partialExportText,
   type Block,
+  type PartialExport,
 } from "./blocks";
 import { readDocumentText } from "./documentText";
 import type { DocumentWorkspaceData } from "./initialState";
@@ -41,6 +47,7 @@ export const DOCUMENT_FILTER = { name: "Documents", extensions: ["pdf", "docx", 
 export const MARKDOWN_FILTER = { name: "Markdown", extensions: ["md"] };
 export const FULL_RUN_LOG = "配置变更或全量重跑，准备清洗...";
 export const RESUME_LOG = "配置未变，进入断点续传模式...";
+export const SLOT_BUSY_FOR_RETRANSLATION = "文本翻译正在进行，请等它结束或停止后再重新翻译此段。";
 
 export interface DocumentWorkspaceActions {
   setSourceLang(code: string): void;
@@ -52,19 +59,30 @@ export interface DocumentWorkspaceActions {
   importDocument(): Promise<void>;
   /** Loads a document from a path (chosen or dropped); a running completion is stopped first. */
   loadDocument(path: string): Promise<void>;
-  /** The clear button: no document; a running completion is stopped first. */
+  /** The clear button: asks before the document goes. */
+  askClear(): void;
+  dismissClear(): void;
+  /** No document; a running completion is stopped first. The document stays restorable until the next load. */
   clear(): void;
+  /** Brings back the last cleared document as it was. */
+  restoreDiscarded(): void;
   /** The translate button: starts a run (full or resumed), or stops the running one. */
   translate(): Promise<void>;
+  /** After the question: the text workspace's translation is stopped, then the run starts. */
+  pauseOtherAndTranslate(): Promise<void>;
+  dismissPause(): void;
   /** The card button "重新翻译此段" (also "重试" on a failed block). */
   retranslate(index: number): void;
   /** The button "跳过" of a failed block: a resume passes over it. */
   skip(index: number): void;
   /** Loads a text handed over from the text workspace as a document named `name`. */
   loadText(name: string, text: string): Promise<void>;
-  /** The export button: all translations into a Markdown file the user picks. */
+  /** The export button: all translations into a Markdown file the user picks; with blocks missing, asks how first. */
   exportDocument(): Promise<void>;
-  /** The view goes away: no completion outlives it. */
+  /** After the question: exports only what is translated, or marks the missing blocks. */
+  exportPartial(mode: PartialExport): Promise<void>;
+  dismissExport(): void;
+  /** The store is dropped (the page goes, or a test ends): no completion outlives it. */
   dispose(): void;
 }
 
@@ -95,6 +113,18 @@ export function documentWorkspaceActions(
   let loads = 0;
 
   const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
+
+  /** What the text workspace's pause does: the stop of the translate button, which "翻译" later resumes. */
+  const holder: SlotHolder = {
+    owner: "document",
+    pause: async () => {
+      if (run) await run.stop(stopCompletion);
+      else if (retranslation) {
+        await stopCompletion();
+        abortEverything();
+      }
+    },
+  };
 
   const patchBlock = (id: string, patch: BlockPatch) =>
     set((s) => {
@@ -140,6 +170,7 @@ export function documentWorkspaceActions(
         ended: (completed) => {
           if (run !== thisRun) return;
           run = null;
+          releaseSlot(holder);
           set({ running: false });
           if (completed) set({ progress: 100 });
         },
@@ -149,6 +180,7 @@ export function documentWorkspaceActions(
       (error) => completionFailureText(error, request.endpoint),
     );
     run = thisRun;
+    takeSlot(holder);
     set({ running: true });
     if (full) {
       console.info(FULL_RUN_LOG);
@@ -173,6 +205,7 @@ export function documentWorkspaceActions(
       retranslation = null;
       set({ retranslatingId: null });
     }
+    releaseSlot(holder);
     return hadCompletion;
   };
 
@@ -188,6 +221,9 @@ export function documentWorkspaceActions(
       sourceLang: "auto",
       lastRunConfig: null,
       scrollTarget: null,
+      discarded: null,
+      confirmingClear: false,
+      exportChoice: null,
     });
     let blocks: Block[];
     try {
@@ -210,6 +246,15 @@ export function documentWorkspaceActions(
       const next = afterDetection(answer, get().targetLang);
       if (next) set({ sourceLang: next.source, targetLang: next.target });
     }, logFailure("Auto-detect failed:"));
+  };
+
+  const writeExport = async (text: string) => {
+    try {
+      const path = await desktop.saveFile({ filters: [MARKDOWN_FILTER], defaultName: exportFileName(get().fileName) });
+      if (path !== null) await desktop.writeTextFile(path, text);
+    } catch (failure) {
+      messageBox(EXPORT_FAILED + failureText(failure));
+    }
   };
 
   return {
@@ -239,10 +284,21 @@ export function documentWorkspaceActions(
       patchBlock(block.id, { status: "skipped", error: "" });
     },
 
+    askClear: () => {
+      if (get().blocks.length === 0) get().clear();
+      else set({ confirmingClear: true });
+    },
+    dismissClear: () => set({ confirmingClear: false }),
+
     clear: () => {
       if (abortEverything()) void stopCompletion();
       loads += 1;
+      const { fileName, sourceLang, targetLang, blocks, background, lastRunConfig, progress } = get();
+      if (blocks.length > 0)
+        set({ discarded: { fileName, sourceLang, targetLang, blocks, background, lastRunConfig, progress } });
       set({
+        confirmingClear: false,
+        exportChoice: null,
         fileName: "",
         blocks: [],
         blockIds: [],
@@ -253,15 +309,38 @@ export function documentWorkspaceActions(
       });
     },
 
+    restoreDiscarded: () => {
+      const job = get().discarded;
+      if (job === null || run !== null || retranslation !== null) return;
+      // A load still reading would replace what comes back.
+      loads += 1;
+      set({ ...job, discarded: null, scrollTarget: null });
+      showBlocks(job.blocks);
+    },
+
     translate: async () => {
       if (run) await run.stop(stopCompletion);
+      else if (get().blocks.length > 0 && retranslation === null && heldByOther("document"))
+        set({ askingToPause: true });
       else startRun();
     },
+
+    pauseOtherAndTranslate: async () => {
+      set({ askingToPause: false });
+      await heldByOther("document")?.pause();
+      if (!run) startRun();
+    },
+    dismissPause: () => set({ askingToPause: false }),
 
     retranslate: (index) => {
       const { blocks } = get();
       const block = blocks[index];
       if (block === undefined || run !== null || retranslation !== null) return;
+      // Starting now would silently end the text workspace's translation.
+      if (heldByOther("document")) {
+        messageBox(SLOT_BUSY_FOR_RETRANSLATION);
+        return;
+      }
       const { request } = readSettings();
       const previous = blocks[index - 1]?.translation ?? "";
       patchBlock(block.id, { status: "translating", translation: "", thinking: "", inThinking: false, error: "" });
@@ -269,6 +348,7 @@ export function documentWorkspaceActions(
       const finish = (status: "done" | "error", error = "") => {
         if (retranslation !== thisCompletion) return;
         retranslation = null;
+        releaseSlot(holder);
         patchBlock(block.id, { status, error, inThinking: false });
         set({ retranslatingId: null });
       };
@@ -291,19 +371,24 @@ export function documentWorkspaceActions(
         frames,
       );
       retranslation = thisCompletion;
+      takeSlot(holder);
     },
 
     exportDocument: async () => {
-      const { blocks, fileName, running } = get();
+      const { blocks, running } = get();
       if (blocks.length === 0 || running) return;
-      const text = exportText(blocks);
-      try {
-        const path = await desktop.saveFile({ filters: [MARKDOWN_FILTER], defaultName: exportFileName(fileName) });
-        if (path !== null) await desktop.writeTextFile(path, text);
-      } catch (failure) {
-        messageBox(EXPORT_FAILED + failureText(failure));
-      }
+      const missing = missingBlocks(blocks).length;
+      if (missing > 0) set({ exportChoice: { missing, total: blocks.length } });
+      else await writeExport(exportText(blocks));
     },
+
+    exportPartial: async (mode) => {
+      const { blocks, running, exportChoice } = get();
+      set({ exportChoice: null });
+      if (exportChoice === null || running) return;
+      await writeExport(partialExportText(blocks, mode));
+    },
+    dismissExport: () => set({ exportChoice: null }),
 
     dispose: () => {
       abortEverything();

@@ -2,6 +2,7 @@
 // page images), and the texts made from them for export, comparison and
 // language detection. Pure.
 
+import type { Comparison } from "../comparison/rows";
 import { trimWhiteSpace, isBlank } from "../whiteSpace";
 import { splitTextIntoChunks } from "./chunker";
 import { headUnits } from "./codeUnits";
@@ -86,9 +87,56 @@ export function detectionSample(blocks: readonly Block[]): string | null {
   return trimWhiteSpace(sample).length > DETECTION_MIN_LENGTH ? sample : null;
 }
 
-/** Every translation in order, a blank line between two; a block without one adds an empty line. */
+/** Every translation in order, a blank line between two. */
 export function exportText(blocks: readonly Block[]): string {
   return blocks.map((block) => block.translation).join("\n\n");
+}
+
+/** Why a block has no translation to export, or null when it has one. */
+export function missingReason(block: Block): string | null {
+  switch (block.status) {
+    case "done":
+      return isBlank(block.translation) ? "译文为空" : null;
+    case "pending":
+      return "未翻译";
+    case "translating":
+      return "翻译未完成";
+    case "error":
+      return "翻译失败";
+    case "skipped":
+      return "已跳过";
+  }
+}
+
+/** The positions (from 0) of the blocks without a translation to export. */
+export function missingBlocks(blocks: readonly Block[]): number[] {
+  return blocks.flatMap((block, index) => (missingReason(block) === null ? [] : [index]));
+}
+
+const PLACEHOLDER_SOURCE_LENGTH = 40;
+
+/** What stands in an export for a block without translation: its number, what it is, why, and how its source begins. */
+export function missingPlaceholder(block: Block, index: number, reason: string): string {
+  if (block.type === "image") return `[第 ${index + 1} 段（图片）${reason}]`;
+  const line = block.content.replace(/\s+/gu, " ");
+  const head = headUnits(line, PLACEHOLDER_SOURCE_LENGTH);
+  return `[第 ${index + 1} 段${reason}：${head}${head.length < line.length ? "…" : ""}]`;
+}
+
+/**
+ * How a document with missing translations is exported: "translated" keeps
+ * only the blocks that have one; "marked" puts a placeholder naming the block
+ * in each missing one's place.
+ */
+export type PartialExport = "translated" | "marked";
+
+export function partialExportText(blocks: readonly Block[], mode: PartialExport): string {
+  const parts = blocks.flatMap((block, index) => {
+    const reason = missingReason(block);
+    if (reason === null) return [block.translation];
+    return mode === "marked" ? [missingPlaceholder(block, index, reason)] : [];
+  });
+  return parts.join("\n\n");
 }
 
 /** "Translated_" + the file name up to its first full stop + ".md". */
@@ -97,10 +145,17 @@ export function exportFileName(fileName: string): string {
   return `Translated_${dot === -1 ? fileName : fileName.slice(0, dot)}.md`;
 }
 
-/** The comparison reader's two texts: all contents and all translations, a blank line between blocks. */
-export function comparisonTexts(blocks: readonly Block[]): { source: string; target: string } {
+/** The comparison reader's rows: each block beside its own translation. */
+export function comparisonOf(blocks: readonly Block[]): Comparison {
   return {
-    source: blocks.map((block) => block.content).join("\n\n"),
-    target: exportText(blocks),
+    paired: true,
+    rows: blocks.map((block) => {
+      const reason = block.status === "error" || block.status === "skipped" ? missingReason(block) : null;
+      return {
+        src: block.content,
+        tgt: trimWhiteSpace(block.translation),
+        ...(reason === null ? {} : { missing: reason }),
+      };
+    }),
   };
 }

@@ -1,5 +1,5 @@
-// The document workspace's state. It lives only while the view is shown: the
-// view makes a fresh store each time it is created.
+// The document workspace's state. It lives as long as the page: visits to
+// other tabs keep the document, its translations and a running run.
 
 import { SIMPLIFIED_CHINESE } from "../text/detection";
 import type { Block } from "./blocks";
@@ -25,6 +25,25 @@ export interface DocumentWorkspaceData {
   retranslatingId: string | null;
   /** The card a run has just started on, to be scrolled into the middle; a new record each time. */
   scrollTarget: { readonly id: string } | null;
+  /** "翻译" was pressed while the text workspace holds the host's completion: the user is asked to pause it. */
+  askingToPause: boolean;
+  /** The export found blocks without translation: the user chooses how to export them. */
+  exportChoice: { readonly missing: number; readonly total: number } | null;
+  /** The clear button asks before the document goes. */
+  confirmingClear: boolean;
+  /** The last document the user cleared, restorable until the next load. */
+  discarded: DiscardedJob | null;
+}
+
+/** Everything a cleared document held, so that restoring it loses nothing. */
+export interface DiscardedJob {
+  readonly fileName: string;
+  readonly sourceLang: string;
+  readonly targetLang: string;
+  readonly blocks: readonly Block[];
+  readonly background: string;
+  readonly lastRunConfig: RunConfig | null;
+  readonly progress: number;
 }
 
 export const initialDocumentWorkspace: DocumentWorkspaceData = {
@@ -42,4 +61,8 @@ export const initialDocumentWorkspace: DocumentWorkspaceData = {
   lastRunConfig: null,
   retranslatingId: null,
   scrollTarget: null,
+  askingToPause: false,
+  exportChoice: null,
+  confirmingClear: false,
+  discarded: null,
 };

@@ -3,6 +3,7 @@
 // only when its own reading changes.
 
 import { isRTLLanguage } from "../../state/languages/catalogue";
+import { isSettled } from "./blocks";
 import type { DocumentWorkspaceData } from "./initialState";
 
 const direction = (code: string) => (isRTLLanguage(code) ? "rtl" : "ltr");
@@ -27,4 +28,12 @@ export const documentSelectors = {
   canTranslate: (s: DocumentWorkspaceData) => s.running || (s.blockIds.length > 0 && s.retranslatingId === null),
   canExport: (s: DocumentWorkspaceData) => s.blockIds.length > 0 && !s.running,
   block: (index: number) => (s: DocumentWorkspaceData) => s.blocks[index],
+  askingToPause: (s: DocumentWorkspaceData) => s.askingToPause,
+  exportChoice: (s: DocumentWorkspaceData) => s.exportChoice,
+  confirmingClear: (s: DocumentWorkspaceData) => s.confirmingClear,
+  discarded: (s: DocumentWorkspaceData) => s.discarded,
+  translatedCount: (s: DocumentWorkspaceData) => s.blocks.filter((block) => block.status === "done").length,
+  /** A run's progress as its tab shows it, "done/total", or null when no run goes on. */
+  runProgress: (s: DocumentWorkspaceData) =>
+    s.running ? `${s.blocks.filter(isSettled).length}/${s.blocks.length}` : null,
 };

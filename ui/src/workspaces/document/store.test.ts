@@ -478,6 +478,7 @@ describe("re-translating one block", () => {
 });
 
 describe("export", () => {
+  /** Blocks 1 and 3 translated, block 2 failed. */
   async function translatedThree() {
     const store = await loaded(paragraphs(3));
     void store.getState().translate();
@@ -491,27 +492,103 @@ describe("export", () => {
     return store;
   }
 
-  it("writes every translation in order, a failed block as empty lines, under the proposed name", async () => {
+  async function complete() {
+    const store = await loaded(paragraphs(3));
+    void store.getState().translate();
+    await settle();
+    for (const answer of ["# One", "Two", "Three"]) await answerBlock(answer);
+    return store;
+  }
+
+  it("writes a complete document as every translation in order, under the proposed name, without a question", async () => {
     host.answer({ dialog_save_file: () => "/out/Translated_report.md", write_text_file: () => null });
-    const store = await translatedThree();
+    const store = await complete();
     await store.getState().exportDocument();
+    expect(store.getState().exportChoice).toBeNull();
     expect(host.argsOf("dialog_save_file")).toEqual([
       { filters: [{ name: "Markdown", extensions: ["md"] }], defaultName: "Translated_report.md" },
     ]);
     expect(host.argsOf("write_text_file")).toEqual([
-      { path: "/out/Translated_report.md", contents: "# One\n\n\n\nThree" },
+      { path: "/out/Translated_report.md", contents: "# One\n\nTwo\n\nThree" },
     ]);
-    expect(messages).toEqual([]);
+  });
+
+  it.each([
+    ["translated", "# One\n\nThree"],
+    ["marked", `# One\n\n[第 2 段翻译失败：${paragraph(2).slice(0, 40)}…]\n\nThree`],
+  ] as const)("asks first when a block has no translation, then exports %s", async (mode, contents) => {
+    host.answer({ dialog_save_file: () => "/out/x.md", write_text_file: () => null });
+    const store = await translatedThree();
+    await store.getState().exportDocument();
+    expect(store.getState().exportChoice).toEqual({ missing: 1, total: 3 });
+    expect(host.argsOf("dialog_save_file")).toEqual([]);
+    await store.getState().exportPartial(mode);
+    expect(store.getState().exportChoice).toBeNull();
+    expect(host.argsOf("write_text_file")).toEqual([{ path: "/out/x.md", contents }]);
+  });
+
+  it("going back from the question writes nothing", async () => {
+    const store = await translatedThree();
+    await store.getState().exportDocument();
+    store.getState().dismissExport();
+    await store.getState().exportPartial("marked");
+    expect(host.argsOf("dialog_save_file")).toEqual([]);
   });
 
   it("writes nothing when the dialog is cancelled, and says so when the write fails", async () => {
     host.answer({ dialog_save_file: () => null });
-    const store = await translatedThree();
+    const store = await complete();
     await store.getState().exportDocument();
     expect(host.argsOf("write_text_file")).toEqual([]);
 
     host.answer({ dialog_save_file: () => "/out/x.md", write_text_file: () => Promise.reject("磁盘已满") });
     await store.getState().exportDocument();
     expect(messages).toEqual(["导出失败: 磁盘已满"]);
+  });
+});
+
+describe("clearing and restoring", () => {
+  it("asks first; clearing stops the run, and restoring brings the document back to resume where it stopped", async () => {
+    const store = await loaded(paragraphs(3));
+    void store.getState().translate();
+    await settle();
+    await answerBlock("One");
+    host.emit("ai_response", "Tw");
+    await settle();
+    store.getState().askClear();
+    expect(store.getState().confirmingClear).toBe(true);
+    expect(statuses(store)).toEqual(["done", "translating", "pending"]);
+    store.getState().dismissClear();
+    expect(store.getState().blocks).toHaveLength(3);
+
+    store.getState().askClear();
+    const before = store.getState();
+    store.getState().clear();
+    expect(store.getState()).toMatchObject({ blocks: [], fileName: "", running: false, confirmingClear: false });
+    expect(subscriptions()).toBe(0);
+    expect(host.log).toContain("invoke stop_ai_completion");
+
+    store.getState().restoreDiscarded();
+    const after = store.getState();
+    expect(after.discarded).toBeNull();
+    for (const key of ["fileName", "blocks", "lastRunConfig", "sourceLang", "targetLang", "progress"] as const)
+      expect(after[key]).toEqual(before[key]);
+    expect(after.blockIds).toEqual(before.blockIds);
+
+    void store.getState().translate();
+    await settle();
+    expect(prompts().at(-1)).toContain(paragraph(2));
+    expect(prompts().at(-1)).toContain("[Previous Context]: ...One");
+  });
+
+  it("forgets the cleared document at the next load", async () => {
+    const store = await loaded(paragraphs(2));
+    store.getState().clear();
+    expect(store.getState().discarded?.blocks).toHaveLength(2);
+    host.answer({ read_document_text: () => paragraphs(1) });
+    await store.getState().loadDocument("/docs/next.txt");
+    expect(store.getState().discarded).toBeNull();
+    store.getState().restoreDiscarded();
+    expect(store.getState().fileName).toBe("next.txt");
   });
 });

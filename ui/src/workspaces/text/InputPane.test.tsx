@@ -7,6 +7,7 @@ import { useModelStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { NO_VISION_MODEL } from "./actions";
+import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -44,7 +45,7 @@ async function paste(data: ReturnType<typeof clipboardData>) {
 beforeEach(() => {
   host = scriptHost({ stream_ai_completion: () => null, stop_ai_completion: () => null });
   messageBox = vi.fn();
-  render(<TextWorkspace frames={manualFrames().clock} messageBox={messageBox} />);
+  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock, messageBox })} />);
 });
 
 afterEach(() => {

@@ -5,6 +5,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -30,7 +31,7 @@ function models(list: Array<[string, { isVision?: boolean; isHidden?: boolean }]
 }
 
 function show() {
-  return render(<TextWorkspace frames={frames.clock} messageBox={messageBox} />);
+  return render(<TextWorkspace store={createTextWorkspaceStore({ frames: frames.clock, messageBox })} />);
 }
 
 /** Translates `text` and lets the scripted service answer with `pieces`. */
@@ -148,14 +149,20 @@ describe("the translate button", () => {
     expect(keyDown).toBe(!starts);
   });
 
-  it("stops the translation when the view goes away", async () => {
-    const { unmount } = show();
+  it("keeps translating when the view goes away, and shows the whole answer when it is drawn again", async () => {
+    const store = createTextWorkspaceStore({ frames: frames.clock, messageBox });
+    const first = render(<TextWorkspace store={store} />);
     type("Hello");
     fireEvent.click(translateButton());
     await wait(0);
-    unmount();
-    expect(host.listeners("ai_response")).toBe(0);
-    expect(host.log.at(-1)).toBe("invoke stop_ai_completion");
+    first.unmount();
+    host.emit("ai_response", "Bonjour");
+    host.emit("ai_done");
+    await wait(0);
+    expect(host.log).not.toContain("invoke stop_ai_completion");
+    render(<TextWorkspace store={store} />);
+    expect(input().value).toBe("Hello");
+    expect(screen.getByText("Bonjour")).toBeTruthy();
   });
 });
 

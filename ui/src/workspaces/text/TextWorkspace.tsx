@@ -1,15 +1,17 @@
-// The view of the "chat" tab. Each time it is created it makes a fresh store;
-// when it goes away, a running translation is stopped.
+// The view of the "chat" tab, over the page's text workspace store: leaving
+// the tab keeps the texts and lets a running translation go on.
 
-import { useEffect, useState } from "react";
+import { useEffect, useMemo } from "react";
+import { ConfirmDialog } from "../../shell/ConfirmDialog";
 import { ComparisonReader } from "../comparison/ComparisonReader";
+import { NO_COMPARISON, pairParagraphs } from "../comparison/rows";
+import { textWorkspaceStore } from "../workspaceStores";
 import { TextWorkspaceContext, useTextWorkspace, useTextWorkspaceStore } from "./context";
 import { DETECTION_DELAY_MS } from "./detection";
 import { InputPane } from "./InputPane";
 import { OutputPane } from "./OutputPane";
 import { textSelectors } from "./selectors";
-import type { TextWorkspaceDeps } from "./actions";
-import { createTextWorkspaceStore } from "./store";
+import type { TextWorkspaceStore } from "./store";
 import { Toolbar } from "./Toolbar";
 import { ServiceNotice } from "../ServiceNotice";
 
@@ -28,9 +30,35 @@ function Reader() {
   const readerOpen = useTextWorkspace(textSelectors.readerOpen);
   const input = useTextWorkspace(textSelectors.input);
   const output = useTextWorkspace(textSelectors.output);
+  const translating = useTextWorkspace(textSelectors.translating);
   const setReaderOpen = useTextWorkspace((s) => s.setReaderOpen);
+  const comparison = useMemo(
+    () => (readerOpen ? pairParagraphs(input, output, translating) : NO_COMPARISON),
+    [readerOpen, input, output, translating],
+  );
+  return <ComparisonReader isOpen={readerOpen} onClose={() => setReaderOpen(false)} comparison={comparison} />;
+}
+
+export const PAUSE_DOCUMENT_TITLE = "文档正在翻译";
+export const PAUSE_DOCUMENT_MESSAGE =
+  "文档翻译正在进行，而翻译服务一次只能进行一个翻译。要暂停文档翻译，先翻译这段文字吗？暂停后在“文档翻译”中按“翻译”即可从暂停处继续。";
+
+/** Asked when "翻译" is pressed while a document run holds the host's completion. */
+function PauseDocumentDialog() {
+  const asking = useTextWorkspace(textSelectors.askingToPause);
+  const pauseOtherAndTranslate = useTextWorkspace((s) => s.pauseOtherAndTranslate);
+  const dismissPause = useTextWorkspace((s) => s.dismissPause);
   return (
-    <ComparisonReader isOpen={readerOpen} onClose={() => setReaderOpen(false)} sourceText={input} targetText={output} />
+    <ConfirmDialog
+      isOpen={asking}
+      title={PAUSE_DOCUMENT_TITLE}
+      message={PAUSE_DOCUMENT_MESSAGE}
+      confirmText="暂停文档并翻译"
+      cancelText="取消"
+      onConfirm={() => void pauseOtherAndTranslate()}
+      onCancel={dismissPause}
+      onClose={dismissPause}
+    />
   );
 }
 
@@ -44,9 +72,8 @@ function Panes() {
   );
 }
 
-export function TextWorkspace(deps: TextWorkspaceDeps) {
-  const [store] = useState(() => createTextWorkspaceStore(deps));
-  useEffect(() => () => store.getState().dispose(), [store]);
+/** `store`: the page's own unless a test gives one. */
+export function TextWorkspace({ store = textWorkspaceStore() }: { store?: TextWorkspaceStore }) {
   return (
     <TextWorkspaceContext.Provider value={store}>
       <div className="flex min-h-0 flex-1 flex-col">
@@ -54,6 +81,7 @@ export function TextWorkspace(deps: TextWorkspaceDeps) {
         <ServiceNotice />
         <Panes />
         <Reader />
+        <PauseDocumentDialog />
       </div>
     </TextWorkspaceContext.Provider>
   );

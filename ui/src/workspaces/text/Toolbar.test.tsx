@@ -4,6 +4,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
 import { manualFrames, scriptHost } from "../../testing/scriptedHost";
+import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -26,7 +27,7 @@ const optionTexts = (select: HTMLElement) =>
 
 beforeEach(() => {
   scriptHost({});
-  render(<TextWorkspace frames={manualFrames().clock} />);
+  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock })} />);
 });
 
 describe("the model label", () => {

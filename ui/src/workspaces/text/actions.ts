@@ -1,6 +1,8 @@
 // The text workspace's operations: a translation's start and stop, language
-// detection, pasted images, copy and read-aloud. `dispose` ends whatever the
-// view leaves running.
+// detection, pasted images, copy and read-aloud. The store lives as long as
+// the page, so a translation goes on while other tabs are shown. While a
+// document run holds the host's one completion, starting asks the user to
+// pause it first instead of ending it in silence.
 
 import { services } from "../../host/services";
 import { speech } from "../../host/speech";
@@ -11,6 +13,7 @@ import { completionFailureText } from "../serviceProblem";
 import { currentService } from "../../state/models/selectors";
 import { longInput } from "./longInput";
 import { startCompletionRun, type CompletionRun } from "../completionRun";
+import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { isBlank } from "../whiteSpace";
@@ -40,6 +43,9 @@ export interface TextWorkspaceActions {
   detectSource(): void;
   /** The translate button: starts a translation, or stops the running one. */
   translate(): void;
+  /** After the question: the document run is paused (stopped, to be continued there), then the text is translated. */
+  pauseOtherAndTranslate(): Promise<void>;
+  dismissPause(): void;
   /** After the long-input warning: sends the whole text as one request. */
   translateAnyway(): void;
   /** After the long-input warning: hands the text to the document workspace, to go block by block. */
@@ -49,7 +55,7 @@ export interface TextWorkspaceActions {
   clearOutput(): void;
   copyOutput(): Promise<void>;
   readAloud(): Promise<void>;
-  /** The view goes away: no translation outlives it. */
+  /** The store is dropped (the page goes, or a test ends): no translation outlives it. */
   dispose(): void;
 }
 
@@ -73,14 +79,25 @@ export function textWorkspaceActions(
   let copiedTimer: ReturnType<typeof setTimeout> | undefined;
 
   const stopSpeaking = () => void speech.stop().catch(logFailure("[text] stopping speech failed:"));
-  const stopCompletion = () => void services.stopAiCompletion().catch(logFailure("[text] stop_ai_completion failed:"));
+  const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[text] stop_ai_completion failed:"));
 
+  /** Resolves once the host has been told to stop. */
   const stop = () => {
     run?.stop();
     run = null;
-    stopCompletion();
+    releaseSlot(holder);
+    const stopped = stopCompletion();
     stopSpeaking();
     set({ translating: false, inThinking: false });
+    return stopped;
+  };
+
+  /** What the document workspace's pause does: the stop of the translate button. */
+  const holder: SlotHolder = {
+    owner: "text",
+    pause: async () => {
+      if (run) await stop();
+    },
   };
 
   const start = (checkLength: boolean) => {
@@ -89,6 +106,10 @@ export function textWorkspaceActions(
     // Without a model nothing is sent; the toolbar says why.
     const service = readServiceSettings();
     if (service.model === null) return;
+    if (heldByOther("text")) {
+      set({ askingToPause: true });
+      return;
+    }
     const args = completionArgs({ input, image, sourceCode, targetCode, ...service });
     if (checkLength) {
       const models = useModelStore.getState();
@@ -101,7 +122,9 @@ export function textWorkspaceActions(
     }
     set({ output: "", thinking: "", inThinking: false, translating: true, longInput: null });
     const finish = () => {
-      if (run === thisRun) run = null;
+      if (run !== thisRun) return;
+      run = null;
+      releaseSlot(holder);
       set({ translating: false });
     };
     const thisRun: CompletionRun = startCompletionRun(
@@ -125,6 +148,7 @@ export function textWorkspaceActions(
       frames,
     );
     run = thisRun;
+    takeSlot(holder);
   };
 
   return {
@@ -166,7 +190,13 @@ export function textWorkspaceActions(
         if (next) set({ sourceCode: next.source, targetCode: next.target });
       }, logFailure("Lang detect error:"));
     },
-    translate: () => (run ? stop() : start(true)),
+    translate: () => (run ? void stop() : start(true)),
+    pauseOtherAndTranslate: async () => {
+      set({ askingToPause: false });
+      await heldByOther("text")?.pause();
+      if (!run) start(true);
+    },
+    dismissPause: () => set({ askingToPause: false }),
     translateAnyway: () => {
       if (!run) start(false);
     },
@@ -212,7 +242,8 @@ export function textWorkspaceActions(
       clearTimeout(copiedTimer);
       run?.stop();
       run = null;
-      stopCompletion();
+      releaseSlot(holder);
+      void stopCompletion();
     },
   };
 }

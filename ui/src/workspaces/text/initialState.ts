@@ -1,5 +1,5 @@
-// The text workspace's state. It lives only while the workspace is shown: the
-// view makes a fresh store each time it is created.
+// The text workspace's state. It lives as long as the page: visits to other
+// tabs keep the input, the output and a running translation.
 
 import { SIMPLIFIED_CHINESE } from "./detection";
 import type { LongInput } from "./longInput";
@@ -25,6 +25,8 @@ export interface TextWorkspaceData {
   copied: boolean;
   readerOpen: boolean;
   configOpen: boolean;
+  /** "翻译" was pressed while a document run holds the host's completion: the user is asked to pause it. */
+  askingToPause: boolean;
 }
 
 export const initialTextWorkspace: TextWorkspaceData = {
@@ -43,4 +45,5 @@ export const initialTextWorkspace: TextWorkspaceData = {
   copied: false,
   readerOpen: false,
   configOpen: false,
+  askingToPause: false,
 };

@@ -17,6 +17,7 @@ export const textSelectors = {
   inThinking: (s: TextWorkspaceData) => s.inThinking,
   thinkingOpen: (s: TextWorkspaceData) => s.thinkingOpen,
   longInput: (s: TextWorkspaceData) => s.longInput,
+  askingToPause: (s: TextWorkspaceData) => s.askingToPause,
   /** Disabled only while idle with blank input and no image. */
   canTranslate: (s: TextWorkspaceData) => s.translating || !isBlank(s.input) || s.image !== null,
   canCompare: (s: TextWorkspaceData) => s.input !== "" && s.output !== "",

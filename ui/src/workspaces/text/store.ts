@@ -1,5 +1,5 @@
 // The text workspace's store: its state (initialState.ts) and operations
-// (actions.ts). One store per shown view.
+// (actions.ts). The page keeps one (../workspaceStores.ts); tests make their own.
 
 import { createStore } from "zustand";
 import { textWorkspaceActions, type TextWorkspaceActions, type TextWorkspaceDeps } from "./actions";

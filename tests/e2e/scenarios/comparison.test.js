@@ -1,5 +1,6 @@
-// The comparison reader on a real translation: rows paired line by line,
-// the search that narrows them, and the ways the dialog closes.
+// The comparison reader on a real translation: rows paired line by line when
+// both sides have as many, the two texts unpaired side by side otherwise, the
+// search that narrows them, and the ways the dialog closes.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { By, Key } from "selenium-webdriver";
@@ -15,7 +16,7 @@ after(async () => {
 });
 
 // Four lines worth a row among blank ones and lines of white space only
-// (ideographic and no-break spaces too), against a translation of three.
+// (ideographic and no-break spaces too), against a translation of four.
 const SOURCE = [
   "Le premier paragraphe.",
   "",
@@ -24,7 +25,13 @@ const SOURCE = [
   "Troisième : Ulysse rentre chez lui.",
   "Quatrième ligne : pas d'ÉCOLE ici.",
 ].join("\n");
-const ANSWER = ["The first paragraph.\n\n", "Second paragraph, about the ÉCOLE.\n", " \n", "Third: ΟΔΥΣΣΕΥΣ returns home.\u00a0"];
+const ANSWER = [
+  "The first paragraph.\n\n",
+  "Second paragraph, about the ÉCOLE.\n",
+  " \n",
+  "Third: ΟΔΥΣΣΕΥΣ returns home.\u00a0\n",
+  "Fourth line: nothing here.",
+];
 
 const dialog = (app) => app.findElement(By.xpath("//div[@role='dialog'][.//h3[normalize-space(.)='对照阅读模式']]"));
 const isOpen = async (app) => (await app.findElements(By.xpath("//h3[normalize-space(.)='对照阅读模式']"))).length > 0;
@@ -68,13 +75,13 @@ test("the reader pairs the lines, filters them by Unicode lower case and renumbe
       row(1, "Le premier paragraphe.", "The first paragraph."),
       row(2, "Deuxième paragraphe sur l'école.", "Second paragraph, about the ÉCOLE."),
       row(3, "Troisième : Ulysse rentre chez lui.", "Third: ΟΔΥΣΣΕΥΣ returns home."),
-      row(4, "Quatrième ligne : pas d'ÉCOLE ici.", ""),
+      row(4, "Quatrième ligne : pas d'ÉCOLE ici.", "Fourth line: nothing here."),
     ];
     assert.deepEqual(await readerView(app), { rows: all, badge: [], footer: "合计段落: 4 对照模式已启用", empty: false });
 
     // Rows 2 and 4 match, on either side and in either case; they are shown as 1 and 2.
     const cases = [
-      ["école", [row(1, all[1].src.line, all[1].tgt.line), row(2, all[3].src.line, "")]],
+      ["école", [row(1, all[1].src.line, all[1].tgt.line), row(2, all[3].src.line, all[3].tgt.line)]],
       // Greek capitals lower-case with a final sigma at the word's end.
       ["οδυσσευς", [row(1, all[2].src.line, all[2].tgt.line)]],
       ["ΟΔΥΣΣΕΥΣ RETURNS", [row(1, all[2].src.line, all[2].tgt.line)]],
@@ -148,6 +155,35 @@ test("while a translation streams, target lines fill the rows and the waiting ro
     assert.ok(early[2].tgt.waiting, "the last row still waits");
     await until("every row to be filled", async () => (await readerView(app)).rows.every((r) => !r.tgt.waiting), 10000);
     assert.deepEqual((await readerView(app)).rows.map((r) => r.tgt.line), ["First.", "Second.", "Third."]);
+  } finally {
+    await closeApp(app);
+  }
+});
+
+test("a finished translation with another number of paragraphs is shown unpaired, whole on each side, and the reader says so", async () => {
+  const app = await openWithChat(ctx.driver, ai, { pieces: ["One.\n", "Two, ", "and a half.\n", "Three."], interval_ms: 20 });
+  try {
+    await typeInput(app, "Un.\nDeux et demi.");
+    await translateAndWait(app);
+    await outputAction(app, "对照阅读");
+    await until("the reader to open", () => isOpen(app), 5000);
+    const view = await app.executeScript(`
+      const dialog = arguments[0];
+      const column = (side) => [...dialog.querySelectorAll("[data-side='" + side + "'] p")].map((p) => p.textContent);
+      return {
+        note: dialog.querySelector("[role='note']")?.textContent ?? null,
+        rows: dialog.querySelectorAll("li").length,
+        source: column("source"),
+        target: column("target"),
+        footer: dialog.querySelector("footer").innerText.replace(/\\s+/g, " ").trim(),
+      };`, await dialog(app));
+    assert.deepEqual(view, {
+      note: "原文 2 段，译文 3 段，段落数不同，无法逐段对照：两边全文并排显示，未配对。",
+      rows: 0,
+      source: ["Un.", "Deux et demi."],
+      target: ["One.", "Two, and a half.", "Three."],
+      footer: "合计段落: 原文 2 / 译文 3 对照模式已启用",
+    });
   } finally {
     await closeApp(app);
   }

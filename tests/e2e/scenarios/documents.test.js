@@ -1,73 +1,23 @@
 // Document translation end to end: import through the file dialog (text, DOCX
 // read in the page, PDF with a scanned page), runs over the blocks against the
 // scripted AI service, stop and resume, a failing block, and the exported file.
-import { after, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import { By } from "selenium-webdriver";
-import { answerFileDialog, closeApp, startWindowManager, until, useDriver } from "../lib/harness.js";
-import { MODEL, buttonText, chatRequests, openWithChat, startServiceForHome, translateButton } from "../lib/textWorkspace.js";
+import { answerFileDialog, closeApp, until, useDriver } from "../lib/harness.js";
+import { MODEL, buttonText, translateButton } from "../lib/textWorkspace.js";
+import { cards, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
 const ctx = useDriver();
-let ai;
-let windowManager;
-
-// Done by the first scenario: the file's hooks from useDriver must have run.
-async function setUp() {
-  if (ai) return;
-  windowManager = await startWindowManager(ctx.display.display, ctx.home.dir);
-  ai = await startServiceForHome(ctx.driver);
-}
-
-after(async () => {
-  await ai?.stop();
-  await windowManager?.stop();
-});
-
-/** Paragraph n (from 1): long enough that two never share a block. */
-const paragraph = (n) => `Paragraph ${n} of the contract.${" clause".repeat(90)}`;
-const promptOf = (request) => JSON.parse(request.body).messages[0].content;
-
-/** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
-async function openDocuments(replies) {
-  await setUp();
-  const app = await openWithChat(ctx.driver, ai, replies);
-  await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
-  await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
-  return app;
-}
-
-/** Imports `path` through the import button and its dialog; resolves once `count` cards show. */
-async function importDocument(app, path, count) {
-  await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
-  await answerFileDialog(ctx.display.display, "导入文档", path);
-  await until(`${count} cards`, async () => (await cards(app)).length === count, 15000);
-}
-
-/** Every card as {status, source, image, translation}. */
-const cards = (app) =>
-  app.executeScript(`return [...document.querySelectorAll("article[data-block-id]")].map((card) => {
-    const [source, target] = card.children;
-    const image = source.querySelector("img");
-    return {
-      status: card.dataset.status,
-      source: image ? null : source.querySelector("p").textContent,
-      image: image ? image.getAttribute("src") : null,
-      translation: target.querySelector(".markdown-body")?.textContent ?? "",
-      mark: target.lastElementChild.textContent,
-    };
-  })`);
-const statuses = async (app) => (await cards(app)).map((card) => card.status);
-
-function writeText(name, text) {
-  const path = join(ctx.home.dir, name);
-  writeFileSync(path, text);
-  return path;
-}
+const service = useDocumentService(ctx);
+const openDocuments = (replies) => service.open(replies);
+const importDocument = (app, path, count) => service.importDocument(app, path, count);
+const writeText = (name, text) => service.writeText(name, text);
 
 test("a run stopped at block 3 of 10 resumes there, with block 2's translation as previous context", async () => {
   const slow = { pieces: Array.from({ length: 30 }, (_, i) => `三-${i} `), interval_ms: 300 };
@@ -84,13 +34,13 @@ test("a run stopped at block 3 of 10 resumes there, with block 2's translation a
     const stopped = await cards(app);
     assert.deepEqual(stopped.map((card) => card.status), ["done", "done", "translating", ...Array(7).fill("pending")]);
     assert.deepEqual(stopped.slice(0, 2).map((card) => card.translation), ["第一块译文。", "第二块译文。"]);
-    await until("the service to see the client leave", async () => (await chatRequests(ai))[2]?.client_closed === true, 5000);
+    await until("the service to see the client leave", async () => (await service.requests())[2]?.client_closed === true, 5000);
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 20000);
     assert.equal(await buttonText(app), "翻译");
 
-    const sent = await chatRequests(ai);
+    const sent = await service.requests();
     assert.equal(sent.length, 11, "blocks 1 to 3, then 3 to 10 again");
     const prompts = sent.map(promptOf);
     assert.ok(!prompts[0].includes("[Previous Context]"), prompts[0]);
@@ -125,11 +75,11 @@ test("a failing block shows '!', the run ends there, the next press resumes at i
     const failed = await cards(app);
     assert.deepEqual(failed.map((card) => card.status), ["done", "error", "pending"]);
     assert.equal(failed[1].mark, "!");
-    assert.equal((await chatRequests(ai)).length, 2);
+    assert.equal((await service.requests()).length, 2);
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
-    const sent = await chatRequests(ai);
+    const sent = await service.requests();
     assert.equal(sent.length, 4);
     assert.ok(promptOf(sent[2]).startsWith("[Previous Context]: ...# 第一部分\n正文一\n\n"), promptOf(sent[2]));
     assert.ok(promptOf(sent[2]).includes(paragraph(2)));
@@ -140,23 +90,6 @@ test("a failing block shows '!', the run ends there, the next press resumes at i
     await until("the exported file", async () => existsSync(target), 10000);
     const bytes = readFileSync(target);
     assert.deepEqual(bytes, Buffer.from("# 第一部分\n正文一\n\n第二部分\n\n第三部分", "utf8"));
-  } finally {
-    await closeApp(app);
-  }
-});
-
-test("choosing another tab during a run stops the completion, and the workspace comes back empty", async () => {
-  const app = await openDocuments([{ pieces: Array.from({ length: 40 }, (_, i) => `片段${i} `), interval_ms: 250 }]);
-  try {
-    await importDocument(app, writeText("tabs.txt", [paragraph(1), paragraph(2)].join("\n\n")), 2);
-    await (await translateButton(app)).click();
-    await until("block 1 to stream", async () => (await cards(app))[0].translation.includes("片段1"), 10000);
-    await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文本翻译']"))).click();
-    await until("the service to see the client leave", async () => (await chatRequests(ai))[0]?.client_closed === true, 5000);
-    await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
-    await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
-    assert.equal((await cards(app)).length, 0);
-    assert.equal((await chatRequests(ai)).length, 1);
   } finally {
     await closeApp(app);
   }
@@ -232,7 +165,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
 
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 15000);
-    const sent = await chatRequests(ai);
+    const sent = await service.requests();
     assert.equal(sent.length, 3);
     const picture = JSON.parse(sent[1].body).messages[0];
     assert.ok(JSON.stringify(picture).includes(blocks[1].image.slice("data:image/png;base64,".length)), "the page picture is sent");

@@ -1,0 +1,76 @@
+// The document workspace against the scripted AI service: a window manager
+// for the file dialogs, the service shared by a file's scenarios, import
+// through the dialog, and the cards as the user sees them.
+import { after } from "node:test";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { By } from "selenium-webdriver";
+import { answerFileDialog, startWindowManager, until } from "./harness.js";
+import { chatRequests, openWithChat, startServiceForHome } from "./textWorkspace.js";
+
+/** Paragraph n (from 1): long enough that two never share a block. */
+export const paragraph = (n) => `Paragraph ${n} of the contract.${" clause".repeat(90)}`;
+export const promptOf = (request) => JSON.parse(request.body).messages[0].content;
+
+/** Clicks the tab labelled `label`. */
+export async function chooseTab(app, label) {
+  await (await app.findElement(By.xpath(`//*[@role='tab' and normalize-space(.)='${label}']`))).click();
+}
+
+/**
+ * The service and window manager a file's document scenarios share: started
+ * with the first scenario (the file's driver hooks must have run by then),
+ * stopped after the last.
+ */
+export function useDocumentService(ctx) {
+  let ai;
+  let windowManager;
+  after(async () => {
+    await ai?.stop();
+    await windowManager?.stop();
+  });
+  const setUp = async () => {
+    if (ai) return;
+    windowManager = await startWindowManager(ctx.display.display, ctx.home.dir);
+    ai = await startServiceForHome(ctx.driver);
+  };
+  return {
+    ai: () => ai,
+    requests: () => chatRequests(ai),
+    /** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
+    async open(replies) {
+      await setUp();
+      const app = await openWithChat(ctx.driver, ai, replies);
+      await chooseTab(app, "文档翻译");
+      await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));
+      return app;
+    },
+    /** Imports `path` through the import button and its dialog; resolves once `count` cards show. */
+    async importDocument(app, path, count) {
+      await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
+      await answerFileDialog(ctx.display.display, "导入文档", path);
+      await until(`${count} cards`, async () => (await cards(app)).length === count, 15000);
+    },
+    /** Writes `text` as a file named `name` in the home folder; returns its path. */
+    writeText(name, text) {
+      const path = join(ctx.home.dir, name);
+      writeFileSync(path, text);
+      return path;
+    },
+  };
+}
+
+/** Every card as {status, source, image, translation, mark}. */
+export const cards = (app) =>
+  app.executeScript(`return [...document.querySelectorAll("article[data-block-id]")].map((card) => {
+    const [source, target] = card.children;
+    const image = source.querySelector("img");
+    return {
+      status: card.dataset.status,
+      source: image ? null : source.querySelector("p").textContent,
+      image: image ? image.getAttribute("src") : null,
+      translation: target.querySelector(".markdown-body")?.textContent ?? "",
+      mark: target.lastElementChild.textContent,
+    };
+  })`);
+export const statuses = async (app) => (await cards(app)).map((card) => card.status);

@@ -76,6 +76,8 @@ export function textWorkspaceActions(
   { frames = animationFrames, messageBox = (t) => window.alert(t) }: TextWorkspaceDeps,
 ): TextWorkspaceActions {
   let run: CompletionRun | null = null;
+  /** Whether the start the user is asked about still checks the input's length ("仍然整段发送" has passed it already). */
+  let askedWithLengthCheck = true;
   let copiedTimer: ReturnType<typeof setTimeout> | undefined;
 
   const stopSpeaking = () => void speech.stop().catch(logFailure("[text] stopping speech failed:"));
@@ -107,6 +109,7 @@ export function textWorkspaceActions(
     const service = readServiceSettings();
     if (service.model === null) return;
     if (heldByOther("text")) {
+      askedWithLengthCheck = checkLength;
       set({ askingToPause: true });
       return;
     }
@@ -194,7 +197,7 @@ export function textWorkspaceActions(
     pauseOtherAndTranslate: async () => {
       set({ askingToPause: false });
       await heldByOther("text")?.pause();
-      if (!run) start(true);
+      if (!run) start(askedWithLengthCheck);
     },
     dismissPause: () => set({ askingToPause: false }),
     translateAnyway: () => {

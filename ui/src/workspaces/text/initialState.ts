@@ -25,6 +25,8 @@ export interface TextWorkspaceData {
   copied: boolean;
   readerOpen: boolean;
   configOpen: boolean;
+  /** The history dialog is shown. */
+  historyOpen: boolean;
 }
 
 export const initialTextWorkspace: TextWorkspaceData = {
@@ -43,4 +45,5 @@ export const initialTextWorkspace: TextWorkspaceData = {
   copied: false,
   readerOpen: false,
   configOpen: false,
+  historyOpen: false,
 };

@@ -52,7 +52,7 @@ describe("the history dialog", () => {
   it("lists the records newest first and closes with its button and with Escape", () => {
     openHistory();
     expect(shownSources()).toEqual(["第三段原文", "第二段原文", "第一段原文"]);
-    fireEvent.click(within(dialog()).getByRole("button", { name: "关闭" }));
+    fireEvent.click(within(dialog()).getByRole("button", { name: "关闭历史" }));
     expect(screen.queryByRole("dialog")).toBeNull();
     openHistory();
     fireEvent.keyDown(document, { key: "Escape" });

@@ -111,45 +111,53 @@ function HistoryDialogBody() {
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) close();
   };
+  // The questions are drawn after the dialog, not inside it, so they lie above it.
   return (
-    <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId} onClick={onBackdrop}>
-      <div className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3">
-        <div className="flex items-center gap-2">
-          <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
-            <History aria-hidden="true" className="size-5" />
-            翻译历史
-          </h3>
-          <button type="button" className="btn btn-sm btn-circle btn-ghost ml-auto" aria-label="关闭" onClick={close}>
-            <X aria-hidden="true" className="size-4" />
-          </button>
-        </div>
-        <p className="text-xs text-base-content/60">
-          {keepHistory
-            ? "最近 20 条文本翻译只保存在本机，仅您本人可读。"
-            : "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。"}
-        </p>
-        {history.length === 0 ? (
-          <p className="py-8 text-center text-base-content/50">暂无历史记录</p>
-        ) : (
-          <ul className="flex min-h-0 flex-col gap-2 overflow-y-auto">
-            {history.map((record, index) => (
-              <RecordItem key={`${record.id}-${index}`} record={record} dialog={dialog} />
-            ))}
-          </ul>
-        )}
-        <div className="modal-action mt-0">
-          <button
-            type="button"
-            className="btn btn-sm btn-error btn-outline"
-            disabled={history.length === 0}
-            onClick={() => dialog.getState().ask({ kind: "clear", count: history.length })}
-          >
-            清空全部
-          </button>
+    <>
+      <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId} onClick={onBackdrop}>
+        <div className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3">
+          <div className="flex items-center gap-2">
+            <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
+              <History aria-hidden="true" className="size-5" />
+              翻译历史
+            </h3>
+            <button
+              type="button"
+              className="btn btn-sm btn-circle btn-ghost ml-auto"
+              aria-label="关闭历史"
+              onClick={close}
+            >
+              <X aria-hidden="true" className="size-4" />
+            </button>
+          </div>
+          <p className="text-xs text-base-content/60">
+            {keepHistory
+              ? "最近 20 条文本翻译只保存在本机，仅您本人可读。"
+              : "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。"}
+          </p>
+          {history.length === 0 ? (
+            <p className="py-8 text-center text-base-content/50">暂无历史记录</p>
+          ) : (
+            <ul className="flex min-h-0 flex-col gap-2 overflow-y-auto">
+              {history.map((record, index) => (
+                <RecordItem key={`${record.id}-${index}`} record={record} dialog={dialog} />
+              ))}
+            </ul>
+          )}
+          <div className="modal-action mt-0">
+            <button
+              type="button"
+              className="btn btn-sm btn-error btn-outline"
+              disabled={history.length === 0}
+              onClick={() => dialog.getState().ask({ kind: "clear", count: history.length })}
+            >
+              清空全部
+            </button>
+          </div>
         </div>
       </div>
       <Questions dialog={dialog} />
-    </div>
+    </>
   );
 }
 

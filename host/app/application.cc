@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -36,25 +37,30 @@ namespace {
 std::string user_folder(const char* base) { return std::string(base) + "/vellumbird"; }
 
 // The program's folders under the user's data, cache and configuration
-// folders are the user's alone. New files are private through the umask;
-// this makes the folders 0700 and tightens what an earlier version or the
-// web engine left readable by others before the umask was set.
-void keep_folders_private(const std::string& data_dir, const std::string& cache_dir, const std::string& config_dir) {
-  for (const std::string* folder : {&data_dir, &cache_dir}) {
+// folders are the user's alone. New files are private through the umask, and
+// the data and cache folders are made 0700 before the web engine writes into
+// them. What an earlier version left readable by others is tightened on a
+// worker: a large cache must not hold up the window, and the umask already
+// covers what the engine writes meanwhile.
+void keep_folders_private(TaskRunner& runner, const std::string& data_dir, const std::string& cache_dir,
+                          const std::string& config_dir) {
+  for (const std::string* folder : {&data_dir, &cache_dir})
     if (auto made = make_private_folder(*folder); !made) console::err_line("vellumbird: " + made.error());
-  }
-  for (const std::string* folder : {&data_dir, &cache_dir, &config_dir}) {
-    auto report = make_tree_private(*folder);
-    if (!report) {
-      console::err_line("vellumbird: the folder could not be made private: " + report.error());
-      continue;
+  auto tighten = [folders = std::vector{data_dir, cache_dir, config_dir}] {
+    for (const std::string& folder : folders) {
+      auto report = make_tree_private(folder);
+      if (!report) {
+        console::err_line("vellumbird: the folder could not be made private: " + report.error());
+        continue;
+      }
+      if (report->tightened > 0)
+        console::err_line("vellumbird: made " + std::to_string(report->tightened) + " entries under " + folder +
+                          " private to the user");
+      for (const std::string& failure : report->failures)
+        console::err_line("vellumbird: could not be made private: " + failure);
     }
-    if (report->tightened > 0)
-      console::err_line("vellumbird: made " + std::to_string(report->tightened) + " entries under " + *folder +
-                        " private to the user");
-    for (const std::string& failure : report->failures)
-      console::err_line("vellumbird: could not be made private: " + failure);
-  }
+  };
+  if (!runner.spawn(tighten)) tighten();
 }
 
 // WebKitWebDriver starts the browser it drives with this variable set; only
@@ -248,7 +254,7 @@ int run_application(int argc, char** argv) {
       .bridge_script = bridge::bootstrap_script(bridge.token(), automation),
       .automation = automation,
   };
-  keep_folders_private(config.data_dir, config.cache_dir, user_folder(g_get_user_config_dir()));
+  keep_folders_private(runner, config.data_dir, config.cache_dir, user_folder(g_get_user_config_dir()));
   window = create_main_window(config, std::move(hooks));
   window->open();
   gtk_main();

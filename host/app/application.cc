@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -12,6 +13,7 @@
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
+#include "host/common/private_files.h"
 #include "host/documents/document_reader.h"
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
@@ -33,6 +35,33 @@ namespace vellumbird {
 namespace {
 
 std::string user_folder(const char* base) { return std::string(base) + "/vellumbird"; }
+
+// The program's folders under the user's data, cache and configuration
+// folders are the user's alone. New files are private through the umask, and
+// the data and cache folders are made 0700 before the web engine writes into
+// them. What an earlier version left readable by others is tightened on a
+// worker: a large cache must not hold up the window, and the umask already
+// covers what the engine writes meanwhile.
+void keep_folders_private(TaskRunner& runner, const std::string& data_dir, const std::string& cache_dir,
+                          const std::string& config_dir) {
+  for (const std::string* folder : {&data_dir, &cache_dir})
+    if (auto made = make_private_folder(*folder); !made) console::err_line("vellumbird: " + made.error());
+  auto tighten = [folders = std::vector{data_dir, cache_dir, config_dir}] {
+    for (const std::string& folder : folders) {
+      auto report = make_tree_private(folder);
+      if (!report) {
+        console::err_line("vellumbird: the folder could not be made private: " + report.error());
+        continue;
+      }
+      if (report->tightened > 0)
+        console::err_line("vellumbird: made " + std::to_string(report->tightened) + " entries under " + folder +
+                          " private to the user");
+      for (const std::string& failure : report->failures)
+        console::err_line("vellumbird: could not be made private: " + failure);
+    }
+  };
+  if (!runner.spawn(tighten)) tighten();
+}
 
 // WebKitWebDriver starts the browser it drives with this variable set; only
 // then may the page be automated.
@@ -134,6 +163,10 @@ CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, cons
 }
 
 int run_application(int argc, char** argv) {
+  // First, before any thread or file is made: what this process and the web
+  // engine's processes (which inherit the umask) write is private. The
+  // user's own umask still applies to the files the user saves.
+  const mode_t user_umask = restrict_new_files();
   std::unique_ptr<MainWindow> window;
   // One copy per session; a copy a WebDriver starts stays apart, so tests
   // beside a running program drive a window of their own.
@@ -167,15 +200,15 @@ int run_application(int argc, char** argv) {
   auto opener = create_default_opener();
   auto secrets = create_secret_store();
   auto dialogs = create_file_dialogs();
-  DesktopServices desktop_services(
-      DesktopPlatform{.window = [&window] { return window.get(); },
-                      .dialogs = *dialogs,
-                      .opener = *opener,
-                      .secrets = *secrets,
-                      .exit = exit},
-      DesktopSettings{
-          .version = VELLUMBIRD_VERSION,
-          .release_base = release_base_for_run(started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE"))});
+  DesktopServices desktop_services(DesktopPlatform{.window = [&window] { return window.get(); },
+                                                   .dialogs = *dialogs,
+                                                   .opener = *opener,
+                                                   .secrets = *secrets,
+                                                   .exit = exit},
+                                   DesktopSettings{.version = VELLUMBIRD_VERSION,
+                                                   .release_base = release_base_for_run(
+                                                       started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE")),
+                                                   .user_files = user_file_mode(user_umask)});
   Speech speech(default_speech_command());
   TaskRunner runner;
   CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
@@ -221,6 +254,7 @@ int run_application(int argc, char** argv) {
       .bridge_script = bridge::bootstrap_script(bridge.token(), automation),
       .automation = automation,
   };
+  keep_folders_private(runner, config.data_dir, config.cache_dir, user_folder(g_get_user_config_dir()));
   window = create_main_window(config, std::move(hooks));
   window->open();
   gtk_main();

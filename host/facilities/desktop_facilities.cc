@@ -110,13 +110,13 @@ Facilities make_desktop_facilities(DesktopServices& services) {
     if (!bytes) return std::unexpected(bytes.error());
     return json(base64(*bytes));
   };
-  f["write_text_file"] = [&grants](const json& args, const EventEmitter&) -> Answer {
+  f["write_text_file"] = [&grants, &services](const json& args, const EventEmitter&) -> Answer {
     const binding::ArgReader reader("write_text_file", args);
     auto path = reader.text("path");
     if (!path) return std::unexpected(path.error());
     auto contents = reader.text("contents");
     if (!contents) return std::unexpected(contents.error());
-    auto written = write_chosen_file(grants, *path, *contents);
+    auto written = write_chosen_file(grants, *path, *contents, services.settings_.user_files);
     if (!written) return std::unexpected(written.error());
     return json(nullptr);
   };

@@ -41,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/commands/command_service.h"
+#include "host/common/atomic_file.h"
 #include "host/facilities/file_scope.h"
 #include "host/facilities/main_calls.h"
 #include "host/facilities/release_client.h"
@@ -66,6 +67,9 @@ struct DesktopSettings {
   std::string version;                             // the program's version, "1.0.2"
   std::string release_base{built_release_base()};  // the release server's base address
   ReleaseLimits http_limits{};
+  // How write_text_file makes the user's files: with the mode the user's
+  // umask gives (private_files.h), not the program's private one.
+  AtomicWriteMode user_files{};
 };
 
 class DesktopServices {

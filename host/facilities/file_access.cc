@@ -152,8 +152,8 @@ std::expected<std::string, std::string> read_chosen_document(const FileGrants& g
   return read_document_text(pdf, path, *real);
 }
 
-std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path,
-                                                   std::string_view contents) {
+std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path, std::string_view contents,
+                                                   AtomicWriteMode mode) {
   auto real = resolve_save_path(path);
   if (!real) {
     if (check_path_text(path)) return refuse("path was not returned by the save dialog", path);
@@ -172,7 +172,7 @@ std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::stri
   UniqueFd folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd) return std::unexpected(errno_text("cannot open the folder " + folder, errno));
   if (on_system_file_system(folder_fd.get())) return refuse("system folders are refused", path);
-  return write_file_atomically(*real, contents);
+  return write_file_atomically(*real, contents, mode);
 }
 
 }  // namespace vellumbird

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/atomic_file.h"
 #include "host/documents/pdf_state.h"
 #include "host/facilities/file_scope.h"
 
@@ -57,7 +58,9 @@ std::expected<std::string, std::string> read_chosen_document(const FileGrants& g
                                                              const std::string& path);
 
 // Writes `contents` to a path the save dialog returned, using up that grant.
-std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path,
-                                                   std::string_view contents);
+// `mode` gives a new file its bits: the user's own (private_files.h's
+// user_file_mode), since the program's umask keeps only its own data private.
+std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path, std::string_view contents,
+                                                   AtomicWriteMode mode = {});
 
 }  // namespace vellumbird

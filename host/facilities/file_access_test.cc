@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "host/common/atomic_file.h"
+#include "host/common/private_files.h"
 #include "host/common/unique_fd.h"
 #include "host/testing/files.h"
 
@@ -282,6 +283,24 @@ TEST_F(FileAccessTest, WritingThroughAChosenLinkReplacesTheFileItLeadsTo) {
   ASSERT_TRUE(write_chosen_file(grants_, link, "new"));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read_file(real), "new");
+}
+
+// The program runs with the private umask 077; an export is the user's
+// document and gets the mode the user's own umask gives.
+TEST_F(FileAccessTest, AnExportGetsTheUsersModeUnderTheProgramsPrivateUmask) {
+  const mode_t before = ::umask(022);
+  const mode_t user_umask = restrict_new_files();
+  const std::string target = dir_ + "/Translated_report.md";
+  ASSERT_TRUE(grant_chosen_write(grants_, target));
+  ASSERT_TRUE(write_chosen_file(grants_, target, "# 译文\n", user_file_mode(user_umask)));
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+
+  // Without the user's mode the program's umask would make it private.
+  const std::string unmarked = dir_ + "/unmarked.md";
+  ASSERT_TRUE(grant_chosen_write(grants_, unmarked));
+  ASSERT_TRUE(write_chosen_file(grants_, unmarked, "x"));
+  EXPECT_EQ(fs::status(unmarked).permissions(), fs::perms(0600));
+  ::umask(before);
 }
 
 TEST_F(FileAccessTest, AtomicWriteLeavesNoTemporaryFileAndKeepsTheMode) {

@@ -6,7 +6,7 @@
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { arch } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -186,6 +186,8 @@ test("a glossary exported through the save dialog comes back whole through the o
     await answerDialog("导出术语库", file);
     await until(`the ${form} file`, async () => existsSync(file), 10000);
     const written = readFileSync(file, "utf8");
+    // The user's document: the mode the user's umask gives, not the program's private 0600.
+    assert.equal((statSync(file).mode & 0o777).toString(8), (0o666 & ~process.umask()).toString(8));
     if (form === "csv") {
       assert.equal(written, '\uFEFFSource,Target\n"Vertrag","合同"\n"the ""Party""","当事人, 一方"\n"a,b",""""');
     } else {

@@ -12,7 +12,7 @@ beforeEach(() => {
 const nav = () => screen.getByRole("navigation");
 const sectionButton = (label: string) => screen.getByRole("button", { name: label });
 
-it("lists the six sections in order and starts on 模型管理 at every creation", () => {
+it("lists the seven sections in order and starts on 模型管理 at every creation", () => {
   const first = render(<SettingsView />);
   expect([...nav().querySelectorAll("button")].map((b) => b.textContent)).toEqual([
     "模型管理",
@@ -20,6 +20,7 @@ it("lists the six sections in order and starts on 模型管理 at every creation
     "提示词管理",
     "术语库管理",
     "桌面",
+    "隐私与网络",
     "关于",
   ]);
   expect(sectionButton("模型管理").getAttribute("aria-current")).toBe("page");

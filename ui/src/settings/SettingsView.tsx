@@ -8,6 +8,7 @@ import { AboutPage } from "./about/AboutPage";
 import { AppearancePage } from "./appearance/AppearancePage";
 import { GlossaryManagerPage } from "./glossaries/GlossaryManagerPage";
 import { ModelSettingsPage } from "./models/ModelSettingsPage";
+import { PrivacyPage } from "./privacy/PrivacyPage";
 import { FIRST_SECTION, SECTIONS, type SectionId } from "./sections";
 import { ShortcutPage } from "./shortcut/ShortcutPage";
 import { TemplateManagerPage } from "./templates/TemplateManagerPage";
@@ -38,6 +39,8 @@ function SectionPage({ section }: { section: SectionId }) {
       return <GlossaryManagerPage />;
     case "shortcut":
       return <ShortcutPage />;
+    case "privacy":
+      return <PrivacyPage />;
     case "about":
       return <AboutPage />;
   }

@@ -1,8 +1,8 @@
 // The sections of the settings view, in order.
 
-import { BookOpen, Info, Keyboard, MessageSquare, Palette, Server, type LucideIcon } from "lucide-react";
+import { BookOpen, Info, Keyboard, MessageSquare, Palette, Server, ShieldCheck, type LucideIcon } from "lucide-react";
 
-export type SectionId = "models" | "appearance" | "prompts" | "glossary" | "shortcut" | "about";
+export type SectionId = "models" | "appearance" | "prompts" | "glossary" | "shortcut" | "privacy" | "about";
 
 export interface Section {
   readonly id: SectionId;
@@ -16,6 +16,7 @@ export const SECTIONS: readonly Section[] = [
   { id: "prompts", label: "提示词管理", icon: MessageSquare },
   { id: "glossary", label: "术语库管理", icon: BookOpen },
   { id: "shortcut", label: "桌面", icon: Keyboard },
+  { id: "privacy", label: "隐私与网络", icon: ShieldCheck },
   { id: "about", label: "关于", icon: Info },
 ];
 

@@ -1,9 +1,12 @@
-// The "about" section: the product and its version, the update check (run on
-// every opening and on demand), the two cards and the footer.
+// The "about" section: the product and its version, the update check (on
+// every opening while the setting "检查更新" allows it, and on demand), the two
+// cards and the footer.
 
 import { AlertCircle, Check, CheckCircle2, Copy, Download, RefreshCw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useStore } from "zustand";
+import { useSettingsStore } from "../../state";
+import { settingsSelectors } from "../../state/settings/selectors";
 import { CONTACT_HANDLE, createAboutStore, type AboutStore } from "./store";
 
 export const MAKER = { name: "The Vellumbird team", role: "开发与维护", organisation: "Vellumbird 开源项目" };
@@ -11,6 +14,8 @@ export const MAKER = { name: "The Vellumbird team", role: "开发与维护", org
 function UpdateArea({ about }: { about: AboutStore }) {
   const update = useStore(about, (s) => s.update);
   const status = useStore(about, (s) => s.status);
+  const checking = useStore(about, (s) => s.checking);
+  const autoCheck = useSettingsStore(settingsSelectors.checkForUpdates);
   if (update) {
     return (
       <div data-update="" className="flex w-full flex-col gap-3 rounded-box border border-primary bg-primary/10 p-4">
@@ -31,6 +36,11 @@ function UpdateArea({ about }: { about: AboutStore }) {
         <span className="flex items-center gap-1 text-success">
           <CheckCircle2 aria-hidden="true" className="size-4" />
           已是最新版本
+        </span>
+      )}
+      {status === "idle" && !autoCheck && !checking && (
+        <span className="text-base-content/60">
+          自动检查更新已关闭（见“设置 › 隐私与网络”），点击上方按钮可手动检查
         </span>
       )}
       {status === "error" && (

@@ -11,7 +11,7 @@ function manifest(version: string, platforms: Record<string, object> = { "linux-
   return { status: 200, body: JSON.stringify({ version, notes: "Fixes", platforms }) };
 }
 
-function setUp(overrides: Partial<AboutDeps["host"]> = {}) {
+function setUp(overrides: Partial<AboutDeps["host"]> = {}, checkOnOpen = true) {
   const host: AboutDeps["host"] = {
     appVersion: vi.fn(async () => "1.0.2"),
     osInfo: vi.fn(async () => ({ os: "linux", arch: "x86_64" })),
@@ -20,7 +20,13 @@ function setUp(overrides: Partial<AboutDeps["host"]> = {}) {
     openUrl: vi.fn(async () => undefined),
     ...overrides,
   };
-  const deps = { host, now: () => 1700000000000, messageBox: vi.fn(), writeClipboard: vi.fn(async () => undefined) };
+  const deps = {
+    host,
+    checkOnOpen: () => checkOnOpen,
+    now: () => 1700000000000,
+    messageBox: vi.fn(),
+    writeClipboard: vi.fn(async () => undefined),
+  };
   return { host, deps, about: createAboutStore(deps) };
 }
 
@@ -46,6 +52,19 @@ describe("opening the page", () => {
     expect(host.httpGet).toHaveBeenCalledExactlyOnceWith(`${BASE}version.json?t=1700000000000`);
     // After the automatic check "已是最新版本" stays.
     await vi.advanceTimersByTimeAsync(10000);
+    expect(about.getState().status).toBe("latest");
+  });
+
+  it("with the automatic check off contacts nothing, and the button still checks on demand", async () => {
+    const { about, host } = setUp({}, false);
+    await about.getState().open();
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(about.getState()).toMatchObject({ version: "1.0.2", status: "idle", checking: false });
+    expect(host.httpGet).not.toHaveBeenCalled();
+    expect(host.releaseBase).not.toHaveBeenCalled();
+
+    await about.getState().checkForUpdate(true);
+    expect(host.httpGet).toHaveBeenCalledExactlyOnceWith(`${BASE}version.json?t=1700000000000`);
     expect(about.getState().status).toBe("latest");
   });
 

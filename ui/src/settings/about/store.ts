@@ -3,6 +3,8 @@
 
 import { createStore } from "zustand";
 import { desktop } from "../../host/desktop";
+import { useSettingsStore } from "../../state";
+import { settingsSelectors } from "../../state/settings/selectors";
 import {
   UNKNOWN_PLATFORM,
   compareVersions,
@@ -31,7 +33,7 @@ export interface AboutData {
 }
 
 export interface AboutActions {
-  /** Page creation: shows the version and runs the automatic check. */
+  /** Page creation: shows the version and, when the user allows it, runs the automatic check. */
   open(): Promise<void>;
   checkForUpdate(manual: boolean): Promise<void>;
   /** "立即更新": opens the installer's address with the default handler. */
@@ -45,6 +47,8 @@ export type AboutState = AboutData & AboutActions;
 /** What the page reaches outside itself; tests replace parts. */
 export interface AboutDeps {
   host: Pick<typeof desktop, "appVersion" | "osInfo" | "httpGet" | "openUrl" | "releaseBase">;
+  /** Whether opening the page may contact the release server (the setting "检查更新"). */
+  checkOnOpen(): boolean;
   now(): number;
   messageBox(text: string): void;
   writeClipboard(text: string): Promise<void>;
@@ -52,6 +56,7 @@ export interface AboutDeps {
 
 export const defaultAboutDeps: AboutDeps = {
   host: desktop,
+  checkOnOpen: () => settingsSelectors.checkForUpdates(useSettingsStore.getState()),
   now: () => Date.now(),
   messageBox: (text) => window.alert(text),
   writeClipboard: (text) => navigator.clipboard.writeText(text),
@@ -87,7 +92,8 @@ export function createAboutStore(deps: AboutDeps = defaultAboutDeps) {
 
       async open() {
         disposed = false;
-        const check = get().checkForUpdate(false);
+        // With the setting off nothing leaves the machine until the user presses the check button.
+        const check = deps.checkOnOpen() ? get().checkForUpdate(false) : Promise.resolve();
         try {
           const version = await host.appVersion();
           if (!disposed) set({ version });

@@ -13,7 +13,12 @@ export interface SettingsActions {
   setCustomPrompt(prompt: string): void;
   /** Both together: a caller changing one passes the other's current value. */
   setParams(temperature: number, top_p: number): void;
+  /** Adds nothing while `keepHistory` is off. */
   addHistory(src: string, tgt: string): void;
+  removeHistory(id: string): void;
+  /** Off also empties the history, in the same write (the caller asks the user first). */
+  setKeepHistory(keep: boolean): void;
+  setCheckForUpdates(check: boolean): void;
   setOnBlockError(policy: SettingsData["onBlockError"]): void;
   clearHistory(): void;
   setGlobalShortcut(accelerator: string): void;
@@ -25,6 +30,13 @@ export interface SettingsActions {
 }
 
 type SetSettings = (change: Partial<SettingsData> | ((state: SettingsData) => Partial<SettingsData>)) => void;
+
+/** A stored history entry the views can show: a record with its four fields of the right kinds. */
+export function isHistoryRecord(entry: unknown): entry is HistoryRecord {
+  if (typeof entry !== "object" || entry === null) return false;
+  const { id, src, tgt, time } = entry as Record<string, unknown>;
+  return typeof id === "string" && typeof src === "string" && typeof tgt === "string" && typeof time === "number";
+}
 
 /** The history with `record` in front, cut to the newest HISTORY_LIMIT records. */
 export function withHistoryRecord(history: readonly HistoryRecord[], record: HistoryRecord): HistoryRecord[] {
@@ -50,8 +62,11 @@ export function settingsActions(
     addHistory: (src, tgt) => {
       // `id` and `time` are two readings of the clock, as the stored form has them.
       const record: HistoryRecord = { id: String(Date.now()), src, tgt, time: Date.now() };
-      set((state) => ({ history: withHistoryRecord(state.history, record) }));
+      set((state) => (state.keepHistory ? { history: withHistoryRecord(state.history, record) } : {}));
     },
+    removeHistory: (id) => set((state) => ({ history: state.history.filter((record) => record.id !== id) })),
+    setKeepHistory: (keepHistory) => set(keepHistory ? { keepHistory } : { keepHistory, history: [] }),
+    setCheckForUpdates: (checkForUpdates) => set({ checkForUpdates }),
     clearHistory: () => set({ history: initialSettings.history }),
     setOnBlockError: (onBlockError) => set({ onBlockError }),
     setGlobalShortcut: (globalShortcut) => set({ globalShortcut }),

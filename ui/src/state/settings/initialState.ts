@@ -36,6 +36,10 @@ export interface SettingsData {
   closeAction: CloseAction;
   /** The user has read that, without a tray, "最小化到托盘" minimises. */
   trayMissingNoticeSeen: boolean;
+  /** Finished text translations are kept in `history`; off, none is added and none is kept. */
+  keepHistory: boolean;
+  /** The About page asks the release server for a newer version each time it opens. */
+  checkForUpdates: boolean;
 }
 
 export const DEFAULT_ENDPOINT = "http://localhost:11434";
@@ -58,4 +62,6 @@ export const initialSettings: SettingsData = {
   shortcutNoticeSeen: "",
   closeAction: "ask",
   trayMissingNoticeSeen: false,
+  keepHistory: true,
+  checkForUpdates: true,
 };

@@ -20,4 +20,6 @@ export const settingsSelectors = {
   shortcutNoticeSeen: (s: SettingsState) => s.shortcutNoticeSeen,
   closeAction: (s: SettingsState) => s.closeAction,
   trayMissingNoticeSeen: (s: SettingsState) => s.trayMissingNoticeSeen,
+  keepHistory: (s: SettingsState) => s.keepHistory,
+  checkForUpdates: (s: SettingsState) => s.checkForUpdates,
 };

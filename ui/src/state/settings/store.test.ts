@@ -35,7 +35,7 @@ describe("app-config at a first start", () => {
   it("stores all fields but the key, in order, at the first change", () => {
     useSettingsStore.getState().clearHistory();
     expect(localStorage.getItem("app-config")).toBe(
-      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false},"version":0}',
+      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true},"version":0}',
     );
   });
 });
@@ -75,6 +75,37 @@ describe("app-config operations", () => {
     );
   });
 
+  it("removeHistory drops the one record and keeps the others in order", () => {
+    vi.spyOn(Date, "now").mockReturnValueOnce(1).mockReturnValueOnce(1).mockReturnValueOnce(2).mockReturnValueOnce(2);
+    const { addHistory, removeHistory } = useSettingsStore.getState();
+    addHistory("a", "甲");
+    addHistory("b", "乙");
+    addHistory("c", "丙");
+    const middle = useSettingsStore.getState().history[1]?.id ?? "";
+    removeHistory(middle);
+    removeHistory("no such id");
+    expect(useSettingsStore.getState().history.map((r) => r.src)).toEqual(["c", "a"]);
+    expect(localStorage.getItem("app-config")).not.toContain('"src":"b"');
+  });
+
+  it("keeps no history while keepHistory is off, and empties the stored one in the same write", () => {
+    const { addHistory, setKeepHistory } = useSettingsStore.getState();
+    addHistory("kept before", "之前");
+    const writes = vi.spyOn(Storage.prototype, "setItem");
+
+    setKeepHistory(false);
+    expect(writes).toHaveBeenCalledTimes(1);
+    expect(localStorage.getItem("app-config")).toContain('"history":[]');
+    expect(localStorage.getItem("app-config")).toContain('"keepHistory":false');
+    addHistory("secret", "机密");
+    expect(useSettingsStore.getState().history).toEqual([]);
+    expect(localStorage.getItem("app-config")).not.toContain("机密");
+
+    setKeepHistory(true);
+    addHistory("kept again", "再次");
+    expect(useSettingsStore.getState().history.map((r) => r.src)).toEqual(["kept again"]);
+  });
+
   it("clearHistory empties the history", () => {
     const { addHistory, clearHistory } = useSettingsStore.getState();
     addHistory("a", "b");
@@ -90,7 +121,25 @@ describe("app-config loading", () => {
       '{"state":{"ollamaEndpoint":"http://gpu-box:8080","temperature":0},"version":0}',
     );
     const { getState } = createSettingsStore();
-    expect(getState()).toMatchObject({ ollamaEndpoint: "http://gpu-box:8080", temperature: 0, history: [] });
+    expect(getState()).toMatchObject({
+      ollamaEndpoint: "http://gpu-box:8080",
+      temperature: 0,
+      history: [],
+      keepHistory: true,
+      checkForUpdates: true,
+    });
+  });
+
+  it("takes only whole history records, so a damaged entry cannot break the history view", () => {
+    const whole = { id: "1", src: "猫", tgt: "cat", time: 1 };
+    localStorage.setItem(
+      "app-config",
+      JSON.stringify({
+        state: { history: [null, whole, { id: 2, src: "x", tgt: "y", time: 2 }, "text", { id: "3", src: "z" }] },
+        version: 0,
+      }),
+    );
+    expect(createSettingsStore().getState().history).toEqual([whole]);
   });
 
   it("never takes a key from local storage, and drops it at the next write", () => {
@@ -107,7 +156,7 @@ describe("app-config loading", () => {
     const store = createSettingsStore();
     store.getState().setThemeMode("light");
     expect(localStorage.getItem("app-config")).toMatch(
-      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"fontSize":14\},"version":0\}$/,
+      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true,"fontSize":14\},"version":0\}$/,
     );
   });
 });

@@ -6,7 +6,7 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { dataMembers, persistedStore } from "../persisted";
-import { settingsActions, type SettingsActions } from "./actions";
+import { isHistoryRecord, settingsActions, type SettingsActions } from "./actions";
 import { initialSettings, type SettingsData } from "./initialState";
 import { linkSecretKey } from "./secretKey";
 
@@ -20,6 +20,8 @@ export function createSettingsStore() {
     name: "app-config",
     partialize: (state) => dataMembers(state, NOT_IN_LOCAL_STORAGE),
     notLoaded: NOT_IN_LOCAL_STORAGE,
+    // A damaged entry would break the history view: only whole records are taken.
+    afterLoad: (state) => ({ ...state, history: state.history.filter(isHistoryRecord) }),
   });
   return create<SettingsState>()(
     persist((set) => ({ ...initialSettings, ...settingsActions(set, secret, persisted.quietly) }), persisted.options),

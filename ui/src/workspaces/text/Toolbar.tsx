@@ -1,11 +1,12 @@
-// The text workspace's toolbar: model label, language bar, the "配置" button
-// with its panel, and the translate button.
+// The text workspace's toolbar: model label, language bar, the "历史" button
+// with its dialog, the "配置" button with its panel, and the translate button.
 
-import { Languages, SlidersHorizontal, Square } from "lucide-react";
+import { History, Languages, SlidersHorizontal, Square } from "lucide-react";
 import { useModelStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { ConfigPanel } from "./ConfigPanel";
 import { useTextWorkspace } from "./context";
+import { HistoryDialog } from "./HistoryDialog";
 import { currentModelName, modelLabel } from "./labels";
 import { LanguageBar } from "./LanguageBar";
 import { textSelectors } from "./selectors";
@@ -44,6 +45,19 @@ function TranslateButton() {
   );
 }
 
+function HistoryButton() {
+  const setHistoryOpen = useTextWorkspace((s) => s.setHistoryOpen);
+  return (
+    <>
+      <button type="button" aria-label="历史" className="btn btn-sm btn-ghost" onClick={() => setHistoryOpen(true)}>
+        <History aria-hidden="true" className="size-4" />
+        <span className="hidden sm:inline">历史</span>
+      </button>
+      <HistoryDialog />
+    </>
+  );
+}
+
 export function Toolbar() {
   const configOpen = useTextWorkspace(textSelectors.configOpen);
   const toggleConfig = useTextWorkspace((s) => s.toggleConfig);
@@ -54,6 +68,7 @@ export function Toolbar() {
       </div>
       <LanguageBar />
       <div className="flex flex-1 items-center justify-end gap-2">
+        <HistoryButton />
         <div className="relative">
           <button
             type="button"

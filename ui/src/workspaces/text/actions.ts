@@ -18,6 +18,7 @@ import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { isBlank } from "../whiteSpace";
 import { afterDetection, detectionStep } from "./detection";
+import type { HistoryRecord } from "../../state/settings/initialState";
 import type { TextWorkspaceData } from "./initialState";
 import { speechLanguage } from "./labels";
 import { readDataAddress } from "./pastedImage";
@@ -36,6 +37,9 @@ export interface TextWorkspaceActions {
   swapLanguages(): void;
   toggleConfig(): void;
   setReaderOpen(open: boolean): void;
+  setHistoryOpen(open: boolean): void;
+  /** A history record back in the panes: its source as input, its translation as output. Not while translating. */
+  openRecord(record: Pick<HistoryRecord, "src" | "tgt">): void;
   removeImage(): void;
   /** A pasted image: attached when a visible vision model exists, which becomes current. */
   attachImage(image: Blob): Promise<void>;
@@ -165,6 +169,20 @@ export function textWorkspaceActions(
     },
     toggleConfig: () => set((s) => ({ configOpen: !s.configOpen })),
     setReaderOpen: (readerOpen) => set({ readerOpen }),
+    setHistoryOpen: (historyOpen) => set({ historyOpen }),
+    openRecord: ({ src, tgt }) => {
+      if (run) return;
+      stopSpeaking();
+      set({
+        input: src,
+        output: tgt,
+        thinking: "",
+        inThinking: false,
+        image: null,
+        longInput: null,
+        historyOpen: false,
+      });
+    },
     removeImage: () => set({ image: null }),
     attachImage: async (blob) => {
       const models = useModelStore.getState();

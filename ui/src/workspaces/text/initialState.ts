@@ -27,6 +27,8 @@ export interface TextWorkspaceData {
   configOpen: boolean;
   /** "翻译" was pressed while a document run holds the host's completion: the user is asked to pause it. */
   askingToPause: boolean;
+  /** The history dialog is shown. */
+  historyOpen: boolean;
 }
 
 export const initialTextWorkspace: TextWorkspaceData = {
@@ -46,4 +48,5 @@ export const initialTextWorkspace: TextWorkspaceData = {
   readerOpen: false,
   configOpen: false,
   askingToPause: false,
+  historyOpen: false,
 };

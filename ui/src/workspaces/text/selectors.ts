@@ -13,6 +13,7 @@ export const textSelectors = {
   copied: (s: TextWorkspaceData) => s.copied,
   readerOpen: (s: TextWorkspaceData) => s.readerOpen,
   configOpen: (s: TextWorkspaceData) => s.configOpen,
+  historyOpen: (s: TextWorkspaceData) => s.historyOpen,
   thinking: (s: TextWorkspaceData) => s.thinking,
   inThinking: (s: TextWorkspaceData) => s.inThinking,
   thinkingOpen: (s: TextWorkspaceData) => s.thinkingOpen,

@@ -8,6 +8,7 @@ import { useModelStore, useSettingsStore } from "../../state";
 import type { HistoryRecord } from "../../state/settings/initialState";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { opensOverUnsavedInput } from "./history";
+import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -40,7 +41,7 @@ beforeEach(() => {
     currentModelId: "qwen2",
   });
   useSettingsStore.setState({ history: RECORDS });
-  render(<TextWorkspace frames={manualFrames().clock} />);
+  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock })} />);
 });
 
 afterEach(() => {

@@ -8,27 +8,10 @@
 
 #include "host/common/atomic_file.h"
 #include "host/common/errno_text.h"
+#include "host/common/private_folder.h"
 #include "host/common/unique_fd.h"
 
 namespace vellumbird {
-namespace {
-
-// Makes `folder` and its missing parents; the ones made here get `mode`.
-std::expected<void, std::string> make_folders(const std::string& folder, mode_t mode) {
-  struct stat info {};
-  if (::stat(folder.c_str(), &info) == 0) {
-    if (!S_ISDIR(info.st_mode)) return std::unexpected("not a folder: " + folder);
-    return {};
-  }
-  const auto slash = folder.rfind('/');
-  if (slash != std::string::npos && slash > 0)
-    if (auto parent = make_folders(folder.substr(0, slash), 0700); !parent) return parent;
-  if (::mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
-    return std::unexpected(errno_text("cannot make the folder " + folder, errno));
-  return {};
-}
-
-}  // namespace
 
 std::optional<std::string> key_file_folder(const char* xdg_config_home, const char* home) {
   // The XDG rules: a relative XDG_CONFIG_HOME is ignored.
@@ -65,7 +48,7 @@ std::expected<std::optional<std::string>, std::string> KeyFileStore::read_key() 
 
 std::expected<void, std::string> KeyFileStore::store_key_impl(const std::string& key) {
   if (key.size() > kMaxKeyBytes) return std::unexpected(std::string("the API key is longer than 64 KiB"));
-  if (auto made = make_folders(folder_, 0700); !made) return made;
+  if (auto folder = open_private_folder(folder_); !folder) return std::unexpected(folder.error());
   return write_file_atomically(path_, key, AtomicWriteMode{.bits = 0600, .keep_existing = false, .exact = true});
 }
 

@@ -14,6 +14,9 @@ import { createDocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
 import { takeHandedText } from "./handoff";
 import { ServiceNotice } from "../ServiceNotice";
+import { JournalDialog } from "./journal/JournalDialog";
+import { JournalNotice } from "./journal/JournalNotice";
+import { keepJournal } from "./journal/keepJournal";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
@@ -84,9 +87,11 @@ function Body() {
     <>
       <TopBar />
       <ServiceNotice />
+      <JournalNotice />
       <ProgressBar />
       <BlockList />
       <Comparison />
+      <JournalDialog />
     </>
   );
 }
@@ -94,6 +99,8 @@ function Body() {
 export function DocumentWorkspace(deps: DocumentWorkspaceDeps) {
   const [store] = useState(() => createDocumentWorkspaceStore(deps));
   useEffect(() => () => store.getState().dispose(), [store]);
+  // The journal lives as long as the store, whatever becomes of this view.
+  useEffect(() => keepJournal(store), [store]);
   return (
     <DocumentWorkspaceContext.Provider value={store}>
       <section data-view="doc" className="flex min-h-0 flex-1 flex-col">

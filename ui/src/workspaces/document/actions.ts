@@ -9,7 +9,7 @@
 
 import { desktop } from "../../host/desktop";
 import { services } from "../../host/services";
-import { useGlossaryStore, useSettingsStore, useTemplateStore } from "../../state";
+import { useSettingsStore } from "../../state";
 import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
@@ -26,7 +26,9 @@ import {
   type Block,
 } from "./blocks";
 import { readDocumentText } from "./documentText";
+import { currentRunConfig } from "./resume";
 import type { DocumentWorkspaceData } from "./initialState";
+import type { RestoredJob } from "./journal/journalText";
 import {
   blockCompletionArgs,
   isFullRun,
@@ -64,6 +66,8 @@ export interface DocumentWorkspaceActions {
   loadText(name: string, text: string): Promise<void>;
   /** The export button: all translations into a Markdown file the user picks. */
   exportDocument(): Promise<void>;
+  /** Shows a job given back by its journal, stopped; a running completion is stopped first. */
+  openJob(job: RestoredJob): void;
   /** The view goes away: no completion outlives it. */
   dispose(): void;
 }
@@ -111,17 +115,9 @@ export function documentWorkspaceActions(
   /** Everything a request is made of, as the stores hold it now. */
   const readSettings = (): { request: BlockRequestSettings; config: RunConfig } => {
     const { sourceLang, targetLang, background } = get();
-    const service = readServiceSettings();
-    const glossaries = useGlossaryStore.getState();
     return {
-      request: { sourceLang, targetLang, background, ...service },
-      config: {
-        targetLang,
-        model: service.model,
-        template: useTemplateStore.getState().manualTemplateId,
-        glossary: glossaries.activeGlossaryId,
-        background,
-      },
+      request: { sourceLang, targetLang, background, ...readServiceSettings() },
+      config: currentRunConfig(targetLang, background),
     };
   };
 
@@ -303,6 +299,12 @@ export function documentWorkspaceActions(
       } catch (failure) {
         messageBox(EXPORT_FAILED + failureText(failure));
       }
+    },
+
+    openJob: (job) => {
+      if (abortEverything()) void stopCompletion();
+      loads += 1;
+      set({ ...job, running: false, comparisonOpen: false, scrollTarget: null });
     },
 
     dispose: () => {

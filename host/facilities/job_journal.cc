@@ -24,7 +24,8 @@ constexpr std::string_view kJobSuffix = ".job";
 constexpr std::string_view kSourceSuffix = ".source";
 // What a header line may take: a name of kMaxJobNameBytes, escaped, and the flags.
 constexpr std::size_t kMaxHeaderBytes = 8 * kMaxJobNameBytes;
-const std::string kTooLarge = "the journal is larger than " + std::to_string(kMaxJournalBytes >> 20) + " MiB";
+std::string bytes_text(std::uint64_t bytes);
+const std::string kTooLarge = "the journal is larger than " + bytes_text(kMaxJournalBytes);
 
 std::string job_file(std::string_view id) { return std::string(id) + std::string(kJobSuffix); }
 std::string source_file(std::string_view id) { return std::string(id) + std::string(kSourceSuffix); }
@@ -118,6 +119,36 @@ std::expected<std::vector<std::string>, std::string> entry_names(int folder, con
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   return names;
+}
+
+// "16 GiB", "256 MiB", "400 bytes".
+std::string bytes_text(std::uint64_t bytes) {
+  if (bytes != 0 && bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes != 0 && bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Whether the folder has room for writing `job_bytes` (and `source_bytes`,
+// when a source is written) as job `id`: what the other files take stays.
+std::expected<void, std::string> check_room(int folder, const std::vector<std::string>& names, std::string_view id,
+                                            std::uint64_t job_bytes, std::optional<std::uint64_t> source_bytes,
+                                            const JournalLimits& limits) {
+  const std::string own_job = job_file(id);
+  const std::string own_source = source_file(id);
+  std::size_t jobs = 1;
+  std::uint64_t total = job_bytes + source_bytes.value_or(0);
+  for (const std::string& name : names) {
+    if (name == own_job || (source_bytes && name == own_source)) continue;
+    if (name.front() != '.' && ends_with(name, kJobSuffix)) ++jobs;
+    total += entry_size(folder, name);
+  }
+  if (jobs > limits.jobs)
+    return std::unexpected("there are " + std::to_string(limits.jobs) +
+                           " journals already; delete the ones no longer needed");
+  if (total > limits.total_bytes)
+    return std::unexpected("the journals would take more than " + bytes_text(limits.total_bytes) +
+                           "; delete the ones no longer needed");
+  return {};
 }
 
 json entry_json(const JobEntry& entry) {
@@ -228,7 +259,14 @@ std::expected<void, std::string> JobJournal::write(std::string_view id, const Jo
                            "\n";
 
   const std::lock_guard lock(mutex_);
-  if (auto folder = open_private_folder(folder_); !folder) return std::unexpected(folder.error());
+  auto folder = open_private_folder(folder_);
+  if (!folder) return std::unexpected(folder.error());
+  auto names = entry_names(folder->get(), folder_);
+  if (!names) return std::unexpected(names.error());
+  if (auto room = check_room(folder->get(), *names, id, head.size() + progress.size(),
+                             source ? std::optional<std::uint64_t>(source->size()) : std::nullopt, limits_);
+      !room)
+    return room;
   constexpr AtomicWriteMode kPrivate{.bits = 0600, .keep_existing = false, .exact = true};
   if (source)
     if (auto written = write_file_atomically(folder_ + "/" + source_file(id), *source, kPrivate); !written)

@@ -12,7 +12,8 @@
 // Each file has mode 0600 and is replaced atomically (atomic_file.h); a
 // temporary file a crash left behind is removed at the next listing, so is a
 // source without its job file. IDs are [A-Za-z0-9-]{1,64}, so no id names
-// another path; entries are opened without following symbolic links.
+// another path; entries are opened without following symbolic links. Each
+// text, the number of jobs and the folder's bytes are bounded (JournalLimits).
 //
 // The page's facilities:
 //   list_jobs  {}                         -> [{id, name, finished, open, size, modified, damaged?}]
@@ -44,6 +45,13 @@ namespace vellumbird {
 inline constexpr std::size_t kMaxJournalBytes = std::size_t{256} << 20;  // 256 MiB
 inline constexpr std::size_t kMaxJobNameBytes = 1024;
 
+// What the page may make the journal hold at most, so that not even a page
+// gone wrong fills the user's disk: the jobs, and their bytes together.
+struct JournalLimits {
+  std::size_t jobs = 1000;
+  std::uint64_t total_bytes = std::uint64_t{16} << 30;  // 16 GiB
+};
+
 // True for an id the journal accepts: 1 to 64 of A-Z, a-z, 0-9 and "-".
 bool is_job_id(std::string_view id);
 
@@ -70,7 +78,7 @@ struct JobRecord {
 class JobJournal {
  public:
   // `folder`: absolute; made (0700) on first use.
-  explicit JobJournal(std::string folder) : folder_(std::move(folder)) {}
+  explicit JobJournal(std::string folder, JournalLimits limits = {}) : folder_(std::move(folder)), limits_(limits) {}
   JobJournal(const JobJournal&) = delete;
   JobJournal& operator=(const JobJournal&) = delete;
 
@@ -80,12 +88,15 @@ class JobJournal {
   std::expected<JobRecord, std::string> read(std::string_view id);
   // Writes the source first (when given), then the job file, so a job file
   // never names a source it lacks. On failure the files are as they were.
+  // A new job past the limits' count, or a write that would take the folder
+  // past their bytes, is refused.
   std::expected<void, std::string> write(std::string_view id, const JobHeader& header, std::string_view progress,
                                          std::optional<std::string_view> source);
   std::expected<void, std::string> remove(std::string_view id);
 
  private:
   std::string folder_;
+  JournalLimits limits_;
   std::mutex mutex_;
 };
 

@@ -179,6 +179,29 @@ TEST_F(JobJournalTest, RefusesAnOversizedJournalAndKeepsTheOldOne) {
   EXPECT_EQ(journal_.read("grown").error(), "the journal is larger than 256 MiB");
 }
 
+TEST_F(JobJournalTest, KeepsWithinItsCountAndBytes) {
+  JobJournal small(jobs_, JournalLimits{.jobs = 2, .total_bytes = 400});
+  const std::string source(100, 's');
+  ASSERT_TRUE(small.write("one", {.name = "1"}, "p", std::string_view(source)));
+  ASSERT_TRUE(small.write("two", {.name = "2"}, "p", std::string_view(source)));
+  // A third job is refused; the two rewrite themselves as before.
+  auto third = small.write("three", {.name = "3"}, "p", std::string_view("s"));
+  ASSERT_FALSE(third);
+  EXPECT_EQ(third.error(), "there are 2 journals already; delete the ones no longer needed");
+  EXPECT_FALSE(fs::exists(jobs_ + "/three.source"));
+  ASSERT_TRUE(small.write("two", {.name = "2"}, "p2", std::nullopt));
+
+  // Bytes: the job's own old files do not count against its new ones.
+  const std::string grown(150, 's');
+  ASSERT_TRUE(small.write("two", {.name = "2"}, "p", std::string_view(grown)));
+  auto too_big = small.write("two", {.name = "2"}, std::string(200, 'p'), std::nullopt);
+  ASSERT_FALSE(too_big);
+  EXPECT_EQ(too_big.error(), "the journals would take more than 400 bytes; delete the ones no longer needed");
+  EXPECT_EQ(small.read("two")->source, grown);
+  ASSERT_TRUE(small.remove("one"));
+  EXPECT_TRUE(small.write("three", {.name = "3"}, "p", std::string_view("s")));
+}
+
 TEST_F(JobJournalTest, FollowsNoSymbolicLink) {
   const std::string outside = temp_.path() + "/outside.txt";
   std::ofstream(outside) << "{\"finished\":false,\"name\":\"secret\",\"open\":true}\nsecret";

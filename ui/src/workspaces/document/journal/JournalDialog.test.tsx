@@ -120,14 +120,24 @@ describe("the list of journals", () => {
     expect(document.querySelectorAll("article[data-block-id]")).toHaveLength(0);
   });
 
-  it("discards one journal, damaged ones too, and clears only the finished ones", async () => {
+  it("discards one journal, damaged ones too, and clears only the finished ones, each once confirmed", async () => {
     await openList();
     fireEvent.click(within(row("torn-1")).getByRole("button", { name: "删除" }));
+    const confirm = () => within(screen.getByRole("dialog", { name: "删除翻译记录" }));
+    expect(confirm().getByText("删除「torn-1」的翻译记录？其中的原文和译文将无法恢复。")).toBeTruthy();
+    fireEvent.click(confirm().getByRole("button", { name: "取消" }));
+    await flush();
+    expect(host.argsOf("delete_job")).toEqual([]);
+
+    fireEvent.click(within(row("torn-1")).getByRole("button", { name: "删除" }));
+    fireEvent.click(confirm().getByRole("button", { name: "删除" }));
     await flush();
     expect(host.argsOf("delete_job")).toEqual([{ id: "torn-1" }]);
     expect(rows().map((tr) => tr.dataset.job)).toEqual(["old-1", "done-1", "gone-1"]);
 
     fireEvent.click(screen.getByRole("button", { name: "清除已完成" }));
+    expect(confirm().getByText("删除 1 份已完成文档的翻译记录？其中的原文和译文将无法恢复。")).toBeTruthy();
+    fireEvent.click(confirm().getByRole("button", { name: "删除" }));
     await flush();
     expect(host.argsOf("delete_job")).toEqual([{ id: "torn-1" }, { id: "done-1" }]);
     expect(rows().map((tr) => tr.dataset.job)).toEqual(["old-1", "gone-1"]);

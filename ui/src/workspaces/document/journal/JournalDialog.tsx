@@ -1,10 +1,12 @@
 // The list of document journals, opened from the document workspace's top
 // bar: each job's name, size, time and state; open one (it replaces the shown
 // document, stopped), discard one, or clear every finished one. The job shown
-// now is marked and kept: its journal goes on being written.
+// now is marked and kept: its journal goes on being written. Deleting asks
+// first: a journal's translations are not kept anywhere else.
 
 import { useCallback, useEffect, useId, useState } from "react";
 import type { JobEntry } from "../../../host/journal";
+import { ConfirmDialog } from "../../../shell/ConfirmDialog";
 import { useEscapeKey } from "../../../shell/useEscapeKey";
 import { failureText } from "../../completionRun";
 import { useDocumentWorkspace } from "../context";
@@ -38,8 +40,9 @@ export function JournalDialog() {
   const openJob = useDocumentWorkspace((s) => s.openJob);
   const { entries, problem, setProblem, refresh } = useJournalList(open);
   const titleId = useId();
+  const [confirming, setConfirming] = useState<{ message: string; run(): Promise<void> } | null>(null);
   const close = () => setListOpen(false);
-  useEscapeKey(open, close);
+  useEscapeKey(open && confirming === null, close);
   if (!open) return null;
 
   const act = async (action: () => Promise<void>) => {
@@ -112,7 +115,12 @@ export function JournalDialog() {
                         className="btn btn-xs btn-ghost text-error"
                         disabled={shown}
                         title={shown ? "正在显示的文档的记录不能删除" : undefined}
-                        onClick={() => void act(() => discardJobJournal(entry.id))}
+                        onClick={() =>
+                          setConfirming({
+                            message: `删除「${entry.name}」的翻译记录？其中的原文和译文将无法恢复。`,
+                            run: () => discardJobJournal(entry.id),
+                          })
+                        }
                       >
                         删除
                       </button>
@@ -129,8 +137,11 @@ export function JournalDialog() {
             className="btn btn-ghost"
             disabled={finished.length === 0}
             onClick={() =>
-              void act(async () => {
-                for (const id of finished) await discardJobJournal(id);
+              setConfirming({
+                message: `删除 ${finished.length} 份已完成文档的翻译记录？其中的原文和译文将无法恢复。`,
+                run: async () => {
+                  for (const id of finished) await discardJobJournal(id);
+                },
               })
             }
           >
@@ -141,6 +152,20 @@ export function JournalDialog() {
           </button>
         </div>
       </div>
+      <ConfirmDialog
+        isOpen={confirming !== null}
+        title="删除翻译记录"
+        message={confirming?.message ?? ""}
+        confirmText="删除"
+        isDanger
+        onConfirm={() => {
+          const action = confirming;
+          setConfirming(null);
+          if (action) void act(() => action.run());
+        }}
+        onCancel={() => setConfirming(null)}
+        onClose={() => setConfirming(null)}
+      />
     </div>
   );
 }

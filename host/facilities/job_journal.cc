@@ -24,7 +24,13 @@ constexpr std::string_view kJobSuffix = ".job";
 constexpr std::string_view kSourceSuffix = ".source";
 // What a header line may take: a name of kMaxJobNameBytes, escaped, and the flags.
 constexpr std::size_t kMaxHeaderBytes = 8 * kMaxJobNameBytes;
-std::string bytes_text(std::uint64_t bytes);
+// "16 GiB", "256 MiB", "400 bytes".
+std::string bytes_text(std::uint64_t bytes) {
+  if (bytes != 0 && bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+  if (bytes != 0 && bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 const std::string kTooLarge = "the journal is larger than " + bytes_text(kMaxJournalBytes);
 
 std::string job_file(std::string_view id) { return std::string(id) + std::string(kJobSuffix); }
@@ -119,13 +125,6 @@ std::expected<std::vector<std::string>, std::string> entry_names(int folder, con
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   return names;
-}
-
-// "16 GiB", "256 MiB", "400 bytes".
-std::string bytes_text(std::uint64_t bytes) {
-  if (bytes != 0 && bytes % (std::uint64_t{1} << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
-  if (bytes != 0 && bytes % (std::uint64_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
-  return std::to_string(bytes) + " bytes";
 }
 
 // Whether the folder has room for writing `job_bytes` (and `source_bytes`,

@@ -18,6 +18,7 @@
 #include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/file_access.h"
+#include "host/facilities/job_journal.h"
 #include "host/facilities/shortcut_facilities.h"
 #include "host/facilities/speech.h"
 #include "host/facilities/tray_facilities.h"
@@ -210,10 +211,12 @@ int run_application(int argc, char** argv) {
                                                        started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE")),
                                                    .user_files = user_file_mode(user_umask)});
   Speech speech(default_speech_command());
+  JobJournal job_journal(job_journal_folder(g_get_user_data_dir()));
   TaskRunner runner;
   CommandHandlers handlers = host_command_handlers(state, runner, &desktop_services.grants());
   handlers.facilities.merge(make_desktop_facilities(desktop_services));
   handlers.facilities.merge(make_speech_facilities(speech));
+  handlers.facilities.merge(make_job_journal_facilities(job_journal));
   ShortcutFacilities shortcut_facilities(
       [&desktop_parts] { return desktop_parts ? desktop_parts->shortcut.get() : nullptr; });
   handlers.facilities.merge(shortcut_facilities.facilities());

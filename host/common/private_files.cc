@@ -96,6 +96,14 @@ class TreeWalk {
   PrivateTreeReport& report_;
 };
 
+// The folder and its missing parents, each new one 0700 (the XDG folders' own mode).
+std::expected<void, std::string> make_folders(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return std::unexpected("not an absolute folder path: " + folder);
+  if (g_mkdir_with_parents(folder.c_str(), static_cast<int>(kPrivateFolderBits)) != 0)
+    return std::unexpected(errno_text("cannot make the folder " + folder, errno));
+  return {};
+}
+
 }  // namespace
 
 mode_t restrict_new_files() { return ::umask(kPrivateUmask); }
@@ -105,12 +113,23 @@ AtomicWriteMode user_file_mode(mode_t user_umask) {
 }
 
 std::expected<void, std::string> make_private_folder(const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return std::unexpected("not an absolute folder path: " + folder);
-  if (g_mkdir_with_parents(folder.c_str(), kPrivateFolderBits) != 0)
-    return std::unexpected(errno_text("cannot make the folder " + folder, errno));
+  if (auto made = make_folders(folder); !made) return made;
   if (::chmod(folder.c_str(), kPrivateFolderBits) != 0)
     return std::unexpected(errno_text("cannot make the folder private: " + folder, errno));
   return {};
+}
+
+std::expected<UniqueFd, std::string> open_private_folder(const std::string& folder) {
+  if (auto made = make_folders(folder); !made) return std::unexpected(made.error());
+  UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  // ELOOP / ENOTDIR: a symbolic link where the folder should be; someone else's target is not ours to use.
+  if (!fd) return std::unexpected(errno_text("cannot open the folder " + folder, errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(errno_text("cannot open the folder " + folder, errno));
+  if (info.st_uid != ::geteuid()) return std::unexpected("the folder belongs to another user: " + folder);
+  if (!has_bits(info, kPrivateFolderBits) && ::fchmod(fd.get(), kPrivateFolderBits) != 0)
+    return std::unexpected(errno_text("cannot make the folder private: " + folder, errno));
+  return fd;
 }
 
 std::expected<PrivateTreeReport, std::string> make_tree_private(const std::string& root) {

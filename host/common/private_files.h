@@ -4,7 +4,8 @@
 // - restrict_new_files() sets the process's umask to 077 once at start, so
 //   every file made afterwards, by the host or by the web engine's processes
 //   (they inherit the umask), is private from its first byte.
-// - make_private_folder() makes one of the program's own folders 0700.
+// - make_private_folder() makes one of the program's own folders 0700;
+//   open_private_folder() does so and opens it for lookups inside it.
 // - make_tree_private() tightens what an earlier version left behind.
 //
 // Files the user saves through a dialog are the user's documents, not the
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "host/common/atomic_file.h"
+#include "host/common/unique_fd.h"
 
 namespace vellumbird {
 
@@ -46,6 +48,13 @@ AtomicWriteMode user_file_mode(mode_t user_umask);
 // made. A symbolic link at `folder` itself is left alone (the user put it
 // there); the folder it names is made private.
 std::expected<void, std::string> make_private_folder(const std::string& folder);
+
+// Makes `folder` (absolute) and its missing parents as make_private_folder
+// does, then opens `folder` itself without following a symbolic link: it
+// must be a folder owned by this user, and its mode becomes 0700 if it was
+// anything else. The answer is the open folder, for lookups that stay inside
+// it (openat...).
+std::expected<UniqueFd, std::string> open_private_folder(const std::string& folder);
 
 struct PrivateTreeReport {
   std::size_t tightened = 0;          // entries whose mode was changed

@@ -2,7 +2,7 @@
 // for the file dialogs, the service shared by a file's scenarios, import
 // through the dialog, and the cards as the user sees them.
 import { after } from "node:test";
-import { writeFileSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { answerFileDialog, startWindowManager, until } from "./harness.js";
@@ -11,6 +11,9 @@ import { chatRequests, openWithChat, startServiceForHome } from "./textWorkspace
 /** Paragraph n (from 1): long enough that two never share a block. */
 export const paragraph = (n) => `Paragraph ${n} of the contract.${" clause".repeat(90)}`;
 export const promptOf = (request) => JSON.parse(request.body).messages[0].content;
+
+/** Where the program keeps its document journals (XDG_DATA_HOME is the home's data/). */
+export const journalFolder = (ctx) => join(ctx.home.dir, "data", "vellumbird", "jobs");
 
 /** Clicks the tab labelled `label`. */
 export async function chooseTab(app, label) {
@@ -36,10 +39,14 @@ export function useDocumentService(ctx) {
   };
   return {
     ai: () => ai,
+    /** Starts the service and window manager, for scenarios that open the app themselves. */
+    ready: setUp,
     requests: () => chatRequests(ai),
     /** Opens the app on the document tab with `replies` as the service's completion replies, in turn. */
     async open(replies) {
       await setUp();
+      // A first start: no journal of an earlier scenario's document comes back.
+      rmSync(journalFolder(ctx), { recursive: true, force: true });
       const app = await openWithChat(ctx.driver, ai, replies);
       await chooseTab(app, "文档翻译");
       await app.findElement(By.xpath("//*[normalize-space(.)='拖入文件开始翻译']"));

@@ -62,7 +62,7 @@ export const untilFirstScreen = (app) =>
 
 export const textArea = (app) => app.findElement(By.css("textarea[placeholder='输入文本，或粘贴图片 (仅支持多模态模型)...']"));
 export const translateButton = (app) =>
-  app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止']"));
+  app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止' or normalize-space(.)='继续']"));
 export const buttonText = async (app) => (await translateButton(app)).getText();
 
 /** The completion requests the scripted service `ai` received, in order. */

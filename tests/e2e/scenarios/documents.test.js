@@ -3,14 +3,14 @@
 // scripted AI service, stop and resume, a failing block, and the exported file.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { chmodSync, existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import { By } from "selenium-webdriver";
-import { answerFileDialog, closeApp, until, useDriver } from "../lib/harness.js";
-import { MODEL, buttonText, translateButton } from "../lib/textWorkspace.js";
-import { cards, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
+import { answerFileDialog, closeApp, openApp, until, useDriver } from "../lib/harness.js";
+import { MODEL, buttonText, chatRequests, openWithChat, translateButton } from "../lib/textWorkspace.js";
+import { cards, journalFolder, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
 const ctx = useDriver();
@@ -30,7 +30,8 @@ test("a run stopped at block 3 of 10 resumes there, with block 2's translation a
     await (await translateButton(app)).click();
     await until("block 3 to stream", async () => (await cards(app))[2].translation.includes("三-1"), 15000);
     await (await translateButton(app)).click();
-    await until("the run to stop", async () => (await buttonText(app)) === "翻译", 5000);
+    // Blocks 1 and 2 are done: the next press picks up at block 3, and the button says so.
+    await until("the run to stop", async () => (await buttonText(app)) === "继续", 5000);
     const stopped = await cards(app);
     assert.deepEqual(stopped.map((card) => card.status), ["done", "done", "translating", ...Array(7).fill("pending")]);
     assert.deepEqual(stopped.slice(0, 2).map((card) => card.translation), ["第一块译文。", "第二块译文。"]);
@@ -71,7 +72,7 @@ test("a failing block shows '!', the run ends there, the next press resumes at i
     await importDocument(app, path, 3);
     await (await translateButton(app)).click();
     await until("block 2 to fail", async () => (await statuses(app))[1] === "error", 15000);
-    await until("the run to end", async () => (await buttonText(app)) === "翻译", 5000);
+    await until("the run to end", async () => (await buttonText(app)) === "继续", 5000);
     const failed = await cards(app);
     assert.deepEqual(failed.map((card) => card.status), ["done", "error", "pending"]);
     assert.equal(failed[1].mark, "!");
@@ -176,6 +177,103 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
     const dialog = await app.findElement(By.css("[role='dialog']"));
     assert.equal((await dialog.findElements(By.css("img[alt='Source']"))).length, 1);
     assert.ok(!(await dialog.getText()).includes("base64"));
+  } finally {
+    await closeApp(app);
+  }
+});
+
+/** The modes of the jobs folder and of every file in it, and the names in it. */
+function journalFiles() {
+  const folder = journalFolder(ctx);
+  const names = readdirSync(folder).sort();
+  return {
+    folderMode: statSync(folder).mode & 0o777,
+    names,
+    modes: names.map((name) => statSync(join(folder, name)).mode & 0o777),
+    read: (name) => readFileSync(join(folder, name), "utf8"),
+  };
+}
+
+/** A process that has ended, or is a zombie waiting for its parent. */
+function gone(pid) {
+  try {
+    return /^\d+ \(.*\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
+  } catch {
+    return true;
+  }
+}
+
+test("a program killed mid-document finds the document at its next start, and 继续 finishes it from the first unfinished block", async () => {
+  await service.ready();
+  const ai = service.ai();
+  rmSync(journalFolder(ctx), { recursive: true, force: true });
+  // A wrapper that tells its process id, then becomes the program: that is the process to kill.
+  const pidFile = join(ctx.home.dir, "killed.pid");
+  const wrapper = join(ctx.home.dir, "vellumbird-with-pid.sh");
+  writeFileSync(wrapper, `#!/bin/sh\necho $$ > '${pidFile}'\nexec '${process.env.VELLUMBIRD_BIN}' "$@"\n`);
+  chmodSync(wrapper, 0o755);
+  const slow = { pieces: Array.from({ length: 40 }, (_, i) => `三-${i} `), interval_ms: 250 };
+  const first = await openWithChat(ctx.driver, ai, [{ pieces: ["第一块", "译文。"] }, { pieces: ["第二块译文。"] }, slow], (driver) =>
+    openApp(driver, { binary: wrapper }),
+  );
+  const pid = Number(readFileSync(pidFile, "utf8"));
+  try {
+    await (await first.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
+    await importDocument(first, writeText("killed.txt", Array.from({ length: 5 }, (_, i) => paragraph(i + 1)).join("\n\n")), 5);
+    await (await translateButton(first)).click();
+    await until("block 3 to stream", async () => (await cards(first))[2].translation.includes("三-1"), 15000);
+
+    // On disk before the kill: the blocks and the two finished translations, private to the user.
+    const files = journalFiles();
+    assert.equal(files.folderMode, 0o700);
+    assert.deepEqual(files.modes, files.names.map(() => 0o600));
+    const job = files.names.find((name) => name.endsWith(".job") && files.read(name).split("\n")[0].includes('"killed.txt"'));
+    assert.ok(job, files.names.join(", "));
+    assert.ok(files.names.includes(job.replace(/\.job$/, ".source")));
+    assert.ok(files.read(job).includes("第二块译文。"));
+
+    process.kill(pid, "SIGKILL");
+    await until("the killed program to end", () => gone(pid), 5000);
+  } finally {
+    await closeApp(first);
+  }
+
+  const app = await openWithChat(ctx.driver, ai, [{ pieces: ["第三块译文。"] }, { pieces: ["第四块译文。"] }, { pieces: ["第五块译文。"] }]);
+  try {
+    await (await app.findElement(By.xpath("//*[@role='tab' and normalize-space(.)='文档翻译']"))).click();
+    await until("the document to come back", async () => (await cards(app)).length === 5, 10000);
+    const back = await cards(app);
+    assert.deepEqual(back.map((card) => card.source), Array.from({ length: 5 }, (_, i) => paragraph(i + 1)));
+    assert.deepEqual(back.map((card) => card.status), ["done", "done", "pending", "pending", "pending"]);
+    assert.deepEqual(back.slice(0, 2).map((card) => card.translation), ["第一块译文。", "第二块译文。"]);
+    await app.findElement(By.xpath("//button[normalize-space(.)='killed.txt']"));
+    assert.equal(await buttonText(app), "继续");
+    assert.equal(await (await translateButton(app)).getAttribute("title"), "从第 3 段继续");
+
+    await (await translateButton(app)).click();
+    await until("every block to be done", async () => (await statuses(app)).every((status) => status === "done"), 20000);
+    assert.deepEqual((await cards(app)).map((card) => card.translation), [
+      "第一块译文。",
+      "第二块译文。",
+      "第三块译文。",
+      "第四块译文。",
+      "第五块译文。",
+    ]);
+    const sent = await chatRequests(ai);
+    assert.equal(sent.length, 3, "blocks 3 to 5 only");
+    assert.ok(promptOf(sent[0]).startsWith("[Previous Context]: ...第二块译文。\n\n"), promptOf(sent[0]));
+    assert.ok(promptOf(sent[0]).includes(paragraph(3)));
+
+    // The list of journals: the job, finished, shown now; nothing a write left behind.
+    await (await app.findElement(By.css("button[aria-label='翻译记录']"))).click();
+    const rowOf = By.xpath("//tr[td[contains(normalize-space(.), 'killed.txt')]]");
+    await until("the list of journals", async () => (await app.findElements(rowOf)).length === 1, 5000);
+    const rowText = await (await app.findElement(rowOf)).getText();
+    assert.ok(rowText.includes("已完成") && rowText.includes("当前"), rowText);
+    const after = journalFiles();
+    assert.equal(after.folderMode, 0o700);
+    assert.deepEqual(after.modes, after.names.map(() => 0o600));
+    assert.ok(after.names.every((name) => !name.endsWith(".tmp")), after.names.join(", "));
   } finally {
     await closeApp(app);
   }

@@ -88,6 +88,40 @@ export interface ModelQuery {
   apiKey: string | null;
 }
 
+/** A document job's journal as the host lists it: its name, size and time, and where it stands. */
+export interface JobEntry {
+  /** The page's id of the job ([A-Za-z0-9-]{1,64}). */
+  id: string;
+  /** The document's file name. */
+  name: string;
+  /** Every block translated (or passed over). */
+  finished: boolean;
+  /** Shown in the document workspace when it was written last. */
+  open: boolean;
+  /** Bytes on disk. */
+  size: number;
+  /** Milliseconds since 1970. */
+  modified: number;
+  /** Why the journal's header cannot be read; such a job can only be discarded. */
+  damaged?: string;
+}
+
+/** A job's journal as written: the document's blocks (`source`) and the run over them (`progress`). */
+export interface JobRecord extends JobEntry {
+  source: string;
+  progress: string;
+}
+
+/** What the page writes: `source` only when the blocks themselves changed (a new document). */
+export interface JobWrite {
+  id: string;
+  name: string;
+  finished: boolean;
+  open: boolean;
+  progress: string;
+  source?: string;
+}
+
 /** Name → arguments (`void`: the command takes none) and answer. */
 export interface HostCommands {
   stream_ai_completion: { args: CompletionArgs; answer: unknown };
@@ -122,6 +156,11 @@ export interface HostCommands {
   /** Registers the combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */
   shortcut_set: { args: { accelerator: string }; answer: ShortcutStatus };
 
+  list_jobs: { args: void; answer: JobEntry[] };
+  read_job: { args: { id: string }; answer: JobRecord };
+  write_job: { args: JobWrite; answer: null };
+  delete_job: { args: { id: string }; answer: null };
+
   speech_speak: { args: { text: string; lang: string }; answer: unknown };
   speech_stop: { args: void; answer: unknown };
   speech_is_speaking: { args: void; answer: unknown };
@@ -147,6 +186,24 @@ const isOsInfo = (value: unknown): value is OsInfo =>
   value !== null &&
   typeof (value as OsInfo).os === "string" &&
   typeof (value as OsInfo).arch === "string";
+
+const isJobEntry = (value: unknown): value is JobEntry => {
+  if (typeof value !== "object" || value === null) return false;
+  const entry = value as JobEntry;
+  return (
+    typeof entry.id === "string" &&
+    typeof entry.name === "string" &&
+    typeof entry.finished === "boolean" &&
+    typeof entry.open === "boolean" &&
+    Number.isFinite(entry.size) &&
+    Number.isFinite(entry.modified) &&
+    (entry.damaged === undefined || typeof entry.damaged === "string")
+  );
+};
+const isJobRecord = (value: unknown): value is JobRecord =>
+  isJobEntry(value) &&
+  typeof (value as JobRecord).source === "string" &&
+  typeof (value as JobRecord).progress === "string";
 
 const SHORTCUT_STATES: readonly string[] = ["pending", "active", "taken", "unavailable"];
 const SHORTCUT_WAYS: readonly string[] = ["portal", "x11", "xwayland", "none"];
@@ -186,6 +243,10 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   tray_host: (value: unknown): value is TrayHost =>
     value === "statusnotifier" || value === "xembed" || value === "none",
   shortcut_set: isShortcutStatus,
+  list_jobs: (value: unknown): value is JobEntry[] => Array.isArray(value) && value.every(isJobEntry),
+  read_job: isJobRecord,
+  write_job: isNull,
+  delete_job: isNull,
   speech_speak: isAnything,
   speech_stop: isAnything,
   speech_is_speaking: isAnything,

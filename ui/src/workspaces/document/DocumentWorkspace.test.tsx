@@ -153,14 +153,15 @@ describe("the document workspace", () => {
     expect(first?.dataset.status).toBe("done");
     expect(within(second!).getByText("!").className).toContain("text-error");
     expect(third?.dataset.status).toBe("pending");
-    expect(button("翻译").disabled).toBe(false);
+    expect(button("继续").disabled).toBe(false);
+    expect(button("继续").title).toBe("从第 2 段继续");
     expect(button("导出").disabled).toBe(false);
     expect(screen.getAllByTitle("重新翻译此段")).toHaveLength(2);
 
     // While a re-translation streams, neither a run nor another re-translation can start.
     fireEvent.click(within(second!).getByTitle("重新翻译此段"));
     await flush();
-    expect(button("翻译").disabled).toBe(true);
+    expect(button("继续").disabled).toBe(true);
     expect((within(first!).getByTitle("重新翻译此段") as HTMLButtonElement).disabled).toBe(true);
   });
 
@@ -255,7 +256,7 @@ describe("the document workspace", () => {
     expect(cards()[0]?.dataset.status).toBe("skipped");
     expect(within(cards()[0]!).queryByText(/没有译好/u)).toBeNull();
 
-    fireEvent.click(button("翻译"));
+    fireEvent.click(button("继续"));
     await flush();
     expect(cards().map((card) => card.dataset.status)).toEqual(["skipped", "translating", "pending"]);
   });

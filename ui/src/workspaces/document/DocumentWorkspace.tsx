@@ -16,6 +16,9 @@ import type { DocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
 import { takeHandedText } from "./handoff";
 import { ServiceNotice } from "../ServiceNotice";
+import { JournalDialog } from "./journal/JournalDialog";
+import { JournalNotice } from "./journal/JournalNotice";
+import { keepJournal } from "./journal/keepJournal";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
@@ -79,16 +82,20 @@ function Body() {
     <>
       <TopBar />
       <ServiceNotice />
+      <JournalNotice />
       <ProgressBar />
       <BlockList />
       <Comparison />
       <DocumentDialogs />
+      <JournalDialog />
     </>
   );
 }
 
 /** `store`: the page's own unless a test gives one. */
 export function DocumentWorkspace({ store = documentWorkspaceStore() }: { store?: DocumentWorkspaceStore }) {
+  // The journal lives as long as the store, whatever becomes of this view.
+  useEffect(() => keepJournal(store), [store]);
   return (
     <DocumentWorkspaceContext.Provider value={store}>
       <section data-view="doc" className="flex min-h-0 flex-1 flex-col">

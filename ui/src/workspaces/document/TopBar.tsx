@@ -2,12 +2,14 @@
 // languages in the middle, comparison, configuration, export and translate
 // on the right.
 
-import { ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
+import { Archive, ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
 import { languageOptions } from "../../state/languages/languageOptions";
 import { LanguageSelect } from "../text/LanguageBar";
 import { useModelStore } from "../../state";
 import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
+import { useJournalView } from "./journal/journalStore";
+import { useResumePoint } from "./resume";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
 
@@ -72,18 +74,26 @@ function TranslateButton() {
   const translate = useDocumentWorkspace((s) => s.translate);
   const noModel = useModelStore((s) => s.currentModelId === null);
   const problem = useServiceProblem();
+  const resumeAt = useResumePoint(
+    useDocumentWorkspace(documentSelectors.blocks),
+    useDocumentWorkspace((s) => s.lastRunConfig),
+    useDocumentWorkspace(documentSelectors.targetLang),
+    useDocumentWorkspace(documentSelectors.background),
+  );
   const Icon = running ? Square : Play;
   const blocked = !running && noModel;
+  const label = running ? "停止" : resumeAt !== null ? "继续" : "翻译";
+  const hint = resumeAt !== null ? `从第 ${resumeAt + 1} 段继续` : undefined;
   return (
     <button
       type="button"
-      title={blocked && problem ? `无法翻译：${problem.what}` : undefined}
+      title={blocked && problem ? `无法翻译：${problem.what}` : hint}
       className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
       disabled={!canTranslate || blocked}
       onClick={() => void translate()}
     >
       <Icon aria-hidden="true" className="size-4" />
-      {running ? "停止" : "翻译"}
+      {label}
     </button>
   );
 }
@@ -95,8 +105,18 @@ function Actions() {
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const toggleConfig = useDocumentWorkspace((s) => s.toggleConfig);
   const exportDocument = useDocumentWorkspace((s) => s.exportDocument);
+  const openJournalList = useJournalView((s) => s.setListOpen);
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
+      <button
+        type="button"
+        className="btn btn-sm btn-ghost btn-square"
+        title="翻译记录"
+        aria-label="翻译记录"
+        onClick={() => openJournalList(true)}
+      >
+        <Archive aria-hidden="true" className="size-4" />
+      </button>
       <button
         type="button"
         className="btn btn-sm btn-ghost btn-square"

@@ -11,7 +11,7 @@
 
 import { desktop } from "../../host/desktop";
 import { services } from "../../host/services";
-import { useGlossaryStore, useSettingsStore, useTemplateStore } from "../../state";
+import { useSettingsStore } from "../../state";
 import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
@@ -32,7 +32,8 @@ import {
   type PartialExport,
 } from "./blocks";
 import { readDocumentText } from "./documentText";
-import type { DocumentWorkspaceData } from "./initialState";
+import { currentRunConfig } from "./resume";
+import type { DocumentJob, DocumentWorkspaceData } from "./initialState";
 import {
   blockCompletionArgs,
   isFullRun,
@@ -82,6 +83,8 @@ export interface DocumentWorkspaceActions {
   /** After the question: exports only what is translated, or marks the missing blocks. */
   exportPartial(mode: PartialExport): Promise<void>;
   dismissExport(): void;
+  /** Shows a job given back by its journal, stopped; a running completion is stopped first. */
+  openJob(job: DocumentJob): void;
   /** The store is dropped (the page goes, or a test ends): no completion outlives it. */
   dispose(): void;
 }
@@ -141,17 +144,9 @@ export function documentWorkspaceActions(
   /** Everything a request is made of, as the stores hold it now. */
   const readSettings = (): { request: BlockRequestSettings; config: RunConfig } => {
     const { sourceLang, targetLang, background } = get();
-    const service = readServiceSettings();
-    const glossaries = useGlossaryStore.getState();
     return {
-      request: { sourceLang, targetLang, background, ...service },
-      config: {
-        targetLang,
-        model: service.model,
-        template: useTemplateStore.getState().manualTemplateId,
-        glossary: glossaries.activeGlossaryId,
-        background,
-      },
+      request: { sourceLang, targetLang, background, ...readServiceSettings() },
+      config: currentRunConfig(targetLang, background),
     };
   };
 
@@ -248,6 +243,14 @@ export function documentWorkspaceActions(
     }, logFailure("Auto-detect failed:"));
   };
 
+  /** A cleared job or one from a journal comes back stopped; it counts as a load. */
+  const bringBack = (job: DocumentJob) => {
+    // A load still reading would replace what comes back.
+    loads += 1;
+    set({ ...job, running: false, discarded: null, comparisonOpen: false, scrollTarget: null });
+    showBlocks(job.blocks);
+  };
+
   const writeExport = async (text: string) => {
     try {
       const path = await desktop.saveFile({ filters: [MARKDOWN_FILTER], defaultName: exportFileName(get().fileName) });
@@ -312,10 +315,7 @@ export function documentWorkspaceActions(
     restoreDiscarded: () => {
       const job = get().discarded;
       if (job === null || run !== null || retranslation !== null) return;
-      // A load still reading would replace what comes back.
-      loads += 1;
-      set({ ...job, discarded: null, scrollTarget: null });
-      showBlocks(job.blocks);
+      bringBack(job);
     },
 
     translate: async () => {
@@ -389,6 +389,10 @@ export function documentWorkspaceActions(
       await writeExport(partialExportText(blocks, mode));
     },
     dismissExport: () => set({ exportChoice: null }),
+    openJob: (job) => {
+      if (abortEverything()) void stopCompletion();
+      bringBack(job);
+    },
 
     dispose: () => {
       abortEverything();

@@ -32,11 +32,11 @@ export interface DocumentWorkspaceData {
   /** The clear button asks before the document goes. */
   confirmingClear: boolean;
   /** The last document the user cleared, restorable until the next load. */
-  discarded: DiscardedJob | null;
+  discarded: DocumentJob | null;
 }
 
-/** Everything a cleared document held, so that restoring it loses nothing. */
-export interface DiscardedJob {
+/** Everything a document job holds, so that bringing it back (after a clear, from its journal) loses nothing. */
+export interface DocumentJob {
   readonly fileName: string;
   readonly sourceLang: string;
   readonly targetLang: string;

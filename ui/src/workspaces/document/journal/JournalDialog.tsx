@@ -1,0 +1,171 @@
+// The list of document journals, opened from the document workspace's top
+// bar: each job's name, size, time and state; open one (it replaces the shown
+// document, stopped), discard one, or clear every finished one. The job shown
+// now is marked and kept: its journal goes on being written. Deleting asks
+// first: a journal's translations are not kept anywhere else.
+
+import { useCallback, useEffect, useId, useState } from "react";
+import type { JobEntry } from "../../../host/journal";
+import { ConfirmDialog } from "../../../shell/ConfirmDialog";
+import { useEscapeKey } from "../../../shell/useEscapeKey";
+import { failureText } from "../../completionRun";
+import { useDocumentWorkspace } from "../context";
+import { useJournalView } from "./journalStore";
+import { finishedJobIds, formatSize, formatTime, jobState } from "./journalList";
+import { discardJobJournal, LIST_FAILED, listJobJournals, OPEN_FAILED, readJobJournal } from "./keepJournal";
+import { jobIdOf } from "./journalText";
+
+function useJournalList(open: boolean) {
+  const [entries, setEntries] = useState<readonly JobEntry[] | null>(null);
+  const [problem, setProblem] = useState<string | null>(null);
+  const refresh = useCallback(async () => {
+    try {
+      setEntries(await listJobJournals());
+    } catch (failure) {
+      setProblem(LIST_FAILED + failureText(failure));
+    }
+  }, []);
+  useEffect(() => {
+    if (!open) return;
+    setProblem(null);
+    void refresh();
+  }, [open, refresh]);
+  return { entries, problem, setProblem, refresh };
+}
+
+export function JournalDialog() {
+  const open = useJournalView((s) => s.listOpen);
+  const setListOpen = useJournalView((s) => s.setListOpen);
+  const shownId = useDocumentWorkspace((s) => jobIdOf(s.blocks));
+  const openJob = useDocumentWorkspace((s) => s.openJob);
+  const { entries, problem, setProblem, refresh } = useJournalList(open);
+  const titleId = useId();
+  const [confirming, setConfirming] = useState<{ message: string; run(): Promise<void> } | null>(null);
+  const close = () => setListOpen(false);
+  useEscapeKey(open && confirming === null, close);
+  if (!open) return null;
+
+  const act = async (action: () => Promise<void>) => {
+    setProblem(null);
+    try {
+      await action();
+    } catch (failure) {
+      setProblem(failureText(failure));
+    }
+    await refresh();
+  };
+  const openEntry = async (entry: JobEntry) => {
+    const reading = await readJobJournal(entry.id);
+    if (!reading.ok) {
+      setProblem(`${OPEN_FAILED}${entry.name}（${reading.problem}）`);
+      return;
+    }
+    openJob(reading.job);
+    close();
+  };
+  const finished = entries === null ? [] : finishedJobIds(entries, shownId);
+
+  return (
+    <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div className="modal-box max-w-3xl">
+        <h3 id={titleId} className="text-lg font-bold">
+          翻译记录
+        </h3>
+        <p className="py-2 text-sm text-base-content/60">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
+        {problem !== null && (
+          <div role="alert" className="alert alert-error alert-soft my-2 text-sm">
+            {problem}
+          </div>
+        )}
+        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/60">没有翻译记录</p>}
+        {entries !== null && entries.length > 0 && (
+          <table className="table table-sm">
+            <thead>
+              <tr>
+                <th>文件</th>
+                <th>大小</th>
+                <th>时间</th>
+                <th>状态</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {entries.map((entry) => {
+                const shown = entry.id === shownId;
+                return (
+                  <tr key={entry.id} data-job={entry.id}>
+                    <td className="max-w-64 truncate" title={entry.name}>
+                      {entry.name}
+                      {shown && <span className="badge badge-primary badge-sm ml-2">当前</span>}
+                    </td>
+                    <td>{formatSize(entry.size)}</td>
+                    <td>{formatTime(entry.modified)}</td>
+                    <td title={entry.damaged}>{jobState(entry)}</td>
+                    <td className="flex justify-end gap-1">
+                      <button
+                        type="button"
+                        className="btn btn-xs"
+                        disabled={shown || entry.damaged !== undefined}
+                        onClick={() => void openEntry(entry)}
+                      >
+                        打开
+                      </button>
+                      <button
+                        type="button"
+                        className="btn btn-xs btn-ghost text-error"
+                        disabled={shown}
+                        title={shown ? "正在显示的文档的记录不能删除" : undefined}
+                        onClick={() =>
+                          setConfirming({
+                            message: `删除「${entry.name}」的翻译记录？其中的原文和译文将无法恢复。`,
+                            run: () => discardJobJournal(entry.id),
+                          })
+                        }
+                      >
+                        删除
+                      </button>
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        )}
+        <div className="modal-action">
+          <button
+            type="button"
+            className="btn btn-ghost"
+            disabled={finished.length === 0}
+            onClick={() =>
+              setConfirming({
+                message: `删除 ${finished.length} 份已完成文档的翻译记录？其中的原文和译文将无法恢复。`,
+                run: async () => {
+                  for (const id of finished) await discardJobJournal(id);
+                },
+              })
+            }
+          >
+            清除已完成
+          </button>
+          <button type="button" className="btn" onClick={close}>
+            关闭
+          </button>
+        </div>
+      </div>
+      <ConfirmDialog
+        isOpen={confirming !== null}
+        title="删除翻译记录"
+        message={confirming?.message ?? ""}
+        confirmText="删除"
+        isDanger
+        onConfirm={() => {
+          const action = confirming;
+          setConfirming(null);
+          if (action) void act(() => action.run());
+        }}
+        onCancel={() => setConfirming(null)}
+        onClose={() => setConfirming(null)}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,135 @@
+// A job written to its journal and read back: what comes back, and every way
+// a damaged journal is refused with a reason instead of a half-made job.
+
+import { describe, expect, it } from "vitest";
+import type { Block } from "../blocks";
+import { isFinished, journalWrite, readJournal, type JournaledState } from "./journalText";
+
+const PNG = "data:image/png;base64,iVBORw0KGgo=";
+const CONFIG = { targetLang: "en", model: "m1", template: null, glossary: "g1", background: "合同" };
+
+const blocks: Block[] = [
+  { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done" },
+  { id: "a-2", type: "image", content: PNG, translation: "Picture text.", status: "done", thinking: "hmm" },
+  { id: "a-3", type: "text", content: "第三段", translation: "Thi", status: "translating", inThinking: true },
+  { id: "a-4", type: "text", content: "第四段", translation: "", status: "error", error: "服务没有应答" },
+  { id: "a-5", type: "text", content: "第五段", translation: "", status: "skipped" },
+  { id: "a-6", type: "text", content: "第六段", translation: "", status: "pending" },
+];
+const state: JournaledState = {
+  fileName: "合同.pdf",
+  sourceLang: "zh-Hans",
+  targetLang: "en",
+  background: "合同",
+  lastRunConfig: CONFIG,
+  blocks,
+};
+
+function written(from: JournaledState = state) {
+  const job = journalWrite(from, true, true);
+  if (job?.source === undefined) throw new Error("no journal");
+  return { source: job.source, progress: job.progress };
+}
+
+describe("a job's journal", () => {
+  it("gives back the document, its translations and the run's configuration, stopped at the block cut short", () => {
+    const { source, progress } = written();
+    const reading = readJournal(source, progress);
+    expect(reading).toEqual({
+      ok: true,
+      job: {
+        fileName: "合同.pdf",
+        sourceLang: "zh-Hans",
+        targetLang: "en",
+        background: "合同",
+        lastRunConfig: CONFIG,
+        blocks: [
+          { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done" },
+          { id: "a-2", type: "image", content: PNG, translation: "Picture text.", status: "done" },
+          // Cut short when the program ended: translated again by the next press.
+          { id: "a-3", type: "text", content: "第三段", translation: "", status: "pending" },
+          { id: "a-4", type: "text", content: "第四段", translation: "", status: "error", error: "服务没有应答" },
+          { id: "a-5", type: "text", content: "第五段", translation: "", status: "skipped" },
+          { id: "a-6", type: "text", content: "第六段", translation: "", status: "pending" },
+        ],
+        progress: 50,
+      },
+    });
+  });
+
+  it("is named by the first block, says whether the job is finished, and carries its source only when asked", () => {
+    expect(journalWrite(state, false, false)).toEqual({
+      id: "a-1",
+      name: "合同.pdf",
+      finished: false,
+      open: false,
+      progress: written().progress,
+    });
+    const done = blocks.map((block): Block => ({ ...block, status: block.id === "a-5" ? "skipped" : "done" }));
+    expect(journalWrite({ ...state, blocks: done }, true, false)?.finished).toBe(true);
+    expect(isFinished([])).toBe(false);
+    expect(journalWrite({ ...state, blocks: [] }, true, true)).toBeNull();
+    // An id the host would refuse names no journal.
+    expect(journalWrite({ ...state, blocks: [{ ...blocks[0]!, id: "../x" }] }, true, true)).toBeNull();
+  });
+
+  const { source, progress } = written();
+  const sourceOf = (change: (value: { version: unknown; blocks: Record<string, unknown>[] }) => void) => {
+    const value = JSON.parse(source) as { version: unknown; blocks: Record<string, unknown>[] };
+    change(value);
+    return JSON.stringify(value);
+  };
+  const progressOf = (change: (value: Record<string, unknown> & { blocks: Record<string, unknown>[] }) => void) => {
+    const value = JSON.parse(progress) as Record<string, unknown> & { blocks: Record<string, unknown>[] };
+    change(value);
+    return JSON.stringify(value);
+  };
+
+  it.each([
+    ["a torn source", source.slice(0, source.length / 2), progress, "原文部分不是有效的 JSON"],
+    ["a progress that is a list", source, "[1]", "进度部分不是一个对象"],
+    ["a newer version", sourceOf((v) => (v.version = 2)), progress, "原文部分的版本不受支持: 2"],
+    ["no version", source, progressOf((v) => delete v.version), "进度部分的版本不受支持: undefined"],
+    ["no blocks", sourceOf((v) => (v.blocks = [])), progress, "原文部分没有任何段落"],
+    ["a block too few", source, progressOf((v) => v.blocks.pop()), "原文有 6 段，进度却记了 5 段"],
+    ["blocks out of order", source, progressOf((v) => v.blocks.reverse()), "第 1 段的译文与原文对不上"],
+    ["an unknown status", source, progressOf((v) => (v.blocks[1]!.status = "lost")), "第 2 段的状态无效: lost"],
+    [
+      "a translation that is no text",
+      source,
+      progressOf((v) => (v.blocks[0]!.translation = 5)),
+      "第 1 段缺少文本字段 translation",
+    ],
+    [
+      "a picture from elsewhere",
+      sourceOf((v) => (v.blocks[1]!.content = "https://x/y.png")),
+      progress,
+      "第 2 段的图片无效",
+    ],
+    ["an unknown block type", sourceOf((v) => (v.blocks[0]!.type = "table")), progress, "第 1 段的类型无效"],
+    ["an id that names a path", sourceOf((v) => (v.blocks[0]!.id = "../a")), progress, "第 1 段的编号无效"],
+    ["no file name", source, progressOf((v) => delete v.fileName), "进度部分缺少文本字段 fileName"],
+    [
+      "a damaged run configuration",
+      source,
+      progressOf((v) => (v.lastRunConfig = { targetLang: "en" })),
+      "运行配置缺少文本字段 model",
+    ],
+    ["no run configuration at all", source, progressOf((v) => delete v.lastRunConfig), "运行配置已损坏"],
+  ])("refuses %s with its reason", (_, sourceText, progressText, problem) => {
+    expect(readJournal(sourceText, progressText)).toEqual({ ok: false, problem });
+  });
+
+  it("refuses two blocks with one id", () => {
+    const twice = sourceOf((v) => (v.blocks[1]!.id = "a-1"));
+    const twiceProgress = progressOf((v) => (v.blocks[1]!.id = "a-1"));
+    expect(readJournal(twice, twiceProgress)).toEqual({ ok: false, problem: "段落编号有重复" });
+  });
+
+  it("gives back a job that was never run, with no configuration", () => {
+    const fresh = { ...state, lastRunConfig: null, blocks: [{ ...blocks[5]! }] };
+    const reading = readJournal(written(fresh).source, written(fresh).progress);
+    expect(reading.ok && reading.job.lastRunConfig).toBeNull();
+    expect(reading.ok && reading.job.progress).toBe(0);
+  });
+});

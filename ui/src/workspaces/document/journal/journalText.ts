@@ -1,0 +1,173 @@
+// A document job as its journal holds it, and back. Two texts: the source
+// (the blocks as the document was cut, page pictures included), which stays
+// the same for the job's whole life and is written once, and the progress
+// (each block's translation and status, the languages, the background and the
+// configuration of the last full run), written after each finished block.
+// Reading checks everything, so a damaged or foreign journal comes back as a
+// problem to show, never as a half-made job. Pure.
+
+import type { JobWrite } from "../../../host/journal";
+import { isSettled, type Block, type BlockStatus } from "../blocks";
+import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
+import type { RunConfig } from "../prompts";
+
+export const JOURNAL_VERSION = 1;
+
+/** The part of the workspace's state a journal gives back. */
+
+export type JournalReading =
+  { readonly ok: true; readonly job: DocumentJob } | { readonly ok: false; readonly problem: string };
+
+export type JournaledState = Pick<
+  DocumentWorkspaceData,
+  "fileName" | "sourceLang" | "targetLang" | "background" | "lastRunConfig" | "blocks"
+>;
+
+const JOB_ID = /^[A-Za-z0-9-]{1,64}$/;
+const PAGE_PICTURE = "data:image/png;base64,";
+const STATUSES: readonly string[] = ["pending", "translating", "done", "error", "skipped"];
+
+/** A job is named by its first block's id (made once, when the document was cut); null with no blocks. */
+export function jobIdOf(blocks: readonly Pick<Block, "id">[]): string | null {
+  const id = blocks[0]?.id;
+  return id !== undefined && JOB_ID.test(id) ? id : null;
+}
+
+/** Every block translated or passed over. */
+export function isFinished(blocks: readonly Block[]): boolean {
+  return blocks.length > 0 && blocks.every(isSettled);
+}
+
+/** The share of blocks translated or passed over, as the progress bar shows it. */
+export function settledPercent(blocks: readonly Block[]): number {
+  return blocks.length === 0 ? 0 : Math.round((blocks.filter(isSettled).length / blocks.length) * 100);
+}
+
+export function sourceText(blocks: readonly Block[]): string {
+  return JSON.stringify({
+    version: JOURNAL_VERSION,
+    blocks: blocks.map(({ id, type, content }) => ({ id, type, content })),
+  });
+}
+
+export function progressText(state: JournaledState): string {
+  return JSON.stringify({
+    version: JOURNAL_VERSION,
+    fileName: state.fileName,
+    sourceLang: state.sourceLang,
+    targetLang: state.targetLang,
+    background: state.background,
+    lastRunConfig: state.lastRunConfig,
+    blocks: state.blocks.map(({ id, status, translation, error }) =>
+      error ? { id, status, translation, error } : { id, status, translation },
+    ),
+  });
+}
+
+/** What the host is asked to write for the job shown in `state`; null when there is no job. */
+export function journalWrite(state: JournaledState, open: boolean, withSource: boolean): JobWrite | null {
+  const id = jobIdOf(state.blocks);
+  if (id === null) return null;
+  return {
+    id,
+    name: state.fileName,
+    finished: isFinished(state.blocks),
+    open,
+    progress: progressText(state),
+    ...(withSource ? { source: sourceText(state.blocks) } : {}),
+  };
+}
+
+class Damaged extends Error {}
+
+function parse(text: string, what: string): Record<string, unknown> {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch {
+    throw new Damaged(`${what}不是有效的 JSON`);
+  }
+  if (typeof value !== "object" || value === null || Array.isArray(value)) throw new Damaged(`${what}不是一个对象`);
+  const record = value as Record<string, unknown>;
+  if (record.version !== JOURNAL_VERSION) throw new Damaged(`${what}的版本不受支持: ${JSON.stringify(record.version)}`);
+  return record;
+}
+
+function text(record: Record<string, unknown>, key: string, where: string): string {
+  const value = record[key];
+  if (typeof value !== "string") throw new Damaged(`${where}缺少文本字段 ${key}`);
+  return value;
+}
+
+function nullableText(record: Record<string, unknown>, key: string, where: string): string | null {
+  return record[key] === null ? null : text(record, key, where);
+}
+
+function list(record: Record<string, unknown>, key: string, where: string): Record<string, unknown>[] {
+  const value = record[key];
+  if (!Array.isArray(value) || !value.every((item) => typeof item === "object" && item !== null))
+    throw new Damaged(`${where}缺少列表 ${key}`);
+  return value as Record<string, unknown>[];
+}
+
+function runConfig(value: unknown): RunConfig | null {
+  if (value === null) return null;
+  if (typeof value !== "object" || Array.isArray(value)) throw new Damaged("运行配置已损坏");
+  const record = value as Record<string, unknown>;
+  return {
+    targetLang: text(record, "targetLang", "运行配置"),
+    model: nullableText(record, "model", "运行配置"),
+    template: nullableText(record, "template", "运行配置"),
+    glossary: nullableText(record, "glossary", "运行配置"),
+    background: text(record, "background", "运行配置"),
+  };
+}
+
+function restoredBlock(source: Record<string, unknown>, progress: Record<string, unknown>, n: number): Block {
+  const where = `第 ${n} 段`;
+  const id = text(source, "id", where);
+  if (!JOB_ID.test(id)) throw new Damaged(`${where}的编号无效`);
+  if (text(progress, "id", where) !== id) throw new Damaged(`${where}的译文与原文对不上`);
+  const type = source.type;
+  if (type !== "text" && type !== "image") throw new Damaged(`${where}的类型无效`);
+  const content = text(source, "content", where);
+  // A picture is shown as an <img>: nothing but the reader's own PNG data goes there.
+  if (type === "image" && !content.startsWith(PAGE_PICTURE)) throw new Damaged(`${where}的图片无效`);
+  const status = text(progress, "status", where);
+  if (!STATUSES.includes(status)) throw new Damaged(`${where}的状态无效: ${status}`);
+  const translation = text(progress, "translation", where);
+  // A block cut short by the end of the program is translated again by the next press.
+  if (status === "translating") return { id, type, content, translation: "", status: "pending" };
+  const block: Block = { id, type, content, translation, status: status as BlockStatus };
+  return status === "error" && typeof progress.error === "string" ? { ...block, error: progress.error } : block;
+}
+
+/** The job a journal holds, stopped, or why it cannot be opened. */
+export function readJournal(source: string, progress: string): JournalReading {
+  try {
+    const sourceRecord = parse(source, "原文部分");
+    const progressRecord = parse(progress, "进度部分");
+    const sourceBlocks = list(sourceRecord, "blocks", "原文部分");
+    const progressBlocks = list(progressRecord, "blocks", "进度部分");
+    if (sourceBlocks.length === 0) throw new Damaged("原文部分没有任何段落");
+    if (sourceBlocks.length !== progressBlocks.length)
+      throw new Damaged(`原文有 ${sourceBlocks.length} 段，进度却记了 ${progressBlocks.length} 段`);
+    const blocks = sourceBlocks.map((block, i) => restoredBlock(block, progressBlocks[i] ?? {}, i + 1));
+    if (new Set(blocks.map((block) => block.id)).size !== blocks.length) throw new Damaged("段落编号有重复");
+    return {
+      ok: true,
+      job: {
+        fileName: text(progressRecord, "fileName", "进度部分"),
+        sourceLang: text(progressRecord, "sourceLang", "进度部分"),
+        targetLang: text(progressRecord, "targetLang", "进度部分"),
+        background: text(progressRecord, "background", "进度部分"),
+        lastRunConfig: runConfig(progressRecord.lastRunConfig),
+        blocks,
+        progress: settledPercent(blocks),
+      },
+    };
+  } catch (failure) {
+    if (failure instanceof Damaged) return { ok: false, problem: failure.message };
+    throw failure;
+  }
+}

@@ -1,0 +1,139 @@
+// Keeps the journal of the job shown in a document workspace store: written
+// when a document is loaded or opened, after each block that finishes (or
+// fails, or is passed over), when the run ends and when the languages, the
+// background or the run configuration change; marked closed when another
+// document takes its place or the workspace is cleared. At start the job that
+// was open when the program ended comes back, stopped, so "继续" resumes at
+// its first unfinished block. Writes go through one writer for the page: one
+// in flight, the latest state wins, the page never waits for them.
+
+import { journal } from "../../../host/journal";
+import { failureText } from "../../completionRun";
+import type { Block } from "../blocks";
+import type { DocumentWorkspaceState, DocumentWorkspaceStore } from "../store";
+import { useJournalView } from "./journalStore";
+import { createJournalWriter } from "./journalWriter";
+import { jobIdOf, journalWrite, readJournal, type JournaledState, type JournalReading } from "./journalText";
+
+export const WRITE_FAILED = "翻译记录无法保存: ";
+export const LIST_FAILED = "无法读取翻译记录: ";
+export const OPEN_FAILED = "无法打开翻译记录: ";
+
+/** Jobs whose source text is on disk already; their later writes carry the progress alone. */
+const sourceWritten = new Set<string>();
+
+const writer = createJournalWriter(
+  async (job) => {
+    await journal.write(job);
+    if (job.source !== undefined) sourceWritten.add(job.id);
+    if (useJournalView.getState().notice?.startsWith(WRITE_FAILED)) useJournalView.getState().setNotice(null);
+  },
+  (job, failure) => {
+    console.error(`[journal] writing the journal of ${job.id} failed:`, failure);
+    useJournalView.getState().setNotice(WRITE_FAILED + failureText(failure));
+  },
+);
+
+const writeOf = (state: JournaledState, open: boolean) => () => {
+  const id = jobIdOf(state.blocks);
+  return id === null ? null : journalWrite(state, open, !sourceWritten.has(id));
+};
+
+/** A block finished, failed or was passed over; starting one is not worth a write. */
+function blockSettledChanged(before: readonly Block[], after: readonly Block[]): boolean {
+  if (before === after) return false;
+  return after.some((block, i) => block.status !== before[i]?.status && block.status !== "translating");
+}
+
+function worthWriting(before: DocumentWorkspaceState, after: DocumentWorkspaceState): boolean {
+  return (
+    before.lastRunConfig !== after.lastRunConfig ||
+    before.sourceLang !== after.sourceLang ||
+    before.targetLang !== after.targetLang ||
+    before.background !== after.background ||
+    before.fileName !== after.fileName ||
+    (before.running && !after.running) ||
+    blockSettledChanged(before.blocks, after.blocks)
+  );
+}
+
+/** The job of journal `id`, or why it cannot be opened (the host's failure or the damage found). */
+export async function readJobJournal(id: string): Promise<JournalReading> {
+  await writer.idle();
+  let record;
+  try {
+    record = await journal.read(id);
+  } catch (failure) {
+    return { ok: false, problem: failureText(failure) };
+  }
+  const reading = readJournal(record.source, record.progress);
+  if (reading.ok) sourceWritten.add(id);
+  return reading;
+}
+
+/** Discards journal `id`. */
+export async function discardJobJournal(id: string): Promise<void> {
+  await writer.idle();
+  await journal.remove(id);
+  sourceWritten.delete(id);
+}
+
+/** Every journal, newest first, once the writes asked for so far are done. */
+export async function listJobJournals() {
+  await writer.idle();
+  return journal.list();
+}
+
+/** Brings back the job that was open when the program ended, unless the workspace shows something already. */
+async function restoreOpenJob(store: DocumentWorkspaceStore): Promise<void> {
+  let entries;
+  try {
+    entries = await listJobJournals();
+  } catch (failure) {
+    useJournalView.getState().setNotice(LIST_FAILED + failureText(failure));
+    return;
+  }
+  const entry = entries.find((job) => job.open);
+  if (entry === undefined) return;
+  const reading = entry.damaged ? ({ ok: false, problem: entry.damaged } as const) : await readJobJournal(entry.id);
+  if (!reading.ok) {
+    useJournalView.getState().setNotice(`${OPEN_FAILED}${entry.name}（${reading.problem}）`);
+    return;
+  }
+  const shown = store.getState();
+  // The user loaded something while the journal was read: theirs wins.
+  if (shown.fileName !== "" || shown.blockIds.length > 0) return;
+  shown.openJob(reading.job);
+}
+
+const kept = new WeakSet<DocumentWorkspaceStore>();
+
+/**
+ * Journals `store`'s job from now on, for as long as the store lives, and
+ * (`restore`) brings back the job that was open when the program ended when
+ * the store shows nothing yet. A store is kept once, however often it is asked.
+ */
+export function keepJournal(store: DocumentWorkspaceStore, restore = true): void {
+  if (kept.has(store)) return;
+  kept.add(store);
+  store.subscribe((state, before) => {
+    const id = jobIdOf(state.blocks);
+    const previous = jobIdOf(before.blocks);
+    if (previous !== null && previous !== id) writer.schedule(previous, writeOf(before, false));
+    if (id === null) return;
+    if (id !== previous || worthWriting(before, state))
+      writer.schedule(id, () => {
+        const now = store.getState();
+        // Written only while the job is still shown; its closing write replaces this one otherwise.
+        return jobIdOf(now.blocks) === id ? writeOf(now, true)() : null;
+      });
+  });
+  const { fileName, blockIds } = store.getState();
+  if (restore && fileName === "" && blockIds.length === 0) void restoreOpenJob(store);
+}
+
+/** For tests: the page's journal state starts afresh. */
+export async function resetJournalForTests(): Promise<void> {
+  await writer.idle();
+  sourceWritten.clear();
+}

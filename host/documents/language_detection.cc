@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>  // compact_lang_det.h uses FILE without including it
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,52 @@ void for_each_scalar(std::string_view s, F&& f) {
     f(d.scalar);
     s.remove_prefix(d.bytes);
   }
+}
+
+// ---------- normalisation -----------------------------------------------------
+
+// A character that attaches to the one before it (a combining mark, or a
+// Hangul vowel or final consonant jamo): it does not count as a character
+// of its own when the sample is cut, so a letter keeps all its marks.
+bool attaches_to_previous(char32_t c) {
+  if (c < 0x300) return false;
+  if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return true;
+  return g_unichar_ismark(static_cast<gunichar>(c));
+}
+
+// Characters other than those that NFC may replace even alone (Greek
+// oxia and ano teleia, Indic and Hebrew presentation forms, CJK
+// compatibility ideographs...). Ranges are coarse where that costs nothing:
+// they only decide whether the sample is normalised at all.
+constexpr std::array<std::pair<char32_t, char32_t>, 19> kChangedByNfc{{
+    {0x0374, 0x0374}, {0x037E, 0x037E}, {0x0387, 0x0387},   {0x0958, 0x095F},   {0x09DC, 0x09DF},
+    {0x0A33, 0x0A36}, {0x0A59, 0x0A5E}, {0x0B5C, 0x0B5D},   {0x0F43, 0x0F69},   {0x1F71, 0x1FFD},
+    {0x2000, 0x2001}, {0x2126, 0x212B}, {0x2329, 0x232A},   {0x2ADC, 0x2ADC},   {0xA960, 0xA97F},
+    {0xF900, 0xFAFF}, {0xFB1D, 0xFB4E}, {0x1D15E, 0x1D1C0}, {0x2F800, 0x2FA1F},
+}};
+
+// True when NFC can change a text holding `c`: `c` attaches to the
+// character before it, or NFC replaces it. Text of other characters is
+// already NFC, and normalising it (the slowest step of a detection) is
+// skipped.
+bool may_change_under_nfc(char32_t c) {
+  if (c < 0x300) return false;
+  if (attaches_to_previous(c) || (c >= 0x1100 && c <= 0x115F)) return true;
+  return std::ranges::any_of(kChangedByNfc, [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
+
+// `s` (valid UTF-8) in Normalization Form C.
+std::string to_nfc(std::string_view s) {
+  const std::unique_ptr<gchar, decltype(&g_free)> nfc(
+      g_utf8_normalize(s.data(), static_cast<gssize>(s.size()), G_NORMALIZE_NFC), &g_free);
+  return nfc ? std::string(nfc.get()) : std::string(s);
+}
+
+// The start of `s` (valid UTF-8) holding at most `n` scalar values.
+std::string_view first_scalars(std::string_view s, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; pos < s.size() && count < n; ++count) pos += next_scalar(s.substr(pos)).bytes;
+  return s.substr(0, pos);
 }
 
 // ---------- scripts -----------------------------------------------------------
@@ -130,6 +177,10 @@ constexpr char kWordData[] =
 // language's list counts kAbsentWordScore there.
 constexpr int kAbsentWordScore = -140;
 constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
+// ... and more for each word of the sample the table does not know: CLD2
+// read those too, the table could not ("Благодаря ви за помощта": only
+// "ви" and "за", both Ukrainian as well, are in the table).
+constexpr int kCld2BonusPerUnknownWord = 10;
 constexpr std::size_t kMaxWordLanguages = 64;
 constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
 
@@ -262,6 +313,9 @@ void for_each_word(std::string_view sample, F&& f) {
     word.clear();
   };
   for_each_scalar(sample, [&](char32_t c) {
+    // A mark left after composition (a stress accent on a Cyrillic vowel)
+    // belongs to its letter: the word goes on without it.
+    if (!word.empty() && !apostrophe_pending && attaches_to_previous(c)) return;
     if (is_letter(c)) {
       if (apostrophe_pending) word.push_back('\'');
       apostrophe_pending = false;
@@ -315,11 +369,63 @@ WordFit fit_words(std::string_view sample, const WordTable& table) {
   return fit;
 }
 
+// ---------- Malay and Indonesian ---------------------------------------------------
+
+// The standard forms of the two languages share most of their common words;
+// the word table's Malay list, counted from far less text, lacks many of
+// them, and CLD2 often calls Indonesian Malay with full confidence. Words
+// that one standard spells or chooses differently tell them apart: each
+// list holds words of one standard that the other does not use in that
+// sense (file: ms "fail", id "berkas"; because: "kerana", "karena").
+// Sorted, for binary search.
+constexpr std::array<std::string_view, 68> kMalayOnly{
+    "akaun",        "automatik", "bahagian",       "baharu",       "bahawa",     "berjaya",     "butang",
+    "cakera",       "cuba",      "dayakan",        "dicuba",       "didayakan",  "dikemaskini", "dikesan",
+    "dilumpuhkan",  "dipadam",   "dipaparkan",     "disokong",     "emel",       "fail",        "fon",
+    "iaitu",        "imej",      "jadual",         "kad",          "kekunci",    "kemaskini",   "kerana",
+    "lumpuhkan",    "mahu",      "maklumat",       "memadam",      "memaparkan", "membolehkan", "mencuba",
+    "mengemaskini", "mengesan",  "menyahaktifkan", "mesej",        "minit",      "nombor",      "nyahaktif",
+    "nyahpasang",   "papar",     "paparan",        "pautan",       "pelayan",    "pelayar",     "pentadbir",
+    "percubaan",    "perisian",  "perkhidmatan",   "persendirian", "piawai",     "ralat",       "sahaja",
+    "saiz",         "sebarang",  "senarai",        "sila",         "sokongan",   "talian",      "tampal",
+    "tarikh",       "tetapan",   "tetingkap",      "tiada",        "wang",
+};
+constexpr std::array<std::string_view, 63> kIndonesianOnly{
+    "akun",          "bagian",      "bahwa",       "berhasil",      "berkas",     "bisa",        "coba",
+    "daring",        "dicoba",      "didukung",    "dinonaktifkan", "diperbarui", "ditampilkan", "diunduh",
+    "dukungan",      "fitur",       "galat",       "informasi",     "jadwal",     "jaringan",    "jendela",
+    "karena",        "kartu",       "koneksi",     "konten",        "layanan",    "luring",      "mau",
+    "memperbarui",   "menampilkan", "mencoba",     "mendukung",     "mengunduh",  "mengunggah",  "menit",
+    "menonaktifkan", "nomor",       "nonaktifkan", "otomatis",      "pembaruan",  "pengaturan",  "peramban",
+    "perangkat",     "perbarui",    "percobaan",   "pesan",         "sandi",      "sembarang",   "silakan",
+    "sinyal",        "situs",       "standar",     "surel",         "tampilan",   "tampilkan",   "tanggal",
+    "tautan",        "tempel",      "tombol",      "uang",          "unduh",      "unggah",      "yaitu",
+};
+
+constexpr bool sorted_words(const auto& words) {
+  return std::ranges::is_sorted(words) && std::ranges::adjacent_find(words) == words.end();
+}
+
+// Which of Malay ("ms") and Indonesian ("id") the words of `sample` are
+// written in, when any word tells and more tell for one than the other.
+std::optional<std::string> malay_or_indonesian(std::string_view sample) {
+  static_assert(sorted_words(kMalayOnly) && sorted_words(kIndonesianOnly));
+  int lean = 0;  // > 0: Malay
+  for_each_word(sample, [&](std::string_view w) {
+    if (std::ranges::binary_search(kMalayOnly, w)) ++lean;
+    if (std::ranges::binary_search(kIndonesianOnly, w)) --lean;
+  });
+  if (lean == 0) return std::nullopt;
+  return lean > 0 ? "ms" : "id";
+}
+
 }  // namespace
 
 std::string detection_sample(std::string_view text) {
-  // Leading white space is skipped; then at most 200 scalar values are read,
-  // however long the text. Well-formed runs are copied as they are.
+  // Leading white space is skipped; then at most 200 characters are read,
+  // however long the text, each with the marks that attach to it (so that a
+  // text and its decomposed form reach the same 200 characters once
+  // composed). Well-formed runs are copied as they are.
   std::size_t pos = 0;
   while (pos < text.size()) {
     const DecodedScalar d = next_scalar(text.substr(pos));
@@ -329,8 +435,14 @@ std::string detection_sample(std::string_view text) {
   std::string sample;
   std::size_t run = pos;       // start of the well-formed run not yet copied
   std::size_t kept_bytes = 0;  // the sample up to its last character that is not white space
-  for (std::size_t count = 0; pos < text.size() && count < kSampleScalars; ++count) {
+  bool normalise = false;
+  for (std::size_t count = 0; pos < text.size();) {
     const DecodedScalar d = next_scalar(text.substr(pos));
+    if (!d.well_formed || !attaches_to_previous(d.scalar)) {
+      if (count == kSampleScalars) break;
+      ++count;
+    }
+    normalise = normalise || may_change_under_nfc(d.scalar);
     if (d.well_formed) {
       pos += d.bytes;
     } else {
@@ -344,13 +456,21 @@ std::string detection_sample(std::string_view text) {
   sample.append(text.substr(run, pos - run));
   // White space at the sample's end is trailing white space of the whole text
   // only when nothing but white space follows.
+  bool only_white_space_follows = true;
   while (pos < text.size()) {
     const DecodedScalar d = next_scalar(text.substr(pos));
-    if (!is_white_space(d.scalar)) return sample;
+    if (!is_white_space(d.scalar)) {
+      only_white_space_follows = false;
+      break;
+    }
     pos += d.bytes;
   }
-  sample.resize(kept_bytes);
-  return sample;
+  if (only_white_space_follows) sample.resize(kept_bytes);
+  if (!normalise) return sample;
+  // Composed, the text may still hold more than 200 scalar values (marks
+  // that compose with nothing, characters NFC splits).
+  const std::string nfc = to_nfc(sample);
+  return std::string(first_scalars(nfc, kSampleScalars));
 }
 
 std::string_view catalogue_code(std::string_view detected) {
@@ -369,21 +489,35 @@ std::optional<std::string> identify_language(std::string_view sample) {
   ScriptTally tally;
   for_each_scalar(sample, [&](char32_t c) { tally.add(c); });
   if (tally.total == 0) return std::nullopt;  // no letters: nothing to tell
-  if (auto by_script = language_of_script(tally)) return by_script;
+  if (auto by_script = language_of_script(tally)) {
+    // Han without kana is Chinese, or Japanese written in kanji alone
+    // ("東京大学", "自動車保険"): CLD2 tells them apart by the characters
+    // (Japanese forms such as 図, 駅, 気 that Chinese writes otherwise).
+    if (*by_script == "zh" && ask_cld2(sample).language == "ja") return "ja";
+    return by_script;
+  }
 
   const Script script = tally.dominant();
   const bool by_words = script == Script::kLatin || script == Script::kCyrillic;
   const WordTable& table = word_table();
   WordFit fit;
+  const auto settle = [&](std::string language) -> std::optional<std::string> {
+    if (language == "id" || language == "ms") {
+      if (auto told = malay_or_indonesian(sample)) return told;
+    }
+    return language;
+  };
+  int cld2_weight = kCld2Bonus;
   if (by_words) {
     fit = fit_words(sample, table);
-    // A lead that CLD2's bonus cannot overturn, in a text made mostly of
+    cld2_weight += kCld2BonusPerUnknownWord * static_cast<int>(fit.words - fit.known_words);
+    // A lead that CLD2's answer cannot overturn, in a text made mostly of
     // the leader's common words: CLD2 is not asked (it costs most of the
     // time of a detection). A text with fewer of them may be in a language
     // the table does not hold, which only CLD2 can tell (below).
     const auto [best, lead] = fit.best(table.language_count());
-    if (fit.known_words > 0 && lead > kCld2Bonus && 3 * fit.hits[best] >= 2 * fit.words)
-      return std::string(table.language(best));
+    if (fit.known_words > 0 && lead > cld2_weight && 3 * fit.hits[best] >= 2 * fit.words)
+      return settle(std::string(table.language(best)));
   }
 
   const Cld2Answer cld2 = ask_cld2(sample);
@@ -394,12 +528,12 @@ std::optional<std::string> identify_language(std::string_view sample) {
     const int cld2_index = table.index_of(cld2.language);
     const bool cld2_knows_better = cld2.reliable && cld2.language != "un" && cld2_index < 0;
     if (!cld2_knows_better) {
-      if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += kCld2Bonus;
-      return std::string(table.language(fit.best(table.language_count()).first));
+      if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += cld2_weight;
+      return settle(std::string(table.language(fit.best(table.language_count()).first)));
     }
   }
   if (cld2.language == "un") return std::nullopt;
-  return cld2.language;
+  return settle(cld2.language);
 }
 
 std::string detect_language(std::string_view text, const LanguageIdentifier& identify) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>  // compact_lang_det.h uses FILE without including it
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -20,13 +21,21 @@ namespace vellumbird {
 namespace {
 
 constexpr std::size_t kSampleScalars = 200;
+constexpr unsigned kMaxKanjiOnlyJapanese = 24;  // characters
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The scalar value at the start of `s` (not empty): next_scalar(), with
+// ASCII, most of what a detection reads, decoded on the spot.
+DecodedScalar first_scalar(std::string_view s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  return b < 0x80 ? DecodedScalar{b, 1, true} : next_scalar(s);
+}
 
 // Calls `f(scalar)` for each scalar value of valid UTF-8 `s`.
 template <typename F>
 void for_each_scalar(std::string_view s, F&& f) {
   while (!s.empty()) {
-    const DecodedScalar d = next_scalar(s);
+    const DecodedScalar d = first_scalar(s);
     f(d.scalar);
     s.remove_prefix(d.bytes);
   }
@@ -34,35 +43,69 @@ void for_each_scalar(std::string_view s, F&& f) {
 
 // ---------- normalisation -----------------------------------------------------
 
+// Letters of the common scripts, and everything below U+0300: never marks,
+// never changed by NFC nor composed with what precedes them. Tested first,
+// it spares the slower tests below nearly every character.
+bool plain_letter(char32_t c) {
+  return c < 0x300 || (c >= 0x0391 && c <= 0x03CE) || (c >= 0x0400 && c <= 0x0482) || (c >= 0x05D0 && c <= 0x05EA) ||
+         (c >= 0x0621 && c <= 0x064A) || (c >= 0x0905 && c <= 0x0939) || (c >= 0x0E01 && c <= 0x0E30) ||
+         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
 // A character that attaches to the one before it (a combining mark, or a
 // Hangul vowel or final consonant jamo): it does not count as a character
 // of its own when the sample is cut, so a letter keeps all its marks.
 bool attaches_to_previous(char32_t c) {
-  if (c < 0x300) return false;
+  if (plain_letter(c)) return false;
   if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return true;
   return g_unichar_ismark(static_cast<gunichar>(c));
 }
 
-// Characters other than those that NFC may replace even alone (Greek
-// oxia and ano teleia, Indic and Hebrew presentation forms, CJK
-// compatibility ideographs...). Ranges are coarse where that costs nothing:
-// they only decide whether the sample is normalised at all.
-constexpr std::array<std::pair<char32_t, char32_t>, 19> kChangedByNfc{{
-    {0x0374, 0x0374}, {0x037E, 0x037E}, {0x0387, 0x0387},   {0x0958, 0x095F},   {0x09DC, 0x09DF},
-    {0x0A33, 0x0A36}, {0x0A59, 0x0A5E}, {0x0B5C, 0x0B5D},   {0x0F43, 0x0F69},   {0x1F71, 0x1FFD},
-    {0x2000, 0x2001}, {0x2126, 0x212B}, {0x2329, 0x232A},   {0x2ADC, 0x2ADC},   {0xA960, 0xA97F},
-    {0xF900, 0xFAFF}, {0xFB1D, 0xFB4E}, {0x1D15E, 0x1D1C0}, {0x2F800, 0x2FA1F},
+// The characters that keep a text from being in NFC by themselves (after
+// Unicode's NFC quick check): those NFC replaces even alone (Greek oxia and
+// ano teleia, Indic and Hebrew presentation forms, CJK compatibility
+// ideographs...) and those that compose with the character before them
+// (combining accents, Indic length marks, Hangul vowel and final jamo, kana
+// voicing marks). Sorted ranges; coarse where that costs nothing, since they
+// only decide whether the sample is normalised at all.
+constexpr std::array<std::pair<char32_t, char32_t>, 49> kNotQuicklyNfc{{
+    {0x0300, 0x0345},   {0x0374, 0x0374},   {0x037E, 0x037E},   {0x0387, 0x0387},   {0x0653, 0x0655},
+    {0x093C, 0x093C},   {0x0958, 0x095F},   {0x09BE, 0x09BE},   {0x09D7, 0x09D7},   {0x09DC, 0x09DF},
+    {0x0A33, 0x0A36},   {0x0A59, 0x0A5E},   {0x0B3E, 0x0B3E},   {0x0B56, 0x0B57},   {0x0B5C, 0x0B5D},
+    {0x0BBE, 0x0BBE},   {0x0BD7, 0x0BD7},   {0x0C56, 0x0C56},   {0x0CC2, 0x0CC2},   {0x0CD5, 0x0CD6},
+    {0x0D3E, 0x0D3E},   {0x0D57, 0x0D57},   {0x0DCA, 0x0DCA},   {0x0DCF, 0x0DCF},   {0x0DDF, 0x0DDF},
+    {0x0F43, 0x0FB9},   {0x102E, 0x102E},   {0x1161, 0x1175},   {0x11A8, 0x11C2},   {0x1B35, 0x1B35},
+    {0x1F71, 0x1FFD},   {0x2000, 0x2001},   {0x2126, 0x212B},   {0x2329, 0x232A},   {0x2ADC, 0x2ADC},
+    {0x3099, 0x309A},   {0xF900, 0xFAFF},   {0xFB1D, 0xFB4E},   {0x110BA, 0x110BA}, {0x11127, 0x11127},
+    {0x1133E, 0x1133E}, {0x11357, 0x11357}, {0x114B0, 0x114B0}, {0x114BA, 0x114BA}, {0x114BD, 0x114BD},
+    {0x115AF, 0x115AF}, {0x11930, 0x11930}, {0x1D15E, 0x1D1C0}, {0x2F800, 0x2FA1F},
 }};
 
-// True when NFC can change a text holding `c`: `c` attaches to the
-// character before it, or NFC replaces it. Text of other characters is
-// already NFC, and normalising it (the slowest step of a detection) is
-// skipped.
-bool may_change_under_nfc(char32_t c) {
-  if (c < 0x300) return false;
-  if (attaches_to_previous(c) || (c >= 0x1100 && c <= 0x115F)) return true;
-  return std::ranges::any_of(kChangedByNfc, [c](const auto& r) { return c >= r.first && c <= r.second; });
-}
+// Follows a text character by character and tells whether it may not be
+// in NFC: it holds a character of kNotQuicklyNfc, or combining marks out of
+// their canonical order. Text that passes is NFC already, and normalising
+// it (the slowest step of a detection) is skipped.
+class NfcQuickCheck {
+ public:
+  void add_plain_letter() { previous_class_ = 0; }
+  void add(char32_t c) {
+    if (plain_letter(c)) {
+      previous_class_ = 0;
+      return;
+    }
+    const auto r = std::ranges::upper_bound(kNotQuicklyNfc, c, {}, [](const auto& range) { return range.first; });
+    if (r != kNotQuicklyNfc.begin() && c <= std::prev(r)->second) maybe_not_ = true;
+    const int ccc = g_unichar_combining_class(static_cast<gunichar>(c));
+    if (ccc != 0 && ccc < previous_class_) maybe_not_ = true;
+    previous_class_ = ccc;
+  }
+  bool maybe_not_nfc() const { return maybe_not_; }
+
+ private:
+  int previous_class_ = 0;
+  bool maybe_not_ = false;
+};
 
 // `s` (valid UTF-8) in Normalization Form C.
 std::string to_nfc(std::string_view s) {
@@ -74,7 +117,7 @@ std::string to_nfc(std::string_view s) {
 // The start of `s` (valid UTF-8) holding at most `n` scalar values.
 std::string_view first_scalars(std::string_view s, std::size_t n) {
   std::size_t pos = 0;
-  for (std::size_t count = 0; pos < s.size() && count < n; ++count) pos += next_scalar(s.substr(pos)).bytes;
+  for (std::size_t count = 0; pos < s.size() && count < n; ++count) pos += first_scalar(s.substr(pos)).bytes;
   return s.substr(0, pos);
 }
 
@@ -428,21 +471,27 @@ std::string detection_sample(std::string_view text) {
   // composed). Well-formed runs are copied as they are.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
+    const DecodedScalar d = first_scalar(text.substr(pos));
     if (!is_white_space(d.scalar)) break;
     pos += d.bytes;
   }
   std::string sample;
   std::size_t run = pos;       // start of the well-formed run not yet copied
   std::size_t kept_bytes = 0;  // the sample up to its last character that is not white space
-  bool normalise = false;
-  for (std::size_t count = 0; pos < text.size();) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
-    if (!d.well_formed || !attaches_to_previous(d.scalar)) {
+  NfcQuickCheck nfc_check;
+  std::size_t scalars = 0;  // with the marks, which the count leaves out
+  for (std::size_t count = 0; pos < text.size(); ++scalars) {
+    const DecodedScalar d = first_scalar(text.substr(pos));
+    const bool plain = plain_letter(d.scalar);
+    if (plain || !d.well_formed || !attaches_to_previous(d.scalar)) {
       if (count == kSampleScalars) break;
       ++count;
     }
-    normalise = normalise || may_change_under_nfc(d.scalar);
+    if (plain) {
+      nfc_check.add_plain_letter();
+    } else {
+      nfc_check.add(d.scalar);
+    }
     if (d.well_formed) {
       pos += d.bytes;
     } else {
@@ -458,7 +507,7 @@ std::string detection_sample(std::string_view text) {
   // only when nothing but white space follows.
   bool only_white_space_follows = true;
   while (pos < text.size()) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
+    const DecodedScalar d = first_scalar(text.substr(pos));
     if (!is_white_space(d.scalar)) {
       only_white_space_follows = false;
       break;
@@ -466,11 +515,11 @@ std::string detection_sample(std::string_view text) {
     pos += d.bytes;
   }
   if (only_white_space_follows) sample.resize(kept_bytes);
-  if (!normalise) return sample;
   // Composed, the text may still hold more than 200 scalar values (marks
   // that compose with nothing, characters NFC splits).
-  const std::string nfc = to_nfc(sample);
-  return std::string(first_scalars(nfc, kSampleScalars));
+  if (nfc_check.maybe_not_nfc()) return std::string(first_scalars(to_nfc(sample), kSampleScalars));
+  if (scalars > kSampleScalars) sample.resize(first_scalars(sample, kSampleScalars).size());
+  return sample;
 }
 
 std::string_view catalogue_code(std::string_view detected) {
@@ -493,7 +542,9 @@ std::optional<std::string> identify_language(std::string_view sample) {
     // Han without kana is Chinese, or Japanese written in kanji alone
     // ("東京大学", "自動車保険"): CLD2 tells them apart by the characters
     // (Japanese forms such as 図, 駅, 気 that Chinese writes otherwise).
-    if (*by_script == "zh" && ask_cld2(sample).language == "ja") return "ja";
+    // Only a short text is Japanese without kana: a sentence has some.
+    if (*by_script == "zh" && tally.of(Script::kHan) <= 3 * kMaxKanjiOnlyJapanese && ask_cld2(sample).language == "ja")
+      return "ja";
     return by_script;
   }
 

@@ -156,6 +156,8 @@ TEST(DetectionSample, IsTheComposedFormOfTheTextsStart) {
   // composed, it is one character.
   EXPECT_EQ(detection_sample(repeat("a", 199) + "e\u0302\u0301xyz"), repeat("a", 199) + "\u1EBF");
   EXPECT_EQ(detection_sample(repeat("a", 199) + "e\u0323\u0302xyz"), repeat("a", 199) + "\u1EC7");
+  // Marks out of their canonical order (acute before dot below) are put in it.
+  EXPECT_EQ(detection_sample("a\u0301\u0323"), "\u1EA1\u0301");
   // Hangul written as jamo is one syllable.
   EXPECT_EQ(detection_sample(repeat("a", 199) + "\u1100\u1161\u11A8!"), repeat("a", 199) + "\uAC01");
   // Marks that stay after composition still count against the 200.

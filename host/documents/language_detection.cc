@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -220,10 +221,13 @@ constexpr char kWordData[] =
 // language's list counts kAbsentWordScore there.
 constexpr int kAbsentWordScore = -140;
 constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
-// ... and more for each word of the sample the table does not know: CLD2
-// read those too, the table could not ("Благодаря ви за помощта": only
-// "ви" and "за", both Ukrainian as well, are in the table).
+// ... and more for each word of the sample the table does not know, up to
+// twice as much: CLD2 read those too, the table could not ("Благодаря ви
+// за помощта": only "ви" and "за", both Ukrainian as well, are in the
+// table). Without the cap, a long text full of names would leave CLD2 alone
+// to decide, and CLD2 takes Danish for Norwegian.
 constexpr int kCld2BonusPerUnknownWord = 10;
+constexpr int kCld2BonusUnknownWords = 4;
 constexpr std::size_t kMaxWordLanguages = 64;
 constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
 
@@ -412,15 +416,16 @@ WordFit fit_words(std::string_view sample, const WordTable& table) {
   return fit;
 }
 
-// ---------- Malay and Indonesian ---------------------------------------------------
+// ---------- close relatives ----------------------------------------------------------
 
-// The standard forms of the two languages share most of their common words;
-// the word table's Malay list, counted from far less text, lacks many of
-// them, and CLD2 often calls Indonesian Malay with full confidence. Words
-// that one standard spells or chooses differently tell them apart: each
-// list holds words of one standard that the other does not use in that
-// sense (file: ms "fail", id "berkas"; because: "kerana", "karena").
-// Sorted, for binary search.
+// Two languages that share most of their common words, one of them listed
+// and the other not, where neither the word table nor CLD2 tells them apart
+// reliably: the table's Malay list is counted from far less text than its
+// Indonesian one, its Norwegian list holds many words spelt the Danish way,
+// and CLD2 often calls Indonesian Malay and Danish Norwegian with full
+// confidence. Words that only one standard spells or chooses that way tell
+// them apart (file: ms "fail", id "berkas"; after: da "efter", no "etter").
+// Each list is sorted, for binary search.
 constexpr std::array<std::string_view, 68> kMalayOnly{
     "akaun",        "automatik", "bahagian",       "baharu",       "bahawa",     "berjaya",     "butang",
     "cakera",       "cuba",      "dayakan",        "dicuba",       "didayakan",  "dikemaskini", "dikesan",
@@ -444,22 +449,55 @@ constexpr std::array<std::string_view, 63> kIndonesianOnly{
     "sinyal",        "situs",       "standar",     "surel",         "tampilan",   "tampilkan",   "tanggal",
     "tautan",        "tempel",      "tombol",      "uang",          "unduh",      "unggah",      "yaitu",
 };
+constexpr std::array<std::string_view, 60> kDanishOnly{
+    "adgangskode", "af",    "blev",  "bliver",      "brug",          "bruge",   "bruger",   "brugere", "brugeren",
+    "dig",         "efter", "end",   "enhed",       "enheden",       "fejl",    "gem",      "gemme",   "gøre",
+    "havde",       "hjælp", "hvad",  "indstilling", "indstillinger", "kende",   "kendte",   "kræver",  "krævet",
+    "køre",        "kører", "læs",   "læse",        "mellem",        "mig",     "nej",      "nogen",   "noget",
+    "nogle",       "nu",    "op",    "oplysninger", "sig",           "skærm",   "skærmen",  "sprog",   "spørgsmål",
+    "sådan",       "søg",   "søge",  "tilføj",      "tilføje",       "ud",      "venligst", "vindue",  "vælg",
+    "vælge",       "været", "ændre", "ændring",     "ændringer",     "øjeblik",
+};
+constexpr std::array<std::string_view, 60> kNorwegianOnly{
+    "av",       "berre", "ble",         "blir",          "bruk",         "bruke",     "bruker", "brukeren",
+    "deg",      "ein",   "eit",         "endre",         "endring",      "endringer", "enhet",  "enheten",
+    "enn",      "etter", "feil",        "frå",           "gjør",         "gjøre",     "hadde",  "hjelp",
+    "hva",      "ikkje", "innstilling", "innstillinger", "kjent",        "kjente",    "kjøre",  "kjører",
+    "korleis",  "kva",   "legg",        "les",           "lese",         "meg",       "mellom", "mye",
+    "nei",      "noe",   "noen",        "opp",           "opplysninger", "passord",   "seg",    "skjerm",
+    "skjermen", "språk", "spørsmål",    "søk",           "ut",           "velg",      "velge",  "vennligst",
+    "vere",     "vindu", "vært",        "øyeblikk",
+};
 
-constexpr bool sorted_words(const auto& words) {
+struct Relatives {
+  std::string_view first, second;  // codes the identifier reports
+  std::span<const std::string_view> first_only, second_only;
+};
+constexpr std::array<Relatives, 2> kRelatives{{
+    {"id", "ms", kIndonesianOnly, kMalayOnly},
+    {"da", "no", kDanishOnly, kNorwegianOnly},
+}};
+
+constexpr bool sorted_words(std::span<const std::string_view> words) {
   return std::ranges::is_sorted(words) && std::ranges::adjacent_find(words) == words.end();
 }
+static_assert(std::ranges::all_of(kRelatives, [](const Relatives& r) {
+  return sorted_words(r.first_only) && sorted_words(r.second_only);
+}));
 
-// Which of Malay ("ms") and Indonesian ("id") the words of `sample` are
-// written in, when any word tells and more tell for one than the other.
-std::optional<std::string> malay_or_indonesian(std::string_view sample) {
-  static_assert(sorted_words(kMalayOnly) && sorted_words(kIndonesianOnly));
-  int lean = 0;  // > 0: Malay
-  for_each_word(sample, [&](std::string_view w) {
-    if (std::ranges::binary_search(kMalayOnly, w)) ++lean;
-    if (std::ranges::binary_search(kIndonesianOnly, w)) --lean;
-  });
-  if (lean == 0) return std::nullopt;
-  return lean > 0 ? "ms" : "id";
+// `language`, or its close relative when more of the sample's words belong
+// to the relative's standard alone than to its own.
+std::string tell_relatives(std::string language, std::string_view sample) {
+  for (const Relatives& r : kRelatives) {
+    if (language != r.first && language != r.second) continue;
+    int lean = 0;  // > 0: the first
+    for_each_word(sample, [&](std::string_view w) {
+      if (std::ranges::binary_search(r.first_only, w)) ++lean;
+      if (std::ranges::binary_search(r.second_only, w)) --lean;
+    });
+    if (lean != 0) return std::string(lean > 0 ? r.first : r.second);
+  }
+  return language;
 }
 
 }  // namespace
@@ -553,15 +591,13 @@ std::optional<std::string> identify_language(std::string_view sample) {
   const WordTable& table = word_table();
   WordFit fit;
   const auto settle = [&](std::string language) -> std::optional<std::string> {
-    if (language == "id" || language == "ms") {
-      if (auto told = malay_or_indonesian(sample)) return told;
-    }
-    return language;
+    return tell_relatives(std::move(language), sample);
   };
   int cld2_weight = kCld2Bonus;
   if (by_words) {
     fit = fit_words(sample, table);
-    cld2_weight += kCld2BonusPerUnknownWord * static_cast<int>(fit.words - fit.known_words);
+    cld2_weight +=
+        kCld2BonusPerUnknownWord * std::min(kCld2BonusUnknownWords, static_cast<int>(fit.words - fit.known_words));
     // A lead that CLD2's answer cannot overturn, in a text made mostly of
     // the leader's common words: CLD2 is not asked (it costs most of the
     // time of a detection). A text with fewer of them may be in a language

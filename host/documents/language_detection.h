@@ -20,9 +20,10 @@
 //      French for English, Danish for Norwegian). When the words alone
 //      settle it, CLD2 is not asked; when CLD2 is sure of a language the
 //      word table does not hold (Estonian, Macedonian...), its answer
-//      stands. Malay and Indonesian, which share most words and which
-//      neither the table nor CLD2 tells apart reliably, are then told by
-//      the words that only one of their standards uses.
+//      stands. Malay and Indonesian, and Danish and Norwegian, which share
+//      most words and which neither the table nor CLD2 tells apart
+//      reliably, are then told by the words only one of each pair's
+//      standards writes that way.
 //   3. Otherwise CLD2 (its extended API with the best-effort answer: the
 //      plain call answers English whenever it does not know).
 // bench/lang/ measures each choice on labelled text, and on an evaluation

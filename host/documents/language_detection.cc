@@ -22,7 +22,11 @@ namespace vellumbird {
 namespace {
 
 constexpr std::size_t kSampleScalars = 200;
-constexpr unsigned kMaxKanjiOnlyJapanese = 24;  // characters
+// Han characters alone are read as Japanese (kanji) between these lengths:
+// fewer say too little to tell (CLD2 takes "今天" for Japanese), and a
+// Japanese text any longer has kana.
+constexpr unsigned kMinKanjiOnlyJapanese = 4;
+constexpr unsigned kMaxKanjiOnlyJapanese = 24;
 constexpr char32_t kReplacement = 0xFFFD;
 
 // The scalar value at the start of `s` (not empty): next_scalar(), with
@@ -580,8 +584,9 @@ std::optional<std::string> identify_language(std::string_view sample) {
     // Han without kana is Chinese, or Japanese written in kanji alone
     // ("東京大学", "自動車保険"): CLD2 tells them apart by the characters
     // (Japanese forms such as 図, 駅, 気 that Chinese writes otherwise).
-    // Only a short text is Japanese without kana: a sentence has some.
-    if (*by_script == "zh" && tally.of(Script::kHan) <= 3 * kMaxKanjiOnlyJapanese && ask_cld2(sample).language == "ja")
+    const unsigned han = tally.of(Script::kHan) / 3;  // each weighs 3
+    if (*by_script == "zh" && han >= kMinKanjiOnlyJapanese && han <= kMaxKanjiOnlyJapanese &&
+        ask_cld2(sample).language == "ja")
       return "ja";
     return by_script;
   }

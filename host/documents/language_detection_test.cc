@@ -366,6 +366,9 @@ TEST(DetectLanguage, TellsCloseLanguagesApart) {
       {"zh-Hans", "这个文件"},
       {"zh-Hans", "经济发展"},
       {"zh-Hans", "檔案"},
+      // Too few characters to tell: the catalogue's reading, Chinese.
+      {"zh-Hans", "今天"},
+      {"zh-Hans", "今天天"},
   };
   for (const Sentence& s : cases) EXPECT_EQ(detect_language(s.text), s.code) << s.text;
 }

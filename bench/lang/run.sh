@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Language identification benchmark: the host's detector
 # (host/documents/language_detection.cc) beside raw CLD2 and franc, in the
-# same run, on the labelled samples in bench/lang/data/ (see README.md).
+# same run, on the labelled samples in bench/lang/data/ (see README.md): first
+# the evaluation set of text written elsewhere (independent.tsv), then the
+# interface strings and manual pages.
 #
 #   bench/lang/run.sh [/absolute/path/to/vellumbird]
 #
@@ -50,28 +52,34 @@ mkdir -p "$out"
 flags=(-std=c++23 -O2 -DNDEBUG -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
        -I"$repo" $(pkg-config --cflags glib-2.0))
 glib_libs=$(pkg-config --libs glib-2.0)
-g++ "${flags[@]}" -c "$repo/host/documents/language_detection.cc" -o "$out/language_detection.o"
+# The detector and the UTF-8 helpers it shares with the rest of the host.
+objects=()
+for src in host/documents/language_detection.cc host/common/unicode_text.cc; do
+  obj="$out/$(basename "$src" .cc).o"
+  g++ "${flags[@]}" -c "$repo/$src" -o "$obj"
+  objects+=("$obj")
+done
 # shellcheck disable=SC2086
-g++ "${flags[@]}" "$here/lang_bench.cc" "$out/language_detection.o" -o "$out/lang_bench_default" -lcld2 $glib_libs
+g++ "${flags[@]}" "$here/lang_bench.cc" "${objects[@]}" -o "$out/lang_bench_default" -lcld2 $glib_libs
 # libcld2_full.so holds only tables; linked first, they replace the default ones.
 # shellcheck disable=SC2086
-g++ "${flags[@]}" "$here/lang_bench.cc" "$out/language_detection.o" -o "$out/lang_bench_full" \
+g++ "${flags[@]}" "$here/lang_bench.cc" "${objects[@]}" -o "$out/lang_bench_full" \
     -Wl,--push-state,--no-as-needed -lcld2_full -Wl,--pop-state -lcld2 $glib_libs
 
 # ---------- answers ----------
-for set in test manpages; do
+for set in independent test manpages; do
   "$out/lang_bench_default" answers "$here/data/$set.tsv" >"$out/$set.default.tsv"
   "$out/lang_bench_full" answers "$here/data/$set.tsv" >"$out/$set.full.tsv"
   node "$here/franc_peer.mjs" answers "$here/data/$set.tsv" >"$out/$set.franc.tsv"
 done
 
 # ---------- throughput ----------
-read -r ours raw < <("$out/lang_bench_default" throughput "$here/data/test.tsv")
-franc=$(node "$here/franc_peer.mjs" throughput "$here/data/test.tsv")
+read -r ours raw < <("$out/lang_bench_default" throughput "$here/data/independent.tsv")
+franc=$(node "$here/franc_peer.mjs" throughput "$here/data/independent.tsv")
 printf 'ours\t%s\nCLD2 raw\t%s\nfranc (27 languages)\t%s\n' "$ours" "$raw" "$franc" >"$out/throughput.tsv"
 
 echo "Language identification (bench/lang), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 node "$here/report.mjs" "$out"
 if [ -n "$bin" ]; then
-  node "$here/through_binary.mjs" "$bin" "$here/data/test.tsv" "$out/test.default.tsv"
+  node "$here/through_binary.mjs" "$bin" "$here/data/independent.tsv" "$out/independent.default.tsv"
 fi

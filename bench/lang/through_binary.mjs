@@ -27,7 +27,19 @@ for (let i = 0; i < labelled.length; i++) {
   } catch (e) {
     reply = String(e.stdout ?? '');
   }
-  const outcome = reply.split('\n').filter(Boolean).map((l) => JSON.parse(l)).find((o) => 'answer' in o || 'failure' in o);
+  // The host's own log lines (the PDF engine's path, first) share standard
+  // output and are not JSON: only the JSON lines are the command's.
+  const json = (l) => {
+    try {
+      return JSON.parse(l);
+    } catch {
+      return null;
+    }
+  };
+  const outcome = reply
+    .split('\n')
+    .map(json)
+    .find((o) => o !== null && typeof o === 'object' && ('answer' in o || 'failure' in o));
   if (!outcome || 'failure' in outcome) {
     console.log(`\nThrough the binary: no answer from \`${bin} invoke detect_lang_command\`` +
                 (outcome ? `: ${outcome.failure}` : '') + ' (is the command wired?)');

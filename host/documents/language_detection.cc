@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>  // compact_lang_det.h uses FILE without including it
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,16 +22,108 @@ namespace vellumbird {
 namespace {
 
 constexpr std::size_t kSampleScalars = 200;
+// Han characters alone are read as Japanese (kanji) between these lengths:
+// fewer say too little to tell (CLD2 takes "今天" for Japanese), and a
+// Japanese text any longer has kana.
+constexpr unsigned kMinKanjiOnlyJapanese = 4;
+constexpr unsigned kMaxKanjiOnlyJapanese = 24;
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The scalar value at the start of `s` (not empty): next_scalar(), with
+// ASCII, most of what a detection reads, decoded on the spot.
+DecodedScalar first_scalar(std::string_view s) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  return b < 0x80 ? DecodedScalar{b, 1, true} : next_scalar(s);
+}
 
 // Calls `f(scalar)` for each scalar value of valid UTF-8 `s`.
 template <typename F>
 void for_each_scalar(std::string_view s, F&& f) {
   while (!s.empty()) {
-    const DecodedScalar d = next_scalar(s);
+    const DecodedScalar d = first_scalar(s);
     f(d.scalar);
     s.remove_prefix(d.bytes);
   }
+}
+
+// ---------- normalisation -----------------------------------------------------
+
+// Letters of the common scripts, and everything below U+0300: never marks,
+// never changed by NFC nor composed with what precedes them. Tested first,
+// it spares the slower tests below nearly every character.
+bool plain_letter(char32_t c) {
+  return c < 0x300 || (c >= 0x0391 && c <= 0x03CE) || (c >= 0x0400 && c <= 0x0482) || (c >= 0x05D0 && c <= 0x05EA) ||
+         (c >= 0x0621 && c <= 0x064A) || (c >= 0x0905 && c <= 0x0939) || (c >= 0x0E01 && c <= 0x0E30) ||
+         (c >= 0x1E00 && c <= 0x1EFF) || (c >= 0x3041 && c <= 0x3096) || (c >= 0x30A1 && c <= 0x30FA) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3);
+}
+
+// A character that attaches to the one before it (a combining mark, or a
+// Hangul vowel or final consonant jamo): it does not count as a character
+// of its own when the sample is cut, so a letter keeps all its marks.
+bool attaches_to_previous(char32_t c) {
+  if (plain_letter(c)) return false;
+  if ((c >= 0x1160 && c <= 0x11FF) || (c >= 0xD7B0 && c <= 0xD7FF)) return true;
+  return g_unichar_ismark(static_cast<gunichar>(c));
+}
+
+// The characters that keep a text from being in NFC by themselves (after
+// Unicode's NFC quick check): those NFC replaces even alone (Greek oxia and
+// ano teleia, Indic and Hebrew presentation forms, CJK compatibility
+// ideographs...) and those that compose with the character before them
+// (combining accents, Indic length marks, Hangul vowel and final jamo, kana
+// voicing marks). Sorted ranges; coarse where that costs nothing, since they
+// only decide whether the sample is normalised at all.
+constexpr std::array<std::pair<char32_t, char32_t>, 49> kNotQuicklyNfc{{
+    {0x0300, 0x0345},   {0x0374, 0x0374},   {0x037E, 0x037E},   {0x0387, 0x0387},   {0x0653, 0x0655},
+    {0x093C, 0x093C},   {0x0958, 0x095F},   {0x09BE, 0x09BE},   {0x09D7, 0x09D7},   {0x09DC, 0x09DF},
+    {0x0A33, 0x0A36},   {0x0A59, 0x0A5E},   {0x0B3E, 0x0B3E},   {0x0B56, 0x0B57},   {0x0B5C, 0x0B5D},
+    {0x0BBE, 0x0BBE},   {0x0BD7, 0x0BD7},   {0x0C56, 0x0C56},   {0x0CC2, 0x0CC2},   {0x0CD5, 0x0CD6},
+    {0x0D3E, 0x0D3E},   {0x0D57, 0x0D57},   {0x0DCA, 0x0DCA},   {0x0DCF, 0x0DCF},   {0x0DDF, 0x0DDF},
+    {0x0F43, 0x0FB9},   {0x102E, 0x102E},   {0x1161, 0x1175},   {0x11A8, 0x11C2},   {0x1B35, 0x1B35},
+    {0x1F71, 0x1FFD},   {0x2000, 0x2001},   {0x2126, 0x212B},   {0x2329, 0x232A},   {0x2ADC, 0x2ADC},
+    {0x3099, 0x309A},   {0xF900, 0xFAFF},   {0xFB1D, 0xFB4E},   {0x110BA, 0x110BA}, {0x11127, 0x11127},
+    {0x1133E, 0x1133E}, {0x11357, 0x11357}, {0x114B0, 0x114B0}, {0x114BA, 0x114BA}, {0x114BD, 0x114BD},
+    {0x115AF, 0x115AF}, {0x11930, 0x11930}, {0x1D15E, 0x1D1C0}, {0x2F800, 0x2FA1F},
+}};
+
+// Follows a text character by character and tells whether it may not be
+// in NFC: it holds a character of kNotQuicklyNfc, or combining marks out of
+// their canonical order. Text that passes is NFC already, and normalising
+// it (the slowest step of a detection) is skipped.
+class NfcQuickCheck {
+ public:
+  void add_plain_letter() { previous_class_ = 0; }
+  void add(char32_t c) {
+    if (plain_letter(c)) {
+      previous_class_ = 0;
+      return;
+    }
+    const auto r = std::ranges::upper_bound(kNotQuicklyNfc, c, {}, [](const auto& range) { return range.first; });
+    if (r != kNotQuicklyNfc.begin() && c <= std::prev(r)->second) maybe_not_ = true;
+    const int ccc = g_unichar_combining_class(static_cast<gunichar>(c));
+    if (ccc != 0 && ccc < previous_class_) maybe_not_ = true;
+    previous_class_ = ccc;
+  }
+  bool maybe_not_nfc() const { return maybe_not_; }
+
+ private:
+  int previous_class_ = 0;
+  bool maybe_not_ = false;
+};
+
+// `s` (valid UTF-8) in Normalization Form C.
+std::string to_nfc(std::string_view s) {
+  const std::unique_ptr<gchar, decltype(&g_free)> nfc(
+      g_utf8_normalize(s.data(), static_cast<gssize>(s.size()), G_NORMALIZE_NFC), &g_free);
+  return nfc ? std::string(nfc.get()) : std::string(s);
+}
+
+// The start of `s` (valid UTF-8) holding at most `n` scalar values.
+std::string_view first_scalars(std::string_view s, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t count = 0; pos < s.size() && count < n; ++count) pos += first_scalar(s.substr(pos)).bytes;
+  return s.substr(0, pos);
 }
 
 // ---------- scripts -----------------------------------------------------------
@@ -130,6 +225,13 @@ constexpr char kWordData[] =
 // language's list counts kAbsentWordScore there.
 constexpr int kAbsentWordScore = -140;
 constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
+// ... and more for each word of the sample the table does not know, up to
+// twice as much: CLD2 read those too, the table could not ("Благодаря ви
+// за помощта": only "ви" and "за", both Ukrainian as well, are in the
+// table). Without the cap, a long text full of names would leave CLD2 alone
+// to decide, and CLD2 takes Danish for Norwegian.
+constexpr int kCld2BonusPerUnknownWord = 10;
+constexpr int kCld2BonusUnknownWords = 4;
 constexpr std::size_t kMaxWordLanguages = 64;
 constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
 
@@ -262,6 +364,9 @@ void for_each_word(std::string_view sample, F&& f) {
     word.clear();
   };
   for_each_scalar(sample, [&](char32_t c) {
+    // A mark left after composition (a stress accent on a Cyrillic vowel)
+    // belongs to its letter: the word goes on without it.
+    if (!word.empty() && !apostrophe_pending && attaches_to_previous(c)) return;
     if (is_letter(c)) {
       if (apostrophe_pending) word.push_back('\'');
       apostrophe_pending = false;
@@ -315,22 +420,120 @@ WordFit fit_words(std::string_view sample, const WordTable& table) {
   return fit;
 }
 
+// ---------- close relatives ----------------------------------------------------------
+
+// Two languages that share most of their common words, one of them listed
+// and the other not, where neither the word table nor CLD2 tells them apart
+// reliably: the table's Malay list is counted from far less text than its
+// Indonesian one, its Norwegian list holds many words spelt the Danish way,
+// and CLD2 often calls Indonesian Malay and Danish Norwegian with full
+// confidence. Words that only one standard spells or chooses that way tell
+// them apart (file: ms "fail", id "berkas"; after: da "efter", no "etter").
+// Each list is sorted, for binary search.
+constexpr std::array<std::string_view, 68> kMalayOnly{
+    "akaun",        "automatik", "bahagian",       "baharu",       "bahawa",     "berjaya",     "butang",
+    "cakera",       "cuba",      "dayakan",        "dicuba",       "didayakan",  "dikemaskini", "dikesan",
+    "dilumpuhkan",  "dipadam",   "dipaparkan",     "disokong",     "emel",       "fail",        "fon",
+    "iaitu",        "imej",      "jadual",         "kad",          "kekunci",    "kemaskini",   "kerana",
+    "lumpuhkan",    "mahu",      "maklumat",       "memadam",      "memaparkan", "membolehkan", "mencuba",
+    "mengemaskini", "mengesan",  "menyahaktifkan", "mesej",        "minit",      "nombor",      "nyahaktif",
+    "nyahpasang",   "papar",     "paparan",        "pautan",       "pelayan",    "pelayar",     "pentadbir",
+    "percubaan",    "perisian",  "perkhidmatan",   "persendirian", "piawai",     "ralat",       "sahaja",
+    "saiz",         "sebarang",  "senarai",        "sila",         "sokongan",   "talian",      "tampal",
+    "tarikh",       "tetapan",   "tetingkap",      "tiada",        "wang",
+};
+constexpr std::array<std::string_view, 63> kIndonesianOnly{
+    "akun",          "bagian",      "bahwa",       "berhasil",      "berkas",     "bisa",        "coba",
+    "daring",        "dicoba",      "didukung",    "dinonaktifkan", "diperbarui", "ditampilkan", "diunduh",
+    "dukungan",      "fitur",       "galat",       "informasi",     "jadwal",     "jaringan",    "jendela",
+    "karena",        "kartu",       "koneksi",     "konten",        "layanan",    "luring",      "mau",
+    "memperbarui",   "menampilkan", "mencoba",     "mendukung",     "mengunduh",  "mengunggah",  "menit",
+    "menonaktifkan", "nomor",       "nonaktifkan", "otomatis",      "pembaruan",  "pengaturan",  "peramban",
+    "perangkat",     "perbarui",    "percobaan",   "pesan",         "sandi",      "sembarang",   "silakan",
+    "sinyal",        "situs",       "standar",     "surel",         "tampilan",   "tampilkan",   "tanggal",
+    "tautan",        "tempel",      "tombol",      "uang",          "unduh",      "unggah",      "yaitu",
+};
+constexpr std::array<std::string_view, 60> kDanishOnly{
+    "adgangskode", "af",    "blev",  "bliver",      "brug",          "bruge",   "bruger",   "brugere", "brugeren",
+    "dig",         "efter", "end",   "enhed",       "enheden",       "fejl",    "gem",      "gemme",   "gøre",
+    "havde",       "hjælp", "hvad",  "indstilling", "indstillinger", "kende",   "kendte",   "kræver",  "krævet",
+    "køre",        "kører", "læs",   "læse",        "mellem",        "mig",     "nej",      "nogen",   "noget",
+    "nogle",       "nu",    "op",    "oplysninger", "sig",           "skærm",   "skærmen",  "sprog",   "spørgsmål",
+    "sådan",       "søg",   "søge",  "tilføj",      "tilføje",       "ud",      "venligst", "vindue",  "vælg",
+    "vælge",       "været", "ændre", "ændring",     "ændringer",     "øjeblik",
+};
+constexpr std::array<std::string_view, 60> kNorwegianOnly{
+    "av",       "berre", "ble",         "blir",          "bruk",         "bruke",     "bruker", "brukeren",
+    "deg",      "ein",   "eit",         "endre",         "endring",      "endringer", "enhet",  "enheten",
+    "enn",      "etter", "feil",        "frå",           "gjør",         "gjøre",     "hadde",  "hjelp",
+    "hva",      "ikkje", "innstilling", "innstillinger", "kjent",        "kjente",    "kjøre",  "kjører",
+    "korleis",  "kva",   "legg",        "les",           "lese",         "meg",       "mellom", "mye",
+    "nei",      "noe",   "noen",        "opp",           "opplysninger", "passord",   "seg",    "skjerm",
+    "skjermen", "språk", "spørsmål",    "søk",           "ut",           "velg",      "velge",  "vennligst",
+    "vere",     "vindu", "vært",        "øyeblikk",
+};
+
+struct Relatives {
+  std::string_view first, second;  // codes the identifier reports
+  std::span<const std::string_view> first_only, second_only;
+};
+constexpr std::array<Relatives, 2> kRelatives{{
+    {"id", "ms", kIndonesianOnly, kMalayOnly},
+    {"da", "no", kDanishOnly, kNorwegianOnly},
+}};
+
+constexpr bool sorted_words(std::span<const std::string_view> words) {
+  return std::ranges::is_sorted(words) && std::ranges::adjacent_find(words) == words.end();
+}
+static_assert(std::ranges::all_of(kRelatives, [](const Relatives& r) {
+  return sorted_words(r.first_only) && sorted_words(r.second_only);
+}));
+
+// `language`, or its close relative when more of the sample's words belong
+// to the relative's standard alone than to its own.
+std::string tell_relatives(std::string language, std::string_view sample) {
+  for (const Relatives& r : kRelatives) {
+    if (language != r.first && language != r.second) continue;
+    int lean = 0;  // > 0: the first
+    for_each_word(sample, [&](std::string_view w) {
+      if (std::ranges::binary_search(r.first_only, w)) ++lean;
+      if (std::ranges::binary_search(r.second_only, w)) --lean;
+    });
+    if (lean != 0) return std::string(lean > 0 ? r.first : r.second);
+  }
+  return language;
+}
+
 }  // namespace
 
 std::string detection_sample(std::string_view text) {
-  // Leading white space is skipped; then at most 200 scalar values are read,
-  // however long the text. Well-formed runs are copied as they are.
+  // Leading white space is skipped; then at most 200 characters are read,
+  // however long the text, each with the marks that attach to it (so that a
+  // text and its decomposed form reach the same 200 characters once
+  // composed). Well-formed runs are copied as they are.
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
+    const DecodedScalar d = first_scalar(text.substr(pos));
     if (!is_white_space(d.scalar)) break;
     pos += d.bytes;
   }
   std::string sample;
   std::size_t run = pos;       // start of the well-formed run not yet copied
   std::size_t kept_bytes = 0;  // the sample up to its last character that is not white space
-  for (std::size_t count = 0; pos < text.size() && count < kSampleScalars; ++count) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
+  NfcQuickCheck nfc_check;
+  std::size_t scalars = 0;  // with the marks, which the count leaves out
+  for (std::size_t count = 0; pos < text.size(); ++scalars) {
+    const DecodedScalar d = first_scalar(text.substr(pos));
+    const bool plain = plain_letter(d.scalar);
+    if (plain || !d.well_formed || !attaches_to_previous(d.scalar)) {
+      if (count == kSampleScalars) break;
+      ++count;
+    }
+    if (plain) {
+      nfc_check.add_plain_letter();
+    } else {
+      nfc_check.add(d.scalar);
+    }
     if (d.well_formed) {
       pos += d.bytes;
     } else {
@@ -344,12 +547,20 @@ std::string detection_sample(std::string_view text) {
   sample.append(text.substr(run, pos - run));
   // White space at the sample's end is trailing white space of the whole text
   // only when nothing but white space follows.
+  bool only_white_space_follows = true;
   while (pos < text.size()) {
-    const DecodedScalar d = next_scalar(text.substr(pos));
-    if (!is_white_space(d.scalar)) return sample;
+    const DecodedScalar d = first_scalar(text.substr(pos));
+    if (!is_white_space(d.scalar)) {
+      only_white_space_follows = false;
+      break;
+    }
     pos += d.bytes;
   }
-  sample.resize(kept_bytes);
+  if (only_white_space_follows) sample.resize(kept_bytes);
+  // Composed, the text may still hold more than 200 scalar values (marks
+  // that compose with nothing, characters NFC splits).
+  if (nfc_check.maybe_not_nfc()) return std::string(first_scalars(to_nfc(sample), kSampleScalars));
+  if (scalars > kSampleScalars) sample.resize(first_scalars(sample, kSampleScalars).size());
   return sample;
 }
 
@@ -369,21 +580,36 @@ std::optional<std::string> identify_language(std::string_view sample) {
   ScriptTally tally;
   for_each_scalar(sample, [&](char32_t c) { tally.add(c); });
   if (tally.total == 0) return std::nullopt;  // no letters: nothing to tell
-  if (auto by_script = language_of_script(tally)) return by_script;
+  if (auto by_script = language_of_script(tally)) {
+    // Han without kana is Chinese, or Japanese written in kanji alone
+    // ("東京大学", "自動車保険"): CLD2 tells them apart by the characters
+    // (Japanese forms such as 図, 駅, 気 that Chinese writes otherwise).
+    const unsigned han = tally.of(Script::kHan) / 3;  // each weighs 3
+    if (*by_script == "zh" && han >= kMinKanjiOnlyJapanese && han <= kMaxKanjiOnlyJapanese &&
+        ask_cld2(sample).language == "ja")
+      return "ja";
+    return by_script;
+  }
 
   const Script script = tally.dominant();
   const bool by_words = script == Script::kLatin || script == Script::kCyrillic;
   const WordTable& table = word_table();
   WordFit fit;
+  const auto settle = [&](std::string language) -> std::optional<std::string> {
+    return tell_relatives(std::move(language), sample);
+  };
+  int cld2_weight = kCld2Bonus;
   if (by_words) {
     fit = fit_words(sample, table);
-    // A lead that CLD2's bonus cannot overturn, in a text made mostly of
+    cld2_weight +=
+        kCld2BonusPerUnknownWord * std::min(kCld2BonusUnknownWords, static_cast<int>(fit.words - fit.known_words));
+    // A lead that CLD2's answer cannot overturn, in a text made mostly of
     // the leader's common words: CLD2 is not asked (it costs most of the
     // time of a detection). A text with fewer of them may be in a language
     // the table does not hold, which only CLD2 can tell (below).
     const auto [best, lead] = fit.best(table.language_count());
-    if (fit.known_words > 0 && lead > kCld2Bonus && 3 * fit.hits[best] >= 2 * fit.words)
-      return std::string(table.language(best));
+    if (fit.known_words > 0 && lead > cld2_weight && 3 * fit.hits[best] >= 2 * fit.words)
+      return settle(std::string(table.language(best)));
   }
 
   const Cld2Answer cld2 = ask_cld2(sample);
@@ -394,12 +620,12 @@ std::optional<std::string> identify_language(std::string_view sample) {
     const int cld2_index = table.index_of(cld2.language);
     const bool cld2_knows_better = cld2.reliable && cld2.language != "un" && cld2_index < 0;
     if (!cld2_knows_better) {
-      if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += kCld2Bonus;
-      return std::string(table.language(fit.best(table.language_count()).first));
+      if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += cld2_weight;
+      return settle(std::string(table.language(fit.best(table.language_count()).first)));
     }
   }
   if (cld2.language == "un") return std::nullopt;
-  return cld2.language;
+  return settle(cld2.language);
 }
 
 std::string detect_language(std::string_view text, const LanguageIdentifier& identify) {

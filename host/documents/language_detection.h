@@ -2,25 +2,32 @@
 // the language catalogue a text is written in, for `detect_lang_command`.
 //
 // detect_language() trims the text's white space, answers "auto" when
-// nothing is left, hands the first 200 characters (Unicode scalar values) to
-// the language identifier and turns the language it reports into a
-// catalogue code through the language code table: one of 27 codes, or
-// "auto" for every other language and when the identifier reports nothing.
+// nothing is left, hands the first 200 characters (Unicode scalar values,
+// in Normalization Form C) to the language identifier and turns the
+// language it reports into a catalogue code through the language code
+// table: one of 27 codes, or "auto" for every other language and when the
+// identifier reports nothing.
 //
 // The identifier (identify_language) decides in three steps:
 //   1. A script that settles the language: Hangul is Korean, kana is
-//      Japanese, Han without kana is Chinese, Thai is Thai, Greek is Greek.
+//      Japanese, Thai is Thai, Greek is Greek; Han without kana is Chinese
+//      unless CLD2 reads Japanese kanji in it ("自動車保険").
 //   2. For text mostly in the Latin or Cyrillic script, the words of the
 //      text: the common words of 36 languages (language_words.inc, counted
-//      from interface translations) with CLD2's answer as a bonus. This
-//      corrects most of what CLD2 gets wrong on a few words (it takes short
-//      Spanish or French for English, Danish for Norwegian, Indonesian for
-//      Malay). When the words alone settle it, CLD2 is not asked; when CLD2
-//      is sure of a language the word table does not hold (Estonian,
-//      Macedonian...), its answer stands.
+//      from interface translations) with CLD2's answer as a bonus that
+//      grows with the words the table does not know. This corrects most of
+//      what CLD2 gets wrong on a few words (it takes short Spanish or
+//      French for English, Danish for Norwegian). When the words alone
+//      settle it, CLD2 is not asked; when CLD2 is sure of a language the
+//      word table does not hold (Estonian, Macedonian...), its answer
+//      stands. Malay and Indonesian, and Danish and Norwegian, which share
+//      most words and which neither the table nor CLD2 tells apart
+//      reliably, are then told by the words only one of each pair's
+//      standards writes that way.
 //   3. Otherwise CLD2 (its extended API with the best-effort answer: the
 //      plain call answers English whenever it does not know).
-// bench/lang/ measures each choice on labelled text.
+// bench/lang/ measures each choice on labelled text, and on an evaluation
+// set of text written elsewhere (bench/lang/data/independent.tsv).
 //
 // Thread-safety: every function is pure and may run on any thread at once.
 // The word table is parsed once, on first use, and never changes after.
@@ -52,8 +59,12 @@ std::string detect_language(std::string_view text, const LanguageIdentifier& ide
 std::optional<std::string> identify_language(std::string_view sample);
 
 // The detection sample: `text` without Unicode White_Space (and U+FEFF) at
-// either end, cut to its first 200 Unicode scalar values, as valid UTF-8
-// (each maximal ill-formed sequence replaced by U+FFFD).
+// either end, in Normalization Form C, cut to its first 200 Unicode scalar
+// values, as valid UTF-8 (each maximal ill-formed sequence replaced by
+// U+FFFD). Only the start of the text is normalised: its first 200
+// characters with the marks that attach to them, so a decomposed text
+// ("Tiếng Việt" written with combining marks) gives the same sample as its
+// composed form.
 std::string detection_sample(std::string_view text);
 
 // The language code table: the catalogue code of a language the identifier

@@ -20,6 +20,20 @@ std::size_t scalar_count(const std::string& s) {
   return n;
 }
 
+std::string nfc(const std::string& s) {
+  gchar* normalised = g_utf8_normalize(s.data(), static_cast<gssize>(s.size()), G_NORMALIZE_NFC);
+  std::string out = normalised;
+  g_free(normalised);
+  return out;
+}
+
+std::string nfd(const std::string& s) {
+  gchar* normalised = g_utf8_normalize(s.data(), static_cast<gssize>(s.size()), G_NORMALIZE_NFD);
+  std::string out = normalised;
+  g_free(normalised);
+  return out;
+}
+
 bool valid_utf8(const std::string& s) {
   std::size_t start = 0;
   while (start <= s.size()) {  // GLib refuses NUL: check the pieces between
@@ -75,7 +89,8 @@ TEST(DetectionSample, TrimsUnicodeWhiteSpaceAtBothEndsOnly) {
                                            "\u0085", "\u00A0", "\u1680", "\u2000", "\u200A", "\u2028",
                                            "\u2029", "\u202F", "\u205F", "\u3000", "\uFEFF"};
   for (const std::string& s : spaces) {
-    EXPECT_EQ(detection_sample(s + s + "a" + s + "b" + s + s), "a" + s + "b") << testing::PrintToString(s);
+    // Inside the sample as NFC writes it (U+2000 and U+2001 become U+2002 and U+2003).
+    EXPECT_EQ(detection_sample(s + s + "a" + s + "b" + s + s), nfc("a" + s + "b")) << testing::PrintToString(s);
     EXPECT_EQ(detection_sample(s + s), "") << testing::PrintToString(s);
   }
   // Not white space: zero-width space, word joiner, Mongolian vowel separator.
@@ -121,6 +136,47 @@ TEST(DetectionSample, MalformedBytesBecomeOneReplacementCharacterEach) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(detection_sample(in), out) << testing::PrintToString(in);
   EXPECT_EQ(detection_sample(repeat("\xFF", 300)), repeat(r, 200));
+}
+
+TEST(DetectionSample, IsTheComposedFormOfTheTextsStart) {
+  // Vietnamese as some editors and PDF files write it: letters followed by
+  // combining marks. Decomposed or composed, the text gives the same 200
+  // characters, and so the same answer.
+  const std::string composed = repeat("Tiếng Việt là ngôn ngữ chính thức của Việt Nam. ", 8);
+  const std::string decomposed = nfd(composed);
+  ASSERT_NE(decomposed, composed);
+  ASSERT_GT(scalar_count(decomposed), 200u + scalar_count(composed.substr(0, 200)) / 4);
+  EXPECT_EQ(detection_sample(decomposed), detection_sample(composed));
+  EXPECT_EQ(scalar_count(detection_sample(decomposed)), 200u);
+  EXPECT_EQ(detect_language(decomposed), "vi");
+  EXPECT_EQ(detect_language(nfd("Hôm qua chúng tôi đã đi dạo quanh hồ")), "vi");
+
+  // The marks after the 200th character are read with it (in any order of
+  // their classes: dot below and circumflex);
+  // composed, it is one character.
+  EXPECT_EQ(detection_sample(repeat("a", 199) + "e\u0302\u0301xyz"), repeat("a", 199) + "\u1EBF");
+  EXPECT_EQ(detection_sample(repeat("a", 199) + "e\u0323\u0302xyz"), repeat("a", 199) + "\u1EC7");
+  // Marks out of their canonical order (acute before dot below) are put in it.
+  EXPECT_EQ(detection_sample("a\u0301\u0323"), "\u1EA1\u0301");
+  // Hangul written as jamo is one syllable.
+  EXPECT_EQ(detection_sample(repeat("a", 199) + "\u1100\u1161\u11A8!"), repeat("a", 199) + "\uAC01");
+  // Marks that stay after composition still count against the 200.
+  EXPECT_EQ(scalar_count(detection_sample(repeat("\u044B\u0301", 150))), 200u);
+}
+
+TEST(DetectionSample, EveryCharacterNfcChangesIsNormalised) {
+  // The sample is normalised only when it holds a character that NFC may
+  // change: check that rule against GLib's NFC for every scalar value, alone
+  // and after characters it could compose with.
+  for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    char buf[8];
+    const std::string ch(buf, static_cast<std::size_t>(g_unichar_to_utf8(static_cast<gunichar>(c), buf)));
+    for (const char* before : {"a", "\u1100", "\uAC00"}) {
+      const std::string text = std::string(before) + ch + "b";
+      ASSERT_EQ(detection_sample(text), nfc(text)) << std::hex << static_cast<unsigned>(c) << " after " << before;
+    }
+  }
 }
 
 // ---------- detect_language around its identifier -----------------------------------
@@ -225,7 +281,7 @@ TEST(DetectLanguage, AScriptSettlesShortText) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"안녕", "ko"},      {"설정", "ko"},         {"ありがとう", "ja"},
       {"カメラ", "ja"},    {"東京タワーへ", "ja"}, {"Firefoxの設定を開く", "ja"},
-      {"你好", "zh-Hans"}, {"文件", "zh-Hans"},    {"設定", "zh-Hans"},
+      {"你好", "zh-Hans"}, {"文件", "zh-Hans"},    {"设置", "zh-Hans"},
       {"สวัสดี", "th"},      {"Καλημέρα", "el"},     {"Ναι", "el"},
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(detect_language(text), code) << text;
@@ -249,6 +305,92 @@ TEST(DetectLanguage, CommonWordsSettleShortTextCld2AloneGetsWrong) {
       {"bg", "Цвят на текста"},
   };
   for (const Sentence& s : cases) EXPECT_EQ(detect_language(s.text), s.code) << s.text;
+}
+
+// Short text in one of two close languages: a few of each pair, one a
+// listed language and the other listed or not (then "auto": a relative is
+// not folded into a listed language). The listed languages' sentences come
+// from the Debian installation guide's translations, whose text the word
+// table was not counted from and no rule was chosen on; the others were
+// written for this test.
+TEST(DetectLanguage, TellsCloseLanguagesApart) {
+  const std::vector<Sentence> cases = {
+      // Danish, Swedish, Norwegian
+      {"da", "De største bidragydere"},
+      {"da", "Opstart af installationsprogrammet"},
+      {"da", "Skift nu til den anden side af linjen."},
+      {"da", "Den følgende kommando bør virke."},
+      {"sv", "Skapa en förkonfigurationsfil"},
+      {"sv", "Välkommen till Debian"},
+      {"sv", "Hämta filer från Debian-speglar"},
+      {"da", "Vælg en fil og tryk på Gem."},
+      {"auto", "Velg en fil og trykk på Lagre."},
+      {"da", "Filerne blev slettet af en anden bruger"},
+      {"auto", "Filene ble slettet av en annen bruker"},
+      {"auto", "Hvor mye koster billetten til Bergen?"},
+      {"auto", "Vi må huske å kjøpe melk og brød."},
+      {"auto", "Det var veldig hyggelig å treffe deg igjen."},
+      // Spanish, Portuguese
+      {"es", "Advertencia: Inseguro, no recomendado."},
+      {"es", "Siguientes pasos y dónde continuar"},
+      {"es", "Ahora toca particionar los discos."},
+      {"pt", "As predefinições também podem variar."},
+      {"pt", "Se estiver inseguro opte pelo primeiro."},
+      {"pt", "Selecionar a linguagem de instalação."},
+      // Russian, Bulgarian (and Ukrainian, which shares many short words)
+      {"ru", "Разметка дисков в Debian"},
+      {"ru", "Дисковое пространство, необходимое для задач"},
+      {"ru", "Проверьте, что все кабели подключены."},
+      {"bg", "Къде е най-близката аптека?"},
+      {"bg", "Не мога да намеря ключовете си."},
+      {"bg", "Благодаря ви за помощта."},
+      {"bg", "Трябва да рестартирате компютъра."},
+      // Czech, Slovak
+      {"cs", "Co takový manažer dělá?"},
+      {"cs", "Jak Linux pojmenovává pevné disky"},
+      {"cs", "Zvolíte jazyk pro instalaci."},
+      {"auto", "Môžete mi povedať, kde je stanica?"},
+      {"auto", "Tento súbor sa nedá otvoriť."},
+      // Indonesian, Malay
+      {"id", "Kecepatan bicara baku cukup lambat."},
+      {"id", "Berikut adalah contoh kehidupan nyata."},
+      {"id", "Berkas ini tidak bisa dibuka karena rusak."},
+      {"auto", "Fail ini tidak boleh dibuka kerana rosak."},
+      {"auto", "Sila masukkan kata laluan anda sekali lagi."},
+      {"auto", "Tetapan rangkaian tidak dapat disimpan sebentar tadi."},
+      // Japanese in kanji alone, Chinese in either script
+      {"ja", "東京大学"},
+      {"ja", "自動車保険"},
+      {"ja", "図書館利用案内"},
+      {"ja", "駅前広場"},
+      {"zh-Hans", "这个文件"},
+      {"zh-Hans", "经济发展"},
+      {"zh-Hans", "檔案"},
+      // Too few characters to tell: the catalogue's reading, Chinese.
+      {"zh-Hans", "今天"},
+      {"zh-Hans", "今天天"},
+  };
+  for (const Sentence& s : cases) EXPECT_EQ(detect_language(s.text), s.code) << s.text;
+}
+
+TEST(DetectLanguage, LongMalayIsNotIndonesian) {
+  // Long enough for CLD2 to be sure, and full of words both languages
+  // share, which the word table knows better in Indonesian.
+  const std::string malay =
+      "Tak cukup memori untuk memuatkan fail imej. Cuba tutup aplikasi lain untuk membebaskan memori, "
+      "kemudian buka semula fail tersebut. Jika masalah ini berterusan, sila hubungi pentadbir sistem anda.";
+  const std::string indonesian =
+      "Memori tidak cukup untuk memuat berkas gambar. Coba tutup aplikasi lain untuk membebaskan memori, "
+      "lalu buka kembali berkas tersebut. Jika masalah ini berlanjut, silakan hubungi administrator sistem Anda.";
+  EXPECT_EQ(detect_language(malay), "auto");
+  EXPECT_EQ(detect_language(indonesian), "id");
+}
+
+TEST(DetectLanguage, StressMarksDoNotSplitWords) {
+  // Russian and Bulgarian textbooks mark the stressed vowel with U+0301,
+  // which composes with no Cyrillic letter.
+  EXPECT_EQ(detect_language("Сего\u0301дня мы до\u0301лго гуля\u0301ли по па\u0301рку."), "ru");
+  EXPECT_EQ(detect_language("Вче\u0301ра следо\u0301бед отидо\u0301хме на разхо\u0301дка."), "bg");
 }
 
 TEST(DetectLanguage, OnlyTheFirst200CharactersCount) {

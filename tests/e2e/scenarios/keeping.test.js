@@ -96,7 +96,7 @@ test("a text translation during a document run asks, pauses the run, and the run
     assert.equal(paused[1].client_closed, true);
 
     await chooseTab(app, "文档翻译");
-    assert.equal(await buttonText(app), "翻译");
+    assert.equal(await buttonText(app), "继续");
     assert.deepEqual(await statuses(app), ["done", "translating", "pending"]);
     await (await translateButton(app)).click();
     await until("every block to be done", async () => (await statuses(app)).every((s) => s === "done"), 15000);
@@ -138,7 +138,7 @@ test("exporting a stopped run asks first, then marks each missing block by name,
     await (await translateButton(app)).click();
     await until("block 2 to stream", async () => (await cards(app))[1].translation.includes("二-1"), 15000);
     await (await translateButton(app)).click();
-    await until("the run to stop", async () => (await buttonText(app)) === "翻译", 5000);
+    await until("the run to stop", async () => (await buttonText(app)) === "继续", 5000);
 
     const exportAs = async (choice, name) => {
       const target = join(ctx.home.dir, name);
@@ -173,7 +173,7 @@ test("the bin asks first with the number of translated blocks, and the cleared d
     await until("block 3 to stream", async () => (await cards(app))[2].translation.includes("三-1"), 15000);
 
     await (await app.findElement(By.css("button[aria-label='清空']"))).click();
-    assert.ok((await dialogText(app)).includes("将清空“discard.txt”及其 2 段译文（共 3 段）"), await dialogText(app));
+    await until("the question", async () => (await dialogText(app)).includes("将清空“discard.txt”及其 2 段译文（共 3 段）"), 5000);
     await (await dialogButton(app, "取消")).click();
     assert.equal((await cards(app)).length, 3, "cancelling keeps the document");
 

@@ -901,7 +901,8 @@ TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctions) {
       "FPDFText_LoadPage",       "FPDFText_ClosePage",   "FPDFText_CountChars",   "FPDFText_GetText",
       "FPDFText_GetBoundedText", "FPDFBitmap_Create",    "FPDFBitmap_CreateEx",   "FPDFBitmap_Destroy",
       "FPDFBitmap_FillRect",     "FPDFBitmap_GetBuffer", "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
-      "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap",
+      "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap", "FPDFText_GetUnicode",
+      "FPDFText_GetCharBox",     "FPDFText_GetFontSize", "FPDFText_GetFontInfo",
   };
   EXPECT_EQ(exported, expected);
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "host/documents/pdf_state.h"
 
@@ -71,8 +72,21 @@ inline std::expected<std::string, std::string> read_document_text(PdfState* pdf,
   return read_document_text(pdf, path, path);
 }
 
+// A PDF's text and, apart from it, the page furniture left out of it.
+struct PageFurniture {
+  int page = 0;  // from 1
+  std::string text;
+};
+struct PdfText {
+  std::string text;
+  std::vector<PageFurniture> furniture;
+};
+
 // The PDF branch alone, for a caller that holds `pdf.lock`: reads the
-// document with `engine` and cleans its text up.
+// document with `engine`, lays its pages out (page_layout.h) and cleans its
+// paragraphs up.
+std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
+                                                      const DocumentLimits& limits = {});
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});
 

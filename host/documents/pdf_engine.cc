@@ -286,6 +286,45 @@ std::u16string PdfTextPage::bounded_text(double left, double top, double right, 
   return std::u16string(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+PdfPageChars PdfTextPage::chars() const {
+  PdfPageChars out;
+  const int count = api_->FPDFText_CountChars(handle_);
+  if (count <= 0) return out;
+  out.chars.reserve(static_cast<std::size_t>(count));
+  std::string name;
+  std::string last_name;
+  int last_font = -1;
+  for (int i = 0; i < count; ++i) {
+    PdfTextChar c;
+    char32_t unit = api_->FPDFText_GetUnicode(handle_, i);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count) {
+      const char32_t low = api_->FPDFText_GetUnicode(handle_, i + 1);
+      if (low >= 0xDC00 && low < 0xE000) unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    c.code = unit;
+    c.has_box = api_->FPDFText_GetCharBox(handle_, i, &c.left, &c.right, &c.bottom, &c.top) != 0;
+    c.font_size = api_->FPDFText_GetFontSize(handle_, i);
+    const unsigned long length = api_->FPDFText_GetFontInfo(handle_, i, nullptr, 0, nullptr);
+    if (length > 1 && length < 4096) {
+      name.assign(length, '\0');
+      if (api_->FPDFText_GetFontInfo(handle_, i, name.data(), length, nullptr) == length) {
+        name.resize(length - 1);
+        // Runs of one font are long: only a change is looked up.
+        if (last_font < 0 || name != last_name) {
+          const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
+          last_font = static_cast<int>(known - out.fonts.begin());
+          if (known == out.fonts.end()) out.fonts.push_back(name);
+          last_name = name;
+        }
+        c.font = last_font;
+      }
+    }
+    if (unit >= 0x10000) ++i;  // the low surrogate was taken with its pair
+    out.chars.push_back(c);
+  }
+  return out;
+}
+
 // --- PdfBitmap -------------------------------------------------------------------
 
 std::optional<PdfBitmap> PdfBitmap::create(const PdfEngine& engine, int width, int height) {

@@ -81,7 +81,7 @@ TEST(PdfEngineBinding, LoadsAnEngineWithEveryFunction) {
 #define VB_EXPECT_BOUND(name) EXPECT_NE(api.name, nullptr) << #name;
   VB_PDFIUM_BOUND_FUNCTIONS(VB_EXPECT_BOUND)
 #undef VB_EXPECT_BOUND
-  EXPECT_EQ(pdf_engine_bound_function_names().size(), 19u);
+  EXPECT_EQ(pdf_engine_bound_function_names().size(), 24u);
   EXPECT_EQ(pdf_engine_bound_function_names().back(), "FPDF_RenderPageBitmap");
 
   // The table stays where it is when the engine moves.

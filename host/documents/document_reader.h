@@ -1,8 +1,10 @@
 // The document reader behind `read_document_text` (module host/documents):
-// PDF files become one text, page by page (text pages as extracted, pages
-// without text as page-image markers, page_image.h), cleaned of layout line
-// breaks (text_cleanup.h); plain-text and Markdown files come back as
-// stored; DOCX is left to the front end.
+// PDF files become one text, page by page (text pages laid out as a reader
+// sees them, page_layout.h: page furniture set apart, paragraphs and
+// headings parted by a blank line, tables and fixed-width text kept line by
+// line; pages without text as page-image markers, page_image.h), their
+// paragraphs cleaned of layout line breaks (text_cleanup.h); plain-text and
+// Markdown files come back as stored; DOCX is left to the front end.
 //
 // Budget: the whole text is built in memory and answered in one piece, so a
 // read is bounded (DocumentLimits) and refused before it can exhaust memory:

@@ -329,12 +329,17 @@ TEST_F(DocumentReaderTest, SetsRunningHeadersFootersAndPageNumbersApart) {
                           "The third page ends the manual."};
   for (int i = 0; i < 3; ++i) {
     const std::string n = std::to_string(i + 1);
-    pages[i].content = text_line(72, 760, 9, "Reader Manual, chapter " + n) +  // the chapter's number changes
-                       body_lines(72, 700, 12, 14, {bodies[i]}) +
-                       // A last line of text at the foot of the page, once only.
-                       (i == 1 ? text_line(72, 60, 12, "A line set low on one page.") : "") +
-                       text_line(72, 40, 9, "Printed in 2026") +  // the same on every page
-                       text_line(300, 40, 9, n);                  // the page number
+    pages[i].content =
+        text_line(72, 760, 9,
+                  "Reader Manual, chapter " +
+                      n) +  // the chapter's number changes
+                            // Chapters open on the first and the last page, their headings at the same place.
+        (i != 1 ? text_line(72, 730, 18, "Chapter " + std::to_string(i / 2 + 1)) : "") +
+        body_lines(72, 700, 12, 14, {bodies[i]}) +
+        // A last line of text at the foot of the page, once only.
+        (i == 1 ? text_line(72, 60, 12, "A line set low on one page.") : "") +
+        text_line(72, 40, 9, "Printed in 2026") +  // the same on every page
+        text_line(300, 40, 9, n);                  // the page number
   }
   const fs::path path = dir_.path() / "furniture.pdf";
   write_file(path, build_pdf(pages));
@@ -342,8 +347,8 @@ TEST_F(DocumentReaderTest, SetsRunningHeadersFootersAndPageNumbersApart) {
   const auto read = read_pdf_document(pdf_->engine, path.string());
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->text,
-            "The first page says one thing.\nThe second page says 2 more things.\n\nA line set low on one page.\n"
-            "The third page ends the manual.\n");
+            "Chapter 1\n\nThe first page says one thing.\nThe second page says 2 more things.\n\n"
+            "A line set low on one page.\n\nChapter 2\n\nThe third page ends the manual.\n");
   std::vector<std::string> apart;
   for (const PageFurniture& f : read->furniture) apart.push_back(std::to_string(f.page) + ":" + f.text);
   const std::vector<std::string> expected = {"1:Reader Manual, chapter 1", "1:Printed in 2026", "1:1",

@@ -89,11 +89,20 @@ class LineBuilder {
       space_ = true;
       return;
     }
-    const float left = static_cast<float>(std::min(c.left, c.right));
-    const float right = static_cast<float>(std::max(c.left, c.right));
-    const float top = height_ - static_cast<float>(std::max(c.top, c.bottom));
-    const float bottom = height_ - static_cast<float>(std::min(c.top, c.bottom));
-    const float size = c.font_size > 0 ? static_cast<float>(c.font_size) : bottom - top;
+    // A damaged file may give boxes and sizes that are no numbers: such a
+    // glyph keeps its character and stands where the glyph before it stood.
+    const bool measured = std::isfinite(c.left) && std::isfinite(c.right) && std::isfinite(c.top) &&
+                          std::isfinite(c.bottom) && std::abs(c.left) < 1e6 && std::abs(c.right) < 1e6 &&
+                          std::abs(c.top) < 1e6 && std::abs(c.bottom) < 1e6;
+    float left = last_.left, right = last_.right, top = last_.top, bottom = last_.bottom;
+    if (measured) {
+      left = static_cast<float>(std::min(c.left, c.right));
+      right = static_cast<float>(std::max(c.left, c.right));
+      top = height_ - static_cast<float>(std::max(c.top, c.bottom));
+      bottom = height_ - static_cast<float>(std::min(c.top, c.bottom));
+      last_ = {left, right, top, bottom};
+    }
+    const float size = c.font_size > 0 && c.font_size < 1e4 ? static_cast<float>(c.font_size) : bottom - top;
     if (!current_.words.empty() && (space_ || left - current_.words.back().right > kCellGap * size) &&
         std::abs(bottom - current_.words.back().baseline) > kOtherLine * size)
       finish();  // the engine's line holds words of several lines
@@ -151,8 +160,12 @@ class LineBuilder {
     bold_ = fixed_ = 0;
   }
 
+  struct Box {
+    float left = 0, right = 0, top = 0, bottom = 0;
+  };
   const PdfPageChars& chars_;
   float height_;
+  Box last_;
   LayoutLine current_;
   bool space_ = false;
   std::vector<float> bottoms_, tops_, widths_;
@@ -417,6 +430,14 @@ void mark_page_furniture(const std::vector<PageLayout*>& pages) {
     std::size_t line;
     float top;
   };
+  // Running headers and footers are set no larger than the text; a
+  // chapter's heading that stands at the same place on its first page as
+  // another chapter's does on its own is larger.
+  std::vector<std::pair<float, int>> sizes;
+  for (const PageLayout* page : pages)
+    if (page != nullptr)
+      for (const LayoutLine& line : page->lines) sizes.push_back({line.size, static_cast<int>(line.text.size())});
+  const float text_size = mode_of(sizes, 0.5f);
   std::unordered_map<std::string, std::vector<Seen>> repeated;
   for (std::size_t p = 0; p < pages.size(); ++p) {
     PageLayout* page = pages[p];
@@ -424,6 +445,7 @@ void mark_page_furniture(const std::vector<PageLayout*>& pages) {
     const std::vector<std::size_t> edges = edge_lines(*page);
     for (std::size_t index : edges) {
       const LayoutLine& line = page->lines[index];
+      if (line.size > text_size + 0.5f) continue;
       const bool top = line.bottom <= page->height * kEdgeBand;
       repeated[(top ? "T" : "B") + furniture_key(line)].push_back({p, index, line.top});
     }
@@ -556,8 +578,10 @@ std::vector<TextBlock> page_blocks(const PageLayout& page, const BodyText& body)
       const LayoutLine& above = *members.back();
       const float step = line.baseline - above.baseline;
       const float reach = std::max({block_right, above.right, line.right});
-      if (size_changes(above, line) || above.bold != line.bold) {
-        split = true;  // a heading begins or ends
+      const LayoutLine& bold = above.bold ? above : line;
+      if (size_changes(above, line) ||
+          (above.bold != line.bold && bold.right - bold.left < 0.7f * (reach - std::min(above.left, line.left)))) {
+        split = true;  // a heading begins or ends: a change of size, or a short line in bold
       } else if (step < -0.5f * line.size || step > 3 * usual_step(above, line) + line.size) {
         // Another column or block of the page: only a finished sentence ends
         // the paragraph there.

@@ -508,10 +508,26 @@ std::vector<TextBlock> page_blocks(const PageLayout& page, const BodyText& body)
     if (!line.furniture) lines.push_back(&line);
   const std::size_t n = lines.size();
 
+  const float body_size = body.size > 0 ? body.size : 10.0f;
+  // The usual distance of two lines' baselines at `a`'s and `b`'s size.
+  const auto usual_step = [&](const LayoutLine& a, const LayoutLine& b) {
+    const float size = std::max(a.size, b.size);
+    const float leading = body.leading > 0 ? body.leading * size / body_size : 1.2f * size;
+    return std::max(leading, size);
+  };
+
   std::vector<LineKind> kinds(n, LineKind::kProse);
   for (std::size_t i = 0; i < n; ++i) {
     if (lines[i]->fixed_pitch) {
-      kinds[i] = LineKind::kFixed;
+      // A lone line mostly in a fixed-width font that goes on a paragraph
+      // at its margin and spacing (an address, a name of code) is prose.
+      const bool alone = (i == 0 || !lines[i - 1]->fixed_pitch) && (i + 1 >= n || !lines[i + 1]->fixed_pitch);
+      const bool in_paragraph =
+          i > 0 && std::abs(lines[i]->left - lines[i - 1]->left) < 0.8f * lines[i]->size &&
+          lines[i]->baseline - lines[i - 1]->baseline > 0 &&
+          lines[i]->baseline - lines[i - 1]->baseline <= 1.3f * usual_step(*lines[i - 1], *lines[i]) &&
+          !ends_sentence(*lines[i - 1]);
+      if (!(alone && in_paragraph)) kinds[i] = LineKind::kFixed;
       continue;
     }
     const auto row = [&](std::size_t j) { return !lines[j]->fixed_pitch && cells_of(*lines[j]).size() >= 2; };
@@ -521,17 +537,9 @@ std::vector<TextBlock> page_blocks(const PageLayout& page, const BodyText& body)
       kinds[i] = LineKind::kTable;
   }
 
-  const float body_size = body.size > 0 ? body.size : 10.0f;
   const auto size_changes = [&](const LayoutLine& a, const LayoutLine& b) {
     return std::abs(a.size - b.size) > std::max(0.5f, 0.08f * body_size);
   };
-  // The usual distance of two lines' baselines at `a`'s and `b`'s size.
-  const auto usual_step = [&](const LayoutLine& a, const LayoutLine& b) {
-    const float size = std::max(a.size, b.size);
-    const float leading = body.leading > 0 ? body.leading * size / body_size : 1.2f * size;
-    return std::max(leading, size);
-  };
-
   std::vector<TextBlock> blocks;
   std::vector<const LayoutLine*> members;  // the current block's lines
   LineKind kind = LineKind::kProse;
@@ -590,11 +598,14 @@ std::vector<TextBlock> page_blocks(const PageLayout& page, const BodyText& body)
         split = true;  // more space between the lines
       } else if (starts_list_item(line)) {
         split = true;
-      } else if (!starts_list_item(*members.front()) && line.left > above.left + 0.8f * line.size &&
-                 line.left < above.left + 8 * line.size &&
+      } else if (!starts_list_item(*members.front()) &&
+                 (ends_sentence(above) || above.right < reach - 3 * above.size) &&
+                 line.left > above.left + 0.8f * line.size && line.left < above.left + 8 * line.size &&
                  (i + 1 >= n || kinds[i + 1] != LineKind::kProse ||
                   lines[i + 1]->left < line.left - 0.8f * line.size)) {
-        split = true;  // the first line of a paragraph is indented, the next is not
+        // The first line of a paragraph is indented, the next is not, and the
+        // line before ended one (a hanging indent goes on mid-sentence).
+        split = true;
       } else if (ends_sentence(above) && !starts_lowercase(line) &&
                  above.right < reach - std::max(3 * above.size, 0.1f * (reach - above.left))) {
         split = true;  // a short line ends the paragraph before

@@ -401,6 +401,21 @@ TEST_F(DocumentReaderTest, KeepsTheLineBreaksOfTablesAndFixedWidthText) {
             "which ends the example.\n");
 }
 
+TEST_F(DocumentReaderTest, ReadsTwoColumnsOfShortLinesColumnByColumn) {
+  // Lines of two narrow columns share their baselines, like the rows of a
+  // table; their lines hold many words, which a table's cells do not.
+  Page page;
+  page.content =
+      body_lines(
+          72, 700, 10, 12,
+          {"The left column holds a paragraph", "of text set in short lines that", "end here, before the right one."}) +
+      body_lines(330, 700, 10, 12,
+                 {"The right column goes on with a", "paragraph of its own, which the", "reader takes second."});
+  EXPECT_EQ(shown(read_pdf({page})),
+            "The left column holds a paragraph of text set in short lines that end here, before the right one.\n\n"
+            "The right column goes on with a paragraph of its own, which the reader takes second.\n");
+}
+
 TEST_F(DocumentReaderTest, HoldsTheEngineLockForAWholePdfRead) {
   std::unique_lock held(pdf_->lock);
   auto pdf = std::async(std::launch::async, [&] { return read(kFixtures / "text-pages.pdf"); });

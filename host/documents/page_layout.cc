@@ -27,6 +27,8 @@ constexpr float kOtherLine = 0.75f;
 // Lines shorter than this share of the page width may be the cells of a
 // table that the engine reads column by column.
 constexpr float kCellWidth = 0.35f;
+constexpr std::size_t kCellWords = 4;
+constexpr std::size_t kCellBytes = 48;
 
 bool contains_any(std::string_view lower, std::initializer_list<std::string_view> parts) {
   return std::ranges::any_of(parts, [&](std::string_view p) { return lower.find(p) != std::string_view::npos; });
@@ -357,61 +359,102 @@ std::string fixed_pitch_text(const LayoutLine& line, float block_left) {
 
 enum class LineKind { kProse, kTable, kFixed };
 
+// Whether a line could be one cell of a table that the engine reads column
+// by column: short and of a few words. The lines of a column of text are
+// longer, and the engine already reads such columns one after the other.
+bool is_cell_like(const LayoutLine& line, float page_width) {
+  return line.right - line.left < kCellWidth * page_width && line.words.size() <= kCellWords &&
+         line.text.size() <= kCellBytes;
+}
+
+// Appends `line`'s words to `row`, in order from left to right.
+void merge_into(LayoutLine& row, const LayoutLine& line) {
+  const auto offset = static_cast<std::uint32_t>(row.text.size());
+  row.text += line.text;
+  for (LayoutWord w : line.words) {
+    w.begin += offset;
+    w.end += offset;
+    row.words.push_back(w);
+  }
+  std::ranges::sort(row.words, [](const LayoutWord& a, const LayoutWord& b) { return a.left < b.left; });
+  row.left = std::min(row.left, line.left);
+  row.right = std::max(row.right, line.right);
+  row.top = std::min(row.top, line.top);
+  row.bottom = std::max(row.bottom, line.bottom);
+  row.bold = row.bold && line.bold;
+  row.fixed_pitch = row.fixed_pitch && line.fixed_pitch;
+}
+
+// The engine may read a table column by column, each cell a line of its
+// own. Short lines of a few words that stand side by side on one baseline
+// are put back together as a row, where the row's first cell stood in the
+// engine's order, when at least two such rows follow each other down the
+// page and share a column (two columns of text, whose lines are long, are
+// left as the engine read them).
+void put_table_rows_together(std::vector<LayoutLine>& lines, float width) {
+  std::vector<std::size_t> cells;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (is_cell_like(lines[i], width)) cells.push_back(i);
+  std::ranges::stable_sort(cells, [&](std::size_t a, std::size_t b) { return lines[a].baseline < lines[b].baseline; });
+  struct Row {
+    std::vector<std::size_t> members;  // indices into `lines`, engine order
+    LayoutLine merged;
+  };
+  std::vector<Row> rows;
+  for (std::size_t k = 0; k < cells.size();) {
+    std::size_t end = k + 1;
+    const LayoutLine& first = lines[cells[k]];
+    while (end < cells.size() && lines[cells[end]].baseline - first.baseline <= 0.5f * kOtherLine * first.size) ++end;
+    if (end - k >= 2) {
+      Row row;
+      row.members.assign(cells.begin() + static_cast<std::ptrdiff_t>(k),
+                         cells.begin() + static_cast<std::ptrdiff_t>(end));
+      std::ranges::sort(row.members);
+      // Cells side by side: no two overlap.
+      std::vector<std::size_t> by_left = row.members;
+      std::ranges::sort(by_left, [&](std::size_t a, std::size_t b) { return lines[a].left < lines[b].left; });
+      bool apart = true;
+      for (std::size_t m = 1; m < by_left.size(); ++m)
+        apart = apart && lines[by_left[m]].left >= lines[by_left[m - 1]].right;
+      if (apart) {
+        row.merged = lines[row.members.front()];
+        for (std::size_t m = 1; m < row.members.size(); ++m) merge_into(row.merged, lines[row.members[m]]);
+        rows.push_back(std::move(row));
+      }
+    }
+    k = end;
+  }
+  // Rows in a chain down the page, each near the one above and sharing a
+  // column with it, make a table.
+  std::vector<bool> table(rows.size(), false);
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    const LayoutLine& above = rows[r - 1].merged;
+    const LayoutLine& row = rows[r].merged;
+    if (row.baseline - above.baseline <= 3 * std::max(above.size, row.size) && share_a_column(above, row))
+      table[r - 1] = table[r] = true;
+  }
+  std::vector<bool> gone(lines.size(), false);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (!table[r]) continue;
+    lines[rows[r].members.front()] = std::move(rows[r].merged);
+    for (std::size_t m = 1; m < rows[r].members.size(); ++m) gone[rows[r].members[m]] = true;
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!gone[i]) {
+      if (kept != i) lines[kept] = std::move(lines[i]);
+      ++kept;
+    }
+  lines.resize(kept);
+}
+
 }  // namespace
 
 PageLayout page_layout(const PdfPageChars& chars, float width, float height) {
   LineBuilder builder(chars, height);
   for (const PdfTextChar& c : chars.chars) builder.add(c);
   PageLayout page{width, height, builder.take()};
-  // Runs of short lines: where several of them share a baseline, the run
-  // is a table read column by column, and is put back in rows, top down.
-  std::vector<LayoutLine> lines;
-  std::vector<LayoutLine>& all = page.lines;
-  for (std::size_t i = 0; i < all.size();) {
-    std::size_t end = i;
-    while (end < all.size() && all[end].right - all[end].left < kCellWidth * width) ++end;
-    if (end - i < 4) {
-      lines.push_back(std::move(all[i]));
-      ++i;
-      continue;
-    }
-    std::vector<LayoutLine> run(all.begin() + static_cast<std::ptrdiff_t>(i),
-                                all.begin() + static_cast<std::ptrdiff_t>(end));
-    std::stable_sort(run.begin(), run.end(),
-                     [](const LayoutLine& a, const LayoutLine& b) { return a.baseline < b.baseline; });
-    std::vector<LayoutLine> rows;
-    std::vector<int> parts;  // how many lines each row was made of
-    for (LayoutLine& line : run) {
-      if (rows.empty() || std::abs(rows.back().baseline - line.baseline) > 0.5f * kOtherLine * line.size) {
-        rows.push_back(std::move(line));
-        parts.push_back(1);
-        continue;
-      }
-      LayoutLine& row = rows.back();
-      ++parts.back();
-      const auto offset = static_cast<std::uint32_t>(row.text.size());
-      row.text += line.text;
-      for (LayoutWord w : line.words) {
-        w.begin += offset;
-        w.end += offset;
-        row.words.push_back(w);
-      }
-      std::ranges::sort(row.words, [](const LayoutWord& a, const LayoutWord& b) { return a.left < b.left; });
-      row.left = std::min(row.left, line.left);
-      row.right = std::max(row.right, line.right);
-      row.top = std::min(row.top, line.top);
-      row.bottom = std::max(row.bottom, line.bottom);
-      row.bold = row.bold && line.bold;
-      row.fixed_pitch = row.fixed_pitch && line.fixed_pitch;
-    }
-    if (std::ranges::count_if(parts, [](int n) { return n > 1; }) >= 2) {
-      for (LayoutLine& row : rows) lines.push_back(std::move(row));
-    } else {  // no table: the engine's order stands
-      for (std::size_t k = i; k < end; ++k) lines.push_back(std::move(all[k]));
-    }
-    i = end;
-  }
-  page.lines = std::move(lines);
+  put_table_rows_together(page.lines, width);
   return page;
 }
 

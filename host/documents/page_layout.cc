@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -64,15 +63,21 @@ T median_of(std::vector<T> values) {
 
 // The most common value, rounded to `step`, weighted; 0 for none.
 float mode_of(const std::vector<std::pair<float, int>>& weighted, float step) {
-  std::map<long, long> counts;
-  for (const auto& [value, weight] : weighted) counts[std::lround(value / step)] += weight;
+  std::vector<std::pair<long, long>> keyed;
+  keyed.reserve(weighted.size());
+  for (const auto& [value, weight] : weighted) keyed.push_back({std::lround(value / step), weight});
+  std::ranges::sort(keyed);
   long best = 0;
   long best_count = 0;
-  for (const auto& [key, count] : counts) {
+  for (std::size_t i = 0; i < keyed.size();) {
+    long count = 0;
+    std::size_t j = i;
+    for (; j < keyed.size() && keyed[j].first == keyed[i].first; ++j) count += keyed[j].second;
     if (count > best_count) {
-      best = key;
+      best = keyed[i].first;
       best_count = count;
     }
+    i = j;
   }
   return static_cast<float>(best) * step;
 }
@@ -80,7 +85,12 @@ float mode_of(const std::vector<std::pair<float, int>>& weighted, float step) {
 // Builds lines from the characters, splitting at the engine's line breaks.
 class LineBuilder {
  public:
-  LineBuilder(const PdfPageChars& chars, float height) : chars_(chars), height_(height) {}
+  LineBuilder(const PdfPageChars& chars, float height) : height_(height) {
+    for (const std::string& font : chars.fonts) {
+      bold_fonts_.push_back(is_bold_font(font));
+      fixed_fonts_.push_back(is_fixed_pitch_font(font));
+    }
+  }
 
   void add(const PdfTextChar& c) {
     if (c.code == U'\n' || c.code == U'\r') {
@@ -122,11 +132,10 @@ class LineBuilder {
     tops_.push_back(top);
     widths_.push_back(right - left);
     sizes_.push_back({size, 1});
-    const std::string* font = c.font >= 0 && static_cast<std::size_t>(c.font) < chars_.fonts.size()
-                                  ? &chars_.fonts[static_cast<std::size_t>(c.font)]
-                                  : nullptr;
-    if (font != nullptr && is_bold_font(*font)) ++bold_;
-    if (font != nullptr && is_fixed_pitch_font(*font)) ++fixed_;
+    if (c.font >= 0 && static_cast<std::size_t>(c.font) < bold_fonts_.size()) {
+      bold_ += bold_fonts_[static_cast<std::size_t>(c.font)] ? 1 : 0;
+      fixed_ += fixed_fonts_[static_cast<std::size_t>(c.font)] ? 1 : 0;
+    }
   }
 
   std::vector<LayoutLine> take() {
@@ -165,7 +174,7 @@ class LineBuilder {
   struct Box {
     float left = 0, right = 0, top = 0, bottom = 0;
   };
-  const PdfPageChars& chars_;
+  std::vector<bool> bold_fonts_, fixed_fonts_;  // by font index
   float height_;
   Box last_;
   LayoutLine current_;
@@ -304,8 +313,11 @@ bool starts_lowercase(const LayoutLine& line) {
 // Whether two rows of a table share a column: a cell after the first whose
 // left or right edge lines up with one of the other row's.
 bool share_a_column(const LayoutLine& a, const LayoutLine& b) {
-  for (std::size_t i = 1; i < a.words.size(); ++i)
-    for (std::size_t j = 1; j < b.words.size(); ++j)
+  // A table's row has a few cells; a line of thousands of words set far
+  // apart (a damaged file) is looked at in its first ones only.
+  constexpr std::size_t kLooked = 64;
+  for (std::size_t i = 1; i < std::min(a.words.size(), kLooked); ++i)
+    for (std::size_t j = 1; j < std::min(b.words.size(), kLooked); ++j)
       if (std::abs(a.words[i].left - b.words[j].left) <= kAlign ||
           std::abs(a.words[i].right - b.words[j].right) <= kAlign)
         return true;

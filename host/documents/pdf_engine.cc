@@ -291,8 +291,7 @@ PdfPageChars PdfTextPage::chars() const {
   const int count = api_->FPDFText_CountChars(handle_);
   if (count <= 0) return out;
   out.chars.reserve(static_cast<std::size_t>(count));
-  std::string name;
-  std::string last_name;
+  std::vector<char> name_buffer(128);
   int last_font = -1;
   for (int i = 0; i < count; ++i) {
     PdfTextChar c;
@@ -304,20 +303,22 @@ PdfPageChars PdfTextPage::chars() const {
     c.code = unit;
     c.has_box = api_->FPDFText_GetCharBox(handle_, i, &c.left, &c.right, &c.bottom, &c.top) != 0;
     c.font_size = api_->FPDFText_GetFontSize(handle_, i);
-    const unsigned long length = api_->FPDFText_GetFontInfo(handle_, i, nullptr, 0, nullptr);
-    if (length > 1 && length < 4096) {
-      name.assign(length, '\0');
-      if (api_->FPDFText_GetFontInfo(handle_, i, name.data(), length, nullptr) == length) {
-        name.resize(length - 1);
-        // Runs of one font are long: only a change is looked up.
-        if (last_font < 0 || name != last_name) {
-          const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
-          last_font = static_cast<int>(known - out.fonts.begin());
-          if (known == out.fonts.end()) out.fonts.push_back(name);
-          last_name = name;
-        }
-        c.font = last_font;
+    // One call where the name fits the buffer (font names are short), a
+    // second with room enough where it does not.
+    unsigned long length = api_->FPDFText_GetFontInfo(handle_, i, name_buffer.data(), name_buffer.size(), nullptr);
+    if (length > name_buffer.size() && length < 4096) {
+      name_buffer.resize(length);
+      length = api_->FPDFText_GetFontInfo(handle_, i, name_buffer.data(), length, nullptr);
+    }
+    if (length > 1 && length <= name_buffer.size()) {
+      const std::string_view name(name_buffer.data(), length - 1);
+      // Runs of one font are long: only a change is looked up.
+      if (last_font < 0 || name != out.fonts[static_cast<std::size_t>(last_font)]) {
+        const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
+        last_font = static_cast<int>(known - out.fonts.begin());
+        if (known == out.fonts.end()) out.fonts.emplace_back(name);
       }
+      c.font = last_font;
     }
     if (unit >= 0x10000) ++i;  // the low surrogate was taken with its pair
     out.chars.push_back(c);

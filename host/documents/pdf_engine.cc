@@ -293,15 +293,26 @@ PdfPageChars PdfTextPage::chars() const {
   out.chars.reserve(static_cast<std::size_t>(count));
   std::vector<char> name_buffer(128);
   int last_font = -1;
-  for (int i = 0; i < count; ++i) {
+  for (int next = 0; next < count;) {
+    const int i = next++;
     PdfTextChar c;
     char32_t unit = api_->FPDFText_GetUnicode(handle_, i);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < count) {
-      const char32_t low = api_->FPDFText_GetUnicode(handle_, i + 1);
-      if (low >= 0xDC00 && low < 0xE000) unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    if (unit >= 0xD800 && unit < 0xE000) {
+      const char32_t low = unit < 0xDC00 && next < count ? api_->FPDFText_GetUnicode(handle_, next) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++next;
+      } else {
+        unit = 0xFFFD;  // half of a pair: not a character
+      }
     }
     c.code = unit;
     c.has_box = api_->FPDFText_GetCharBox(handle_, i, &c.left, &c.right, &c.bottom, &c.top) != 0;
+    // The separators between words have neither size nor font.
+    if (!c.has_box) {
+      out.chars.push_back(c);
+      continue;
+    }
     c.font_size = api_->FPDFText_GetFontSize(handle_, i);
     // One call where the name fits the buffer (font names are short), a
     // second with room enough where it does not.
@@ -320,7 +331,6 @@ PdfPageChars PdfTextPage::chars() const {
       }
       c.font = last_font;
     }
-    if (unit >= 0x10000) ++i;  // the low surrogate was taken with its pair
     out.chars.push_back(c);
   }
   return out;

@@ -28,6 +28,9 @@ constexpr float kOtherLine = 0.75f;
 constexpr float kCellWidth = 0.35f;
 constexpr std::size_t kCellWords = 4;
 constexpr std::size_t kCellBytes = 48;
+// A row of more cells than this is no table's (and would cost much to
+// put together).
+constexpr std::size_t kMaxCells = 32;
 
 bool contains_any(std::string_view lower, std::initializer_list<std::string_view> parts) {
   return std::ranges::any_of(parts, [&](std::string_view p) { return lower.find(p) != std::string_view::npos; });
@@ -97,13 +100,13 @@ class LineBuilder {
       finish();
       return;
     }
-    if (!c.has_box || is_white_space(c.code)) {
+    if (is_white_space(c.code)) {
       space_ = true;
       return;
     }
-    // A damaged file may give boxes and sizes that are no numbers: such a
-    // glyph keeps its character and stands where the glyph before it stood.
-    const bool measured = std::isfinite(c.left) && std::isfinite(c.right) && std::isfinite(c.top) &&
+    // A character without a box, or a damaged file's box that is no number,
+    // keeps its character and stands where the glyph before it stood.
+    const bool measured = c.has_box && std::isfinite(c.left) && std::isfinite(c.right) && std::isfinite(c.top) &&
                           std::isfinite(c.bottom) && std::abs(c.left) < 1e6 && std::abs(c.right) < 1e6 &&
                           std::abs(c.top) < 1e6 && std::abs(c.bottom) < 1e6;
     float left = last_.left, right = last_.right, top = last_.top, bottom = last_.bottom;
@@ -417,7 +420,7 @@ void put_table_rows_together(std::vector<LayoutLine>& lines, float width) {
     std::size_t end = k + 1;
     const LayoutLine& first = lines[cells[k]];
     while (end < cells.size() && lines[cells[end]].baseline - first.baseline <= 0.5f * kOtherLine * first.size) ++end;
-    if (end - k >= 2) {
+    if (end - k >= 2 && end - k <= kMaxCells) {
       Row row;
       row.members.assign(cells.begin() + static_cast<std::ptrdiff_t>(k),
                          cells.begin() + static_cast<std::ptrdiff_t>(end));

@@ -89,6 +89,7 @@ struct PdfText {
 // paragraphs up.
 std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});
+// The same, its text alone.
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});
 

@@ -55,6 +55,13 @@ struct DocumentCore {
 struct LaidOutChar {
   char32_t code_point;
   PopplerRectangle box;
+  int font = -1;  // index into TextPage::fonts; -1 when Poppler gave none
+};
+
+// A font of a page's text as Poppler names it, with the size it is set in.
+struct TextFont {
+  std::string name;
+  double size = 0;
 };
 
 // Every handle object starts with its kind's magic number.
@@ -79,7 +86,11 @@ struct TextPage {
   double width = 0;
   double height = 0;
   std::vector<LaidOutChar> chars;  // reading order, with Poppler's separators
-  std::u16string all_text;         // the whole page in PDFium's form
+  std::vector<TextFont> fonts;
+  std::u16string all_text;  // the whole page in PDFium's form
+  // For each unit of all_text, the index in `chars` of its character; -1 for
+  // the separators made here (spaces and line breaks between words).
+  std::vector<int> all_text_sources;
 };
 
 struct Bitmap {
@@ -158,6 +169,9 @@ bool box_meets(const PopplerRectangle& box, const PopplerRectangle& area) noexce
 // separated by one space (also where characters were left out, or where a
 // wide gap lies between them), lines by "\r\n", no separator before the
 // first character or after the last.
-std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const PopplerRectangle* area);
+// With `sources`, also the index in `chars` of each unit's character (-1
+// for a separator made here).
+std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const PopplerRectangle* area,
+                            std::vector<int>* sources = nullptr);
 
 }  // namespace vb_pdfium

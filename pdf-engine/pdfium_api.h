@@ -155,6 +155,26 @@ VB_PDFIUM_EXPORT int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, 
 VB_PDFIUM_EXPORT int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right,
                                              double bottom, unsigned short* buffer, int buflen);
 
+/* Characters of the page text, by their index in it (a UTF-16 unit, as
+ * FPDFText_CountChars counts them). The UTF-16 unit at `index`; 0 for a bad
+ * handle or index. */
+VB_PDFIUM_EXPORT unsigned int FPDFText_GetUnicode(FPDF_TEXTPAGE text_page, int index);
+/* The box of the character at `index` in page coordinates (points, origin at
+ * the bottom left). Returns 0 for a bad handle, index or pointer, and for a
+ * space or line break that the engine put between words, which has no box. */
+VB_PDFIUM_EXPORT FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index, double* left, double* right,
+                                               double* bottom, double* top);
+/* The size in points that the character at `index` is set in; 0 when it is
+ * not known (also for a bad handle or index and a generated separator). */
+VB_PDFIUM_EXPORT double FPDFText_GetFontSize(FPDF_TEXTPAGE text_page, int index);
+/* The name of the font of the character at `index` as a NUL-terminated UTF-8
+ * text: returns its length in bytes with the NUL, and copies it to `buffer`
+ * when `buflen` holds all of it; 0 when it is not known. `flags` (if not
+ * NULL) gets the font descriptor's flags; this library cannot tell them and
+ * gives 0. */
+VB_PDFIUM_EXPORT unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer,
+                                                    unsigned long buflen, int* flags);
+
 /* --- bitmaps ------------------------------------------------------------ */
 
 /* A width x height bitmap of 4 bytes per pixel: BGRA when `alpha` is

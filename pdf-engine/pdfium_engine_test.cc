@@ -383,6 +383,74 @@ TEST_F(PdfEngineTest, CountCharsAndGetTextAgreeWithTheWholePageText) {
   }
 }
 
+TEST_F(PdfEngineTest, EachCharacterHasItsBoxSizeAndFont) {
+  Page page;
+  page.content = text_line(72, 700, 12, "Hi you") + fixed_pitch_line(100, 600, 10, "ok") +
+                 unicode_line(72, 500, 16, std::u16string(u"a") + kEmojiCode);
+  Loaded loaded = load(build_pdf({page}));
+  ASSERT_NE(loaded.document, nullptr);
+  PagePtr pdf_page(FPDF_LoadPage(loaded.document.get(), 0));
+  TextPagePtr text(FPDFText_LoadPage(pdf_page.get()));
+  ASSERT_NE(text, nullptr);
+  const std::u16string expected = u"Hi you\r\nok\r\na\U0001F600";
+  ASSERT_EQ(FPDFText_CountChars(text.get()), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(FPDFText_GetUnicode(text.get(), static_cast<int>(i)), expected[i]) << i;
+
+  double left = 0, right = 0, bottom = 0, top = 0;
+  ASSERT_TRUE(FPDFText_GetCharBox(text.get(), 0, &left, &right, &bottom, &top));  // "H"
+  EXPECT_NEAR(left, 72, 1);
+  EXPECT_GT(right, left + 5);
+  EXPECT_LE(bottom, 700);
+  EXPECT_GT(bottom, 690);
+  EXPECT_GT(top, 705);
+  ASSERT_TRUE(FPDFText_GetCharBox(text.get(), 8, &left, &right, &bottom, &top));  // "o" of "ok"
+  EXPECT_NEAR(left, 100, 1);
+  EXPECT_NEAR(right - left, 6, 0.5);  // Courier: 600 units of the em
+  EXPECT_EQ(FPDFText_GetFontSize(text.get(), 0), 12);
+  EXPECT_EQ(FPDFText_GetFontSize(text.get(), 8), 10);
+  EXPECT_EQ(FPDFText_GetFontSize(text.get(), 12), 16);  // both halves of the pair
+  EXPECT_EQ(FPDFText_GetFontSize(text.get(), 13), 16);
+
+  char name[64] = {};
+  int flags = -1;
+  const unsigned long length = FPDFText_GetFontInfo(text.get(), 8, nullptr, 0, nullptr);
+  ASSERT_GT(length, 1u);
+  EXPECT_EQ(FPDFText_GetFontInfo(text.get(), 8, name, sizeof name, &flags), length);
+  EXPECT_EQ(std::string(name), "Courier");
+  EXPECT_EQ(std::string(name).size() + 1, length);
+  EXPECT_EQ(flags, 0);
+  std::fill(std::begin(name), std::end(name), 'x');
+  EXPECT_EQ(FPDFText_GetFontInfo(text.get(), 8, name, 3, nullptr), length);  // too small: untouched
+  EXPECT_EQ(name[0], 'x');
+
+  // The separators the engine made (the space, the line break) have no box
+  // and no font; bad indices and handles fail.
+  for (int index : {2, 6, 7, -1, static_cast<int>(expected.size())}) {
+    SCOPED_TRACE(index);
+    EXPECT_FALSE(FPDFText_GetCharBox(text.get(), index, &left, &right, &bottom, &top));
+    EXPECT_EQ(FPDFText_GetFontSize(text.get(), index), 0);
+    EXPECT_EQ(FPDFText_GetFontInfo(text.get(), index, name, sizeof name, nullptr), 0u);
+  }
+  EXPECT_EQ(FPDFText_GetUnicode(text.get(), -1), 0u);
+  EXPECT_EQ(FPDFText_GetUnicode(nullptr, 0), 0u);
+  EXPECT_FALSE(FPDFText_GetCharBox(nullptr, 0, &left, &right, &bottom, &top));
+  EXPECT_FALSE(FPDFText_GetCharBox(text.get(), 0, nullptr, &right, &bottom, &top));
+}
+
+TEST_F(PdfEngineTest, ALineRunningPastThePageEdgeLosesNoLineAfterIt) {
+  Page page;
+  page.content = text_line(72, 120, 9,
+                           "1 A note whose address http://www.example.org/a/very/long/address/that/runs/on/and/on/"
+                           "past/the/right/edge/of/the/page/index.html ends outside") +
+                 text_line(72, 109, 9, "second line of the note") + text_line(72, 98, 9, "third line of the note");
+  Loaded loaded = load(build_pdf({page}));
+  ASSERT_NE(loaded.document, nullptr);
+  const std::string text = utf8(page_text(loaded.document.get(), 0));
+  EXPECT_TRUE(text.starts_with("1 A note whose address http://www.example.org/")) << text;
+  EXPECT_TRUE(text.ends_with("\r\nsecond line of the note\r\nthird line of the note")) << text;
+}
+
 TEST_F(PdfEngineTest, BoundedTextKeepsWhatTheRectangleCovers) {
   Loaded loaded = load(build_pdf({two_column_page(), three_line_page()}));
   ASSERT_NE(loaded.document, nullptr);
@@ -901,7 +969,8 @@ TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctions) {
       "FPDFText_LoadPage",       "FPDFText_ClosePage",   "FPDFText_CountChars",   "FPDFText_GetText",
       "FPDFText_GetBoundedText", "FPDFBitmap_Create",    "FPDFBitmap_CreateEx",   "FPDFBitmap_Destroy",
       "FPDFBitmap_FillRect",     "FPDFBitmap_GetBuffer", "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
-      "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap",
+      "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap", "FPDFText_GetUnicode",
+      "FPDFText_GetCharBox",     "FPDFText_GetFontSize", "FPDFText_GetFontInfo",
   };
   EXPECT_EQ(exported, expected);
 }

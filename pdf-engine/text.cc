@@ -45,12 +45,38 @@ bool far_apart(const PopplerRectangle& previous, const PopplerRectangle& next) n
   return std::min(next.x1, next.x2) - std::max(previous.x1, previous.x2) > height;
 }
 
-// Poppler's characters of `page` with their boxes, in reading order.
-std::vector<LaidOutChar> lay_out(PopplerPage* page, double width, double height) {
-  std::unique_ptr<char, GFree> text(poppler_page_get_text(page));
+struct AttributesFree {
+  void operator()(GList* list) const noexcept { poppler_page_free_text_attributes(list); }
+};
+
+// Gives each of `chars` its font from Poppler's runs of text attributes,
+// which count the same characters (separators included). Runs that do not
+// fit the characters are left out: the characters keep no font.
+void attach_fonts(PopplerPage* page, PopplerRectangle* area, std::vector<LaidOutChar>& chars,
+                  std::vector<TextFont>& fonts) {
+  std::unique_ptr<GList, AttributesFree> runs(poppler_page_get_text_attributes_for_area(page, area));
+  for (GList* item = runs.get(); item != nullptr; item = item->next) {
+    const auto* run = static_cast<const PopplerTextAttributes*>(item->data);
+    if (run == nullptr || run->start_index < 0 || run->end_index < run->start_index ||
+        static_cast<std::size_t>(run->end_index) >= chars.size())
+      continue;
+    const int font = static_cast<int>(fonts.size());
+    fonts.push_back({run->font_name != nullptr ? run->font_name : "", run->font_size});
+    for (int i = run->start_index; i <= run->end_index; ++i) chars[static_cast<std::size_t>(i)].font = font;
+  }
+}
+
+// Poppler's characters of `page` with their boxes and fonts, in reading order.
+std::vector<LaidOutChar> lay_out(PopplerPage* page, double width, double height, std::vector<TextFont>& fonts) {
+  // Poppler selects the text of an area line by line, and leaves out the
+  // lines of a block that runs past the area's edge: the area is the page
+  // with a wide margin all round, so that a line running past the page's
+  // edge costs no text. (Glyphs wholly outside the page never reach here.)
+  PopplerRectangle area{-width, -height, 2 * width, 2 * height};
+  std::unique_ptr<char, GFree> text(poppler_page_get_text_for_area(page, &area));
   PopplerRectangle* raw_boxes = nullptr;
   guint box_count = 0;
-  if (!poppler_page_get_text_layout(page, &raw_boxes, &box_count)) {
+  if (!poppler_page_get_text_layout_for_area(page, &area, &raw_boxes, &box_count)) {
     raw_boxes = nullptr;
     box_count = 0;
   }
@@ -75,6 +101,7 @@ std::vector<LaidOutChar> lay_out(PopplerPage* page, double width, double height)
   for (std::size_t i = 0; i < chars.size(); ++i) {
     chars[i].box = boxes_fit ? boxes.get()[i] : PopplerRectangle{0, 0, width, height};
   }
+  attach_fonts(page, &area, chars, fonts);
   return chars;
 }
 
@@ -86,9 +113,9 @@ FPDF_TEXTPAGE load_text_page(FPDF_PAGE handle) {
   text_page->height = page->height;
   {
     std::lock_guard guard(page->core->lock);
-    text_page->chars = lay_out(page->page.get(), page->width, page->height);
+    text_page->chars = lay_out(page->page.get(), page->width, page->height, text_page->fonts);
   }
-  text_page->all_text = text_in_area(text_page->chars, nullptr);
+  text_page->all_text = text_in_area(text_page->chars, nullptr, &text_page->all_text_sources);
   return make_handle<TextPage, FPDF_TEXTPAGE>(std::move(text_page));
 }
 
@@ -128,6 +155,21 @@ int get_bounded_text(FPDF_TEXTPAGE handle, double left, double top, double right
   return clamp_to_int(n);
 }
 
+// The character behind unit `index` of the page text; nullptr for a bad
+// handle or index and for a separator made here.
+const LaidOutChar* source_char(const TextPage* text_page, int index) noexcept {
+  if (text_page == nullptr || index < 0 || static_cast<std::size_t>(index) >= text_page->all_text_sources.size())
+    return nullptr;
+  const int source = text_page->all_text_sources[static_cast<std::size_t>(index)];
+  return source < 0 ? nullptr : &text_page->chars[static_cast<std::size_t>(source)];
+}
+
+const TextFont* font_of(const TextPage* text_page, int index) noexcept {
+  const LaidOutChar* c = source_char(text_page, index);
+  if (c == nullptr || c->font < 0) return nullptr;
+  return &text_page->fonts[static_cast<std::size_t>(c->font)];
+}
+
 }  // namespace
 
 bool box_meets(const PopplerRectangle& box, const PopplerRectangle& area) noexcept {
@@ -135,8 +177,13 @@ bool box_meets(const PopplerRectangle& box, const PopplerRectangle& area) noexce
          spans_meet(std::min(box.y1, box.y2), std::max(box.y1, box.y2), area.y1, area.y2);
 }
 
-std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const PopplerRectangle* area) {
+std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const PopplerRectangle* area,
+                            std::vector<int>* sources) {
   std::u16string out;
+  // Each separator or character appended since the last call gets `source`.
+  const auto mark = [&](int source) {
+    if (sources != nullptr) sources->resize(out.size(), source);
+  };
   const LaidOutChar* last = nullptr;  // the last character taken
   bool line_break = false;            // a line ended since then
   bool gap = false;                   // a space or a character left out since then
@@ -154,9 +201,11 @@ std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const Poppler
         } else if (gap || far_apart(last->box, c.box)) {
           out += u' ';
         }
+        mark(-1);
       }
       line_break = gap = false;
       append_utf16(out, c.code_point);
+      mark(static_cast<int>(&c - chars.data()));
       last = &c;
     }
   }
@@ -187,6 +236,39 @@ int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, int count, unsign
 int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, double right, double bottom,
                             unsigned short* buffer, int buflen) {
   return guarded(0, [&] { return get_bounded_text(text_page, left, top, right, bottom, buffer, buflen); });
+}
+
+unsigned int FPDFText_GetUnicode(FPDF_TEXTPAGE text_page, int index) {
+  const TextPage* t = object_of<TextPage>(text_page);
+  if (t == nullptr || index < 0 || static_cast<std::size_t>(index) >= t->all_text.size()) return 0;
+  return t->all_text[static_cast<std::size_t>(index)];
+}
+
+FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index, double* left, double* right, double* bottom,
+                              double* top) {
+  const TextPage* t = object_of<TextPage>(text_page);
+  const LaidOutChar* c = source_char(t, index);
+  if (c == nullptr || left == nullptr || right == nullptr || bottom == nullptr || top == nullptr) return 0;
+  // Poppler's boxes are measured down from the top edge; PDFium's up from the bottom.
+  *left = std::min(c->box.x1, c->box.x2);
+  *right = std::max(c->box.x1, c->box.x2);
+  *bottom = t->height - std::max(c->box.y1, c->box.y2);
+  *top = t->height - std::min(c->box.y1, c->box.y2);
+  return 1;
+}
+
+double FPDFText_GetFontSize(FPDF_TEXTPAGE text_page, int index) {
+  const TextFont* font = font_of(object_of<TextPage>(text_page), index);
+  return font == nullptr ? 0 : font->size;
+}
+
+unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer, unsigned long buflen, int* flags) {
+  const TextFont* font = font_of(object_of<TextPage>(text_page), index);
+  if (font == nullptr) return 0;
+  const unsigned long length = static_cast<unsigned long>(font->name.size()) + 1;
+  if (buffer != nullptr && buflen >= length) std::copy_n(font->name.c_str(), length, static_cast<char*>(buffer));
+  if (flags != nullptr) *flags = 0;  // Poppler does not tell the descriptor's flags
+  return length;
 }
 
 }  // extern "C"

@@ -2,12 +2,16 @@
 //   vellumbird-docs-bench ENGINE-LIBRARY FILE RUNS
 // reads FILE through read_document_text RUNS times after one warm-up read
 // and prints "WALL CPU CHARACTERS": the median wall and processor seconds of
-// one read, and the length of the text. bench/docs/run.sh runs it.
+// one read, and the length of the text.
+//   vellumbird-docs-bench ENGINE-LIBRARY FILE text|furniture
+// prints the PDF's text, or the page furniture left out of it (one line
+// each: the page number, a tab, the line). bench/docs/run.sh runs both.
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,7 +34,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: vellumbird-docs-bench ENGINE-LIBRARY FILE RUNS\n");
+    std::fprintf(stderr, "usage: vellumbird-docs-bench ENGINE-LIBRARY FILE RUNS|text|furniture\n");
     return 2;
   }
   auto engine = vellumbird::load_pdf_engine(argv[1]);
@@ -41,6 +45,19 @@ int main(int argc, char** argv) {
   engine->initialize();
   vellumbird::PdfState state(std::move(*engine));
   const std::string path = argv[2];
+  const std::string mode = argv[3];
+  if (mode == "text" || mode == "furniture") {
+    std::lock_guard guard(state.lock);
+    auto read = vellumbird::read_pdf_document(state.engine, path);
+    if (!read) {
+      std::fprintf(stderr, "%s\n", read.error().c_str());
+      return 1;
+    }
+    if (mode == "text") std::fwrite(read->text.data(), 1, read->text.size(), stdout);
+    for (const auto& line : mode == "furniture" ? read->furniture : decltype(read->furniture){})
+      std::printf("%d\t%s\n", line.page, line.text.c_str());
+    return 0;
+  }
   const int runs = std::max(1, std::atoi(argv[3]));
 
   auto first = vellumbird::read_document_text(&state, path);

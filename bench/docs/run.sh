@@ -15,6 +15,12 @@
 #      `mutool draw -w 800 -o out%d.png` (targets: at least 4 times
 #      pdftoppm's pages per second and at least mutool's), with the sizes of
 #      the pictures each one made.
+#   3. Real manuals: PDFs of Debian's documentation (17 to 111 pages, one in
+#      Chinese), taken from /usr/share/doc when installed, else fetched with
+#      `apt-get download` and unpacked into the work folder (nothing is
+#      kept): the reader's text beside `pdftotext`'s (text_quality.py: no
+#      character lost, page furniture set apart, paragraphs) and the reader's
+#      speed in process beside pdftotext's, as a whole process.
 # Each figure is the median of RUNS timed runs after one warm-up run, every
 # run a whole process, as a user or a script would start it; pages per
 # second and ratios are by processor time (wall time printed beside).
@@ -26,7 +32,7 @@ DOCS_BENCH="$BUILD/vellumbird-docs-bench"
 for tool in "$BIN" "$DOCS_BENCH" "$BUILD/libpdfium.so"; do
   [ -e "$tool" ] || { echo "bench/docs: $tool is missing (build first)" >&2; exit 1; }
 done
-for tool in gs img2pdf pdftotext pdftoppm mutool python3; do
+for tool in gs img2pdf pdftotext pdfinfo pdftoppm mutool python3; do
   command -v "$tool" >/dev/null || { echo "bench/docs: $tool is needed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -158,3 +164,49 @@ printf '  ratio ours/pdftoppm (pages/s): %s whole program, %s in process   (targ
   "$(ratio "$r_ours" "$r_ppm")" "$(ratio "$r_in" "$r_ppm")"
 printf '  ratio ours/mutool   (pages/s): %s whole program, %s in process   (target >= 1)\n' \
   "$(ratio "$r_ours" "$r_mu")" "$(ratio "$r_in" "$r_mu")"
+
+# --- 3. real manuals -------------------------------------------------------
+# PACKAGE FILE: a manual of Debian's documentation, by the package that
+# ships it and its path there.
+MANUALS=(
+  "shared-mime-info /usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"
+  "zlib1g-dev /usr/share/doc/zlib1g-dev/crc-doc.1.0.pdf.gz"
+  "libtasn1-doc /usr/share/doc/libtasn1-doc/libtasn1.pdf"
+  "bzip2-doc /usr/share/doc/bzip2/manual.pdf.gz"
+  "maint-guide-zh-cn /usr/share/doc/maint-guide-zh-cn/maint-guide.zh-cn.pdf"
+  "gnucobol3 /usr/share/doc/gnucobol3/gnucobol.pdf.gz"
+  "nettle-dev /usr/share/doc/nettle-dev/nettle.pdf.gz"
+)
+mkdir -p "$WORK/manuals" "$WORK/debs"
+echo "real manuals (Debian documentation), the reader beside pdftotext:"
+for entry in "${MANUALS[@]}"; do
+  read -r package file <<<"$entry"
+  source=$file
+  if [ ! -e "$source" ]; then
+    (cd "$WORK/debs" && apt-get download "$package" >/dev/null 2>&1) || {
+      echo "  $package: not installed and not downloadable, skipped"
+      continue
+    }
+    dpkg-deb -x "$WORK"/debs/"${package}"_*.deb "$WORK/debs/root"
+    source="$WORK/debs/root$file"
+    [ -e "$source" ] || { echo "  $package: $file is not in the package, skipped"; continue; }
+  fi
+  name=$(basename "$file" .gz)
+  name=${name%.pdf}
+  pdf="$WORK/manuals/$name.pdf"
+  case $source in
+    *.gz) gzip -dc "$source" >"$pdf" ;;
+    *) cp "$source" "$pdf" ;;
+  esac
+  pages=$(pdfinfo "$pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }')
+  "$DOCS_BENCH" "$BUILD/libpdfium.so" "$pdf" text >"$WORK/manuals/$name.ours"
+  "$DOCS_BENCH" "$BUILD/libpdfium.so" "$pdf" furniture >"$WORK/manuals/$name.furniture"
+  pdftotext "$pdf" "$WORK/manuals/$name.peer"
+  python3 "$(dirname "$0")/text_quality.py" "$name ($pages pages)" "$WORK/manuals/$name.ours" \
+    "$WORK/manuals/$name.furniture" "$WORK/manuals/$name.peer"
+  read -r _ t_in _ < <("$DOCS_BENCH" "$BUILD/libpdfium.so" "$pdf" "$RUNS")
+  read -r _ t_peer < <(median_time pdftotext "$pdf" "$WORK/peer.txt")
+  printf '    speed: ours in process cpu %.3f s (%s pages/s), pdftotext cpu %.3f s (%s pages/s), ratio %s\n' \
+    "$t_in" "$(rate "$pages" "$t_in")" "$t_peer" "$(rate "$pages" "$t_peer")" \
+    "$(ratio "$(rate "$pages" "$t_in")" "$(rate "$pages" "$t_peer")")"
+done

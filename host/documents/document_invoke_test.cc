@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -56,6 +57,31 @@ TEST(ReadDocumentTextInvoke, AnswersWithTheDocumentTextOrTheFailureText) {
 
   const Outcome docx = invoke_read("/tmp/letter.DOCX");
   EXPECT_EQ(docx.line, (json{{"failure", "DOCX 建议使用前端解析"}}));
+}
+
+// A manual's pages through the whole program: the running header and the
+// page numbers are left out, paragraphs and the heading are parted by a blank
+// line, and a listing keeps its lines.
+TEST(ReadDocumentTextInvoke, AnswersWithTheTextAsAReaderSeesIt) {
+  using pdf_fixtures::fixed_pitch_line;
+  using pdf_fixtures::text_line;
+  std::vector<pdf_fixtures::Page> pages(2);
+  for (int i = 0; i < 2; ++i)
+    pages[i].content = text_line(72, 760, 9, "The Manual") + text_line(300, 40, 9, std::to_string(i + 1));
+  pages[0].content += text_line(72, 700, 18, "Installing") +
+                      text_line(72, 676, 12, "Run the installer as shown below and wait until it") +
+                      text_line(72, 662, 12, "has finished.") + fixed_pitch_line(90, 640, 10, "sudo make install") +
+                      fixed_pitch_line(90, 628, 10, "make check");
+  pages[1].content += text_line(72, 700, 12, "Then start the program from the menu, which") +
+                      text_line(72, 686, 12, "lists it under its name.");
+  TempDir dir;
+  pdf_fixtures::write_file(dir.path() / "manual.pdf", pdf_fixtures::build_pdf(pages));
+  const Outcome read = invoke_read((dir.path() / "manual.pdf").string());
+  EXPECT_EQ(read.exit_code, 0);
+  EXPECT_EQ(read.line, (json{{"answer",
+                              "Installing\n\nRun the installer as shown below and wait until it has finished.\n\n"
+                              "sudo make install\nmake check\n\n"
+                              "Then start the program from the menu, which lists it under its name.\n"}}));
 }
 
 // The user at their own shell names any file: relative paths and links are

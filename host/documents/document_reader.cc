@@ -9,6 +9,7 @@
 #include "host/common/path_text.h"
 #include "host/common/unicode_text.h"
 #include "host/documents/page_image.h"
+#include "host/documents/page_layout.h"
 #include "host/documents/text_cleanup.h"
 
 namespace vellumbird {
@@ -139,15 +140,6 @@ std::expected<std::string, std::string> read_text_file(const std::string& file, 
   return bytes;
 }
 
-bool has_visible_character(std::string_view text) {
-  while (!text.empty()) {
-    const DecodedScalar s = next_scalar(text);
-    if (!is_white_space(s.scalar)) return true;
-    text.remove_prefix(s.bytes);
-  }
-  return false;
-}
-
 // Renders `page` 800 pixels wide and appends its marker to `out`.
 std::expected<void, std::string> append_page_image(const PdfEngine& engine, const PdfPage& page, std::string& out) {
   const float width = page.width();
@@ -205,7 +197,7 @@ std::string os_error_debug_form(std::error_code error) {
          ", message: " + debug_quote(std::system_category().message(error.value())) + " }";
 }
 
-std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
+std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits) {
   auto reader = PdfFileReader::open(path);
   if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
@@ -214,28 +206,91 @@ std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, c
   auto document = PdfDocument::load(engine, std::move(*reader));
   if (!document) return std::unexpected(engine_error(document.error()));
 
-  std::string text;
+  // Every page first: its furniture is told by comparing it with the others.
+  struct PageEntry {
+    std::optional<PageLayout> layout;  // a text page
+    std::string picture;               // the marker of a page without text
+  };
+  std::vector<PageEntry> entries;
+  std::size_t collected = 0;
   const int pages = document->page_count();
   for (int index = 0; index < pages; ++index) {
     const std::optional<PdfPage> page = document->page(index);
     if (!page) break;  // the text so far is the document's text
-    std::optional<std::string> page_text;
+    PageEntry entry;
     {
       const std::optional<PdfTextPage> text_page = page->text_page();
       if (!text_page) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
-      page_text = utf16_to_utf8(text_page->bounded_text(0, page->height(), page->width(), 0));
+      entry.layout = page_layout(text_page->chars(), page->width(), page->height());
     }
-    if (page_text && has_visible_character(*page_text)) {
-      text += *page_text;
-      if (!text.ends_with('\n')) text += '\n';
-    } else if (auto image = append_page_image(engine, *page, text); !image) {
-      return std::unexpected(image.error());
+    if (!entry.layout->lines.empty()) {
+      for (const LayoutLine& line : entry.layout->lines) collected += line.text.size() + line.words.size();
+    } else {
+      entry.layout.reset();
+      if (auto image = append_page_image(engine, *page, entry.picture); !image) return std::unexpected(image.error());
+      collected += entry.picture.size();
     }
-    if (text.size() > limits.pdf_text_bytes)
+    entries.push_back(std::move(entry));
+    if (collected > limits.pdf_text_bytes)
       return std::unexpected("document text is larger than the " + limit_text(limits.pdf_text_bytes) +
                              " limit at page " + std::to_string(index + 1) + " of " + std::to_string(pages));
   }
-  return clean_up_pdf_text(std::move(text));
+
+  std::vector<PageLayout*> layouts;
+  for (PageEntry& entry : entries) layouts.push_back(entry.layout ? &*entry.layout : nullptr);
+  mark_page_furniture(layouts);
+  const BodyText body = body_text(layouts);
+
+  // Paragraphs and headings go through the clean-up together, so that a
+  // sentence or a hyphenated word that runs over a page is joined; verbatim
+  // blocks keep their line breaks and skip it. `prose` always follows
+  // `out.text`: a verbatim block flushes it first.
+  PdfText out;
+  std::string prose;
+  const auto flush_prose = [&] {
+    out.text += clean_up_pdf_text(std::move(prose));
+    prose.clear();
+  };
+  std::optional<TextBlock> previous;  // the last block, when nothing came after it
+  for (std::size_t p = 0; p < entries.size(); ++p) {
+    const PageEntry& entry = entries[p];
+    if (!entry.layout) {
+      if (previous) prose += '\n';
+      prose += entry.picture;
+      previous.reset();
+      continue;
+    }
+    for (const LayoutLine& line : entry.layout->lines)
+      if (line.furniture) out.furniture.push_back({static_cast<int>(p) + 1, line_text(line)});
+    std::vector<TextBlock> blocks = page_blocks(*entry.layout, body);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      TextBlock& block = blocks[b];
+      if (previous) {
+        // A paragraph that goes on over the page break stays one.
+        const bool goes_on = b == 0 && previous->kind == TextBlock::Kind::kParagraph &&
+                             block.kind == TextBlock::Kind::kParagraph && !previous->closes_paragraph &&
+                             !block.opens_paragraph;
+        prose += goes_on ? "\n" : "\n\n";
+      }
+      if (block.kind == TextBlock::Kind::kVerbatim) {
+        flush_prose();
+        out.text += block.text;
+      } else {
+        prose += block.text;
+      }
+      previous = std::move(block);
+    }
+  }
+  if (previous) prose += '\n';
+  flush_prose();
+  return out;
+}
+
+std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
+                                                      const DocumentLimits& limits) {
+  auto document = read_pdf_document(engine, path, limits);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return std::move(document->text);
 }
 
 std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,

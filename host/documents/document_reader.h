@@ -1,8 +1,10 @@
 // The document reader behind `read_document_text` (module host/documents):
-// PDF files become one text, page by page (text pages as extracted, pages
-// without text as page-image markers, page_image.h), cleaned of layout line
-// breaks (text_cleanup.h); plain-text and Markdown files come back as
-// stored; DOCX is left to the front end.
+// PDF files become one text, page by page (text pages laid out as a reader
+// sees them, page_layout.h: page furniture set apart, paragraphs and
+// headings parted by a blank line, tables and fixed-width text kept line by
+// line; pages without text as page-image markers, page_image.h), their
+// paragraphs cleaned of layout line breaks (text_cleanup.h); plain-text and
+// Markdown files come back as stored; DOCX is left to the front end.
 //
 // Budget: the whole text is built in memory and answered in one piece, so a
 // read is bounded (DocumentLimits) and refused before it can exhaust memory:
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "host/documents/pdf_state.h"
 
@@ -71,8 +74,22 @@ inline std::expected<std::string, std::string> read_document_text(PdfState* pdf,
   return read_document_text(pdf, path, path);
 }
 
+// A PDF's text and, apart from it, the page furniture left out of it.
+struct PageFurniture {
+  int page = 0;  // from 1
+  std::string text;
+};
+struct PdfText {
+  std::string text;
+  std::vector<PageFurniture> furniture;
+};
+
 // The PDF branch alone, for a caller that holds `pdf.lock`: reads the
-// document with `engine` and cleans its text up.
+// document with `engine`, lays its pages out (page_layout.h) and cleans its
+// paragraphs up.
+std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
+                                                      const DocumentLimits& limits = {});
+// The same, its text alone.
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});
 

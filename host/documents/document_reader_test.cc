@@ -177,8 +177,10 @@ TEST_F(DocumentReaderTest, StopsAPdfWhoseTextOutgrowsTheBudgetAtThatPage) {
 
 TEST_F(DocumentReaderTest, ReadsTheTextOfEveryFixture) {
   const std::pair<const char*, const char*> cases[] = {
+      // The first page ends with a short line at a sentence end: the next
+      // page starts a paragraph.
       {"text-pages.pdf",
-       "First page of the report.\nIt has a line that goes on, and ends here.\nSecond page.\none, two\n"},
+       "First page of the report.\nIt has a line that goes on, and ends here.\n\nSecond page.\none, two\n"},
       // The engine reads carriage returns and line feeds inside a line as
       // spaces; its own line breaks ("\r\n") become line feeds.
       {"line-ends.pdf", "Windows line end lone return\nThe end. Next\n"},
@@ -292,6 +294,126 @@ TEST_F(DocumentReaderTest, EndsTheVisitAtAPageThatCannotBeLoaded) {
   pdf.replace(close, 10, "999 0 R] /Count 3");
   write_file(dir_.path() / "broken.pdf", pdf);
   EXPECT_EQ(shown(read(dir_.path() / "broken.pdf")), "Kept page.\nSecond page.\n");
+}
+
+// --- the page as a reader sees it ------------------------------------------------
+
+// Lines of body text in Helvetica at `size`, `leading` apart, from `top` down.
+std::string body_lines(double x, double top, double size, double leading, const std::vector<std::string>& lines) {
+  std::string content;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    content += text_line(x, top - leading * static_cast<double>(i), size, lines[i]);
+  return content;
+}
+
+TEST_F(DocumentReaderTest, KeepsTheLinesAfterALineThatRunsPastThePageEdge) {
+  // A footnote of three lines, the first far longer than the page is wide.
+  Page page;
+  page.content = body_lines(72, 700, 12, 14, {"Body text of the page ends here."}) +
+                 body_lines(72, 120, 9, 11,
+                            {"1 The first line of this note names http://www.example.org/a/very/long/address/that/"
+                             "runs/on/and/on/past/the/right/edge/of/the/page/index.html and more",
+                             "second line of the note, which a reader sees", "third line of the note, also seen."});
+  const auto text = read_pdf({page});
+  ASSERT_TRUE(text.has_value()) << text.error();
+  EXPECT_NE(text->find("1 The first line of this note names http://www.example.org/a/very/long"), std::string::npos)
+      << *text;
+  EXPECT_NE(text->find("second line of the note, which a reader sees third line of the note, also seen.\n"),
+            std::string::npos)
+      << *text;
+}
+
+TEST_F(DocumentReaderTest, SetsRunningHeadersFootersAndPageNumbersApart) {
+  std::vector<Page> pages(3);
+  const char* bodies[] = {"The first page says one thing.", "The second page says 2 more things.",
+                          "The third page ends the manual."};
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 1);
+    pages[i].content =
+        text_line(72, 760, 9,
+                  "Reader Manual, chapter " +
+                      n) +  // the chapter's number changes
+                            // Chapters open on the first and the last page, their headings at the same place.
+        (i != 1 ? text_line(72, 730, 18, "Chapter " + std::to_string(i / 2 + 1)) : "") +
+        body_lines(72, 700, 12, 14, {bodies[i]}) +
+        // A last line of text at the foot of the page, once only.
+        (i == 1 ? text_line(72, 60, 12, "A line set low on one page.") : "") +
+        text_line(72, 40, 9, "Printed in 2026") +  // the same on every page
+        text_line(300, 40, 9, n);                  // the page number
+  }
+  const fs::path path = dir_.path() / "furniture.pdf";
+  write_file(path, build_pdf(pages));
+  std::lock_guard guard(pdf_->lock);
+  const auto read = read_pdf_document(pdf_->engine, path.string());
+  ASSERT_TRUE(read.has_value()) << read.error();
+  EXPECT_EQ(read->text,
+            "Chapter 1\n\nThe first page says one thing.\nThe second page says 2 more things.\n\n"
+            "A line set low on one page.\n\nChapter 2\n\nThe third page ends the manual.\n");
+  std::vector<std::string> apart;
+  for (const PageFurniture& f : read->furniture) apart.push_back(std::to_string(f.page) + ":" + f.text);
+  const std::vector<std::string> expected = {"1:Reader Manual, chapter 1", "1:Printed in 2026", "1:1",
+                                             "2:Reader Manual, chapter 2", "2:Printed in 2026", "2:2",
+                                             "3:Reader Manual, chapter 3", "3:Printed in 2026", "3:3"};
+  EXPECT_EQ(apart, expected);
+}
+
+TEST_F(DocumentReaderTest, ParagraphsAndHeadingsAreSetApartByABlankLine) {
+  Page page;
+  page.content =
+      // A heading, larger than the text, right above it.
+      text_line(72, 730, 18, "Getting started") +
+      body_lines(72, 706, 12, 14,
+                 {"The reader keeps every paragraph of a page apart from the next one so that",
+                  "the chunker cuts between them.",
+                  // More space between the lines: a new paragraph.
+                  "", "A paragraph after a wider gap begins here and it goes on over a line of",
+                  "text that is as long as the others are.",
+                  // No gap, an indented first line: a new paragraph.
+                  "    An indented first line opens another paragraph, which runs on to",
+                  "a second line at the margin and ends here."}) +
+      text_line(72, 580, 18, "Next steps") + body_lines(72, 556, 12, 14, {"Then the text goes on."});
+  EXPECT_EQ(shown(read_pdf({page})),
+            "Getting started\n\n"
+            "The reader keeps every paragraph of a page apart from the next one so that the chunker cuts between "
+            "them.\n\n"
+            "A paragraph after a wider gap begins here and it goes on over a line of text that is as long as the "
+            "others are.\n\n"
+            "An indented first line opens another paragraph, which runs on to a second line at the margin and ends "
+            "here.\n\n"
+            "Next steps\n\nThen the text goes on.\n");
+}
+
+TEST_F(DocumentReaderTest, KeepsTheLineBreaksOfTablesAndFixedWidthText) {
+  Page page;
+  page.content = body_lines(72, 730, 12, 14, {"The sizes of the parts:"}) +  //
+                 text_line(72, 700, 12, "name") + text_line(200, 700, 12, "size") + text_line(300, 700, 12, "kind") +
+                 text_line(72, 686, 12, "alpha") + text_line(200, 686, 12, "12") + text_line(300, 686, 12, "letter") +
+                 text_line(72, 672, 12, "beta") + text_line(200, 672, 12, "7") + text_line(300, 672, 12, "letter") +
+                 body_lines(72, 640, 12, 14, {"and the program that prints them:"}) +
+                 fixed_pitch_line(72, 610, 10, "int main() {") + fixed_pitch_line(84, 598, 10, "return print(a,") +
+                 fixed_pitch_line(120, 586, 10, "b);") + fixed_pitch_line(72, 574, 10, "}") +
+                 body_lines(72, 544, 12, 14, {"which ends the example."});
+  EXPECT_EQ(shown(read_pdf({page})),
+            "The sizes of the parts:\n\n"
+            "name\tsize\tkind\nalpha\t12\tletter\nbeta\t7\tletter\n\n"
+            "and the program that prints them:\n\n"
+            "int main() {\n  return print(a,\n        b);\n}\n\n"
+            "which ends the example.\n");
+}
+
+TEST_F(DocumentReaderTest, ReadsTwoColumnsOfShortLinesColumnByColumn) {
+  // Lines of two narrow columns share their baselines, like the rows of a
+  // table; their lines hold many words, which a table's cells do not.
+  Page page;
+  page.content =
+      body_lines(
+          72, 700, 10, 12,
+          {"The left column holds a paragraph", "of text set in short lines that", "end here, before the right one."}) +
+      body_lines(330, 700, 10, 12,
+                 {"The right column goes on with a", "paragraph of its own, which the", "reader takes second."});
+  EXPECT_EQ(shown(read_pdf({page})),
+            "The left column holds a paragraph of text set in short lines that end here, before the right one.\n\n"
+            "The right column goes on with a paragraph of its own, which the reader takes second.\n");
 }
 
 TEST_F(DocumentReaderTest, HoldsTheEngineLockForAWholePdfRead) {

@@ -286,6 +286,56 @@ std::u16string PdfTextPage::bounded_text(double left, double top, double right, 
   return std::u16string(units.begin(), units.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
+PdfPageChars PdfTextPage::chars() const {
+  PdfPageChars out;
+  const int count = api_->FPDFText_CountChars(handle_);
+  if (count <= 0) return out;
+  out.chars.reserve(static_cast<std::size_t>(count));
+  std::vector<char> name_buffer(128);
+  int last_font = -1;
+  for (int next = 0; next < count;) {
+    const int i = next++;
+    PdfTextChar c;
+    char32_t unit = api_->FPDFText_GetUnicode(handle_, i);
+    if (unit >= 0xD800 && unit < 0xE000) {
+      const char32_t low = unit < 0xDC00 && next < count ? api_->FPDFText_GetUnicode(handle_, next) : 0;
+      if (low >= 0xDC00 && low < 0xE000) {
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+        ++next;
+      } else {
+        unit = 0xFFFD;  // half of a pair: not a character
+      }
+    }
+    c.code = unit;
+    c.has_box = api_->FPDFText_GetCharBox(handle_, i, &c.left, &c.right, &c.bottom, &c.top) != 0;
+    // The separators between words have neither size nor font.
+    if (!c.has_box) {
+      out.chars.push_back(c);
+      continue;
+    }
+    c.font_size = api_->FPDFText_GetFontSize(handle_, i);
+    // One call where the name fits the buffer (font names are short), a
+    // second with room enough where it does not.
+    unsigned long length = api_->FPDFText_GetFontInfo(handle_, i, name_buffer.data(), name_buffer.size(), nullptr);
+    if (length > name_buffer.size() && length < 4096) {
+      name_buffer.resize(length);
+      length = api_->FPDFText_GetFontInfo(handle_, i, name_buffer.data(), length, nullptr);
+    }
+    if (length > 1 && length <= name_buffer.size()) {
+      const std::string_view name(name_buffer.data(), length - 1);
+      // Runs of one font are long: only a change is looked up.
+      if (last_font < 0 || name != out.fonts[static_cast<std::size_t>(last_font)]) {
+        const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
+        last_font = static_cast<int>(known - out.fonts.begin());
+        if (known == out.fonts.end()) out.fonts.emplace_back(name);
+      }
+      c.font = last_font;
+    }
+    out.chars.push_back(c);
+  }
+  return out;
+}
+
 // --- PdfBitmap -------------------------------------------------------------------
 
 std::optional<PdfBitmap> PdfBitmap::create(const PdfEngine& engine, int width, int height) {

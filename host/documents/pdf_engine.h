@@ -65,6 +65,11 @@ inline constexpr std::string_view kPdfEngineLogPrefix = "尝试加载 Pdfium 路
   X(FPDFText_LoadPage)               \
   X(FPDFText_ClosePage)              \
   X(FPDFText_GetBoundedText)         \
+  X(FPDFText_CountChars)             \
+  X(FPDFText_GetUnicode)             \
+  X(FPDFText_GetCharBox)             \
+  X(FPDFText_GetFontSize)            \
+  X(FPDFText_GetFontInfo)            \
   X(FPDFBitmap_CreateEx)             \
   X(FPDFBitmap_FillRect)             \
   X(FPDFBitmap_GetBuffer)            \
@@ -177,6 +182,23 @@ class PdfFileReader {
 class PdfTextPage;
 class PdfBitmap;
 
+// One character of a page's text, in the engine's reading order.
+struct PdfTextChar {
+  char32_t code = 0;  // a whole character: surrogate pairs are joined
+  // False for the spaces and line breaks the engine puts between words,
+  // which have no box; the box is then all zero.
+  bool has_box = false;
+  double left = 0, right = 0, bottom = 0, top = 0;  // points, origin bottom left
+  double font_size = 0;                             // 0 when the engine does not know it
+  int font = -1;                                    // index into PdfPageChars::fonts; -1 when unknown
+};
+
+// A page's characters and the names of the fonts they are set in.
+struct PdfPageChars {
+  std::vector<PdfTextChar> chars;
+  std::vector<std::string> fonts;
+};
+
 class PdfPage {
  public:
   PdfPage(PdfPage&& other) noexcept;
@@ -206,6 +228,9 @@ class PdfTextPage {
   // The text inside the rectangle (points, origin bottom left) as UTF-16:
   // the length is asked first, then that many units are read.
   std::u16string bounded_text(double left, double top, double right, double bottom) const;
+  // Every character of the page in reading order, wherever it stands: also
+  // glyphs outside the page's box.
+  PdfPageChars chars() const;
 
  private:
   friend class PdfPage;

@@ -81,7 +81,7 @@ TEST(PdfEngineBinding, LoadsAnEngineWithEveryFunction) {
 #define VB_EXPECT_BOUND(name) EXPECT_NE(api.name, nullptr) << #name;
   VB_PDFIUM_BOUND_FUNCTIONS(VB_EXPECT_BOUND)
 #undef VB_EXPECT_BOUND
-  EXPECT_EQ(pdf_engine_bound_function_names().size(), 19u);
+  EXPECT_EQ(pdf_engine_bound_function_names().size(), 24u);
   EXPECT_EQ(pdf_engine_bound_function_names().back(), "FPDF_RenderPageBitmap");
 
   // The table stays where it is when the engine moves.
@@ -266,6 +266,36 @@ TEST_F(PdfEngineWrappers, ReadTextAndRenderAPage) {
   EXPECT_EQ(at(20, 50), (std::vector<std::uint8_t>{255, 0, 0, 255})) << "red, in RGBA order";
   EXPECT_EQ(at(180, 50), (std::vector<std::uint8_t>{255, 255, 255, 255}));
   EXPECT_FALSE(PdfBitmap::create(*engine_, 0, 10));
+}
+
+TEST_F(PdfEngineWrappers, CharactersWithTheirBoxesAndFonts) {
+  Page page;
+  page.content = text_line(72, 700, 12, "Aa bb") + fixed_pitch_line(72, 680, 10, "c") +
+                 unicode_line(72, 660, 16, std::u16string(u"d") + kEmojiCode);
+  auto document = load_bytes(build_pdf({page}));
+  ASSERT_TRUE(document) << document.error();
+  const auto text_page = document->page(0)->text_page();
+  ASSERT_TRUE(text_page);
+  const PdfPageChars chars = text_page->chars();
+  std::u32string codes;
+  for (const PdfTextChar& c : chars.chars) codes += c.code;
+  EXPECT_EQ(codes, U"Aa bb\r\nc\r\nd\U0001F600") << "a pair of surrogates is one character";
+  ASSERT_EQ(chars.chars.size(), 12u);
+  for (std::size_t i : {2u, 5u, 6u, 8u, 9u}) {
+    EXPECT_FALSE(chars.chars[i].has_box) << i;  // the engine's separators
+    EXPECT_EQ(chars.chars[i].font, -1) << i;
+  }
+  const PdfTextChar& a = chars.chars[0];
+  EXPECT_TRUE(a.has_box);
+  EXPECT_NEAR(a.left, 72, 1);
+  EXPECT_EQ(a.font_size, 12);
+  EXPECT_EQ(chars.chars[7].font_size, 10);
+  EXPECT_EQ(chars.chars[11].font_size, 16);
+  ASSERT_GE(a.font, 0);
+  ASSERT_GE(chars.chars[7].font, 0);
+  EXPECT_EQ(chars.fonts.at(static_cast<std::size_t>(a.font)), "Helvetica");
+  EXPECT_EQ(chars.fonts.at(static_cast<std::size_t>(chars.chars[7].font)), "Courier");
+  EXPECT_EQ(chars.chars[3].font, a.font) << "one entry per font";
 }
 
 TEST_F(PdfEngineWrappers, LoadFailuresCarryTheEngineCode) {

@@ -58,6 +58,19 @@ void read_text(FPDF_TEXTPAGE text, double width, double height) {
   std::vector<unsigned short> box(static_cast<std::size_t>(bounded) + 1);
   const int copied = FPDFText_GetBoundedText(text, 0, height, width, 0, box.data(), bounded + 1);
   FUZZ_CHECK(copied == bounded + 1 && box[static_cast<std::size_t>(bounded)] == 0);
+
+  // Each character as the reader's layout asks for it.
+  for (int i = 0; i < count; ++i) {
+    FUZZ_CHECK(FPDFText_GetUnicode(text, i) == units[static_cast<std::size_t>(i)]);
+    double left = 0, right = 0, bottom = 0, top = 0;
+    if (FPDFText_GetCharBox(text, i, &left, &right, &bottom, &top)) FUZZ_CHECK(left <= right && bottom <= top);
+    FUZZ_CHECK(FPDFText_GetFontSize(text, i) >= 0);
+    const unsigned long length = FPDFText_GetFontInfo(text, i, nullptr, 0, nullptr);
+    if (length > 0) {
+      std::vector<char> name(length, 'x');
+      FUZZ_CHECK(FPDFText_GetFontInfo(text, i, name.data(), length, nullptr) == length && name.back() == '\0');
+    }
+  }
 }
 
 void render(FPDF_PAGE page, double width, double height) {

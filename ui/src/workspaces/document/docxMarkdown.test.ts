@@ -123,6 +123,9 @@ describe("DOCX to Markdown", () => {
           ),
           para(`${run("See ")}<w:hyperlink r:id="link1">${run("the site", "<w:i/>")}</w:hyperlink>`),
           para(`<w:hyperlink w:anchor="bookmark">${run("inside link")}</w:hyperlink>`),
+          para(`<w:hyperlink r:id="link1">${run("[bracketed]")}</w:hyperlink>`),
+          styled("H2", " "),
+          para(`<w:r><w:tab/></w:r>${run("Indented first line ")}`),
         ].join(""),
       },
       [
@@ -132,6 +135,8 @@ describe("DOCX to Markdown", () => {
         "Plain **bold** *italic* ***both*** not bold **strong**\tafter tab\nnext line",
         "See [*the site*](<https://example.org/a b>)",
         "inside link",
+        "[bracketed]",
+        "Indented first line",
       ].join("\n\n"),
     );
   });
@@ -245,15 +250,18 @@ describe("DOCX to Markdown", () => {
 
   it("reads text in text boxes once, content controls, fields, insertions, moves, bidirectional runs, math and unknown elements, but not deletions", async () => {
     const textBox = (text: string) => `<w:txbxContent>${para(run(text))}</w:txbxContent>`;
-    const drawing = `<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx>${textBox("Boxed text")}</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>`;
+    const drawing = (text: string) =>
+      `<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx>${textBox(text)}</wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>`;
     const vml = (text: string) => `<w:pict><v:shape><v:textbox>${textBox(text)}</v:textbox></v:shape></w:pict>`;
     await expectWhole(
       {
         body: [
           para(
-            `${run("Anchor")}<w:r><mc:AlternateContent><mc:Choice Requires="wps">${drawing}</mc:Choice><mc:Fallback>${vml("Boxed text")}</mc:Fallback></mc:AlternateContent></w:r>`,
+            `${run("Anchor")}<w:r><mc:AlternateContent><mc:Choice Requires="wps">${drawing("Boxed text")}</mc:Choice><mc:Fallback>${vml("Boxed text")}</mc:Fallback></mc:AlternateContent></w:r>`,
           ),
           para(`<w:r>${vml("Old box")}</w:r>`),
+          // Newer files may carry the drawing alone, with no older form beside it.
+          para(`<w:r>${drawing("Drawing only")}</w:r>`),
           `<w:sdt><w:sdtPr><w:alias w:val="Name"/></w:sdtPr><w:sdtContent>${para(`<w:sdt><w:sdtPr/><w:sdtContent>${run("Control")}</w:sdtContent></w:sdt>`)}</w:sdtContent></w:sdt>`,
           para(
             `<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>${run("Page 7")}<w:r><w:fldChar w:fldCharType="end"/></w:r>` +
@@ -264,7 +272,7 @@ describe("DOCX to Markdown", () => {
               `<w:moveFrom w:id="3">${run("moved away")}</w:moveFrom><w:moveTo w:id="4">${run(" moved here")}</w:moveTo>`,
           ),
           para(
-            `<w:dir w:val="rtl">${run("שלום")}</w:dir><w:smartTag>${run(" tagged")}</w:smartTag><w:future>${run(" unknown")}</w:future>`,
+            `<w:dir w:val="rtl">${run("שלום")}</w:dir><w:bdo w:val="ltr">${run(" ok")}</w:bdo><w:smartTag>${run(" tagged")}</w:smartTag><w:future>${run(" unknown")}</w:future>`,
           ),
           para(`${run("Area ")}<m:oMath><m:r><m:t>πr</m:t></m:r></m:oMath>`),
           `<w:customXml>${para(run("custom block"))}</w:customXml>`,
@@ -274,10 +282,11 @@ describe("DOCX to Markdown", () => {
         "Anchor",
         "Boxed text",
         "Old box",
+        "Drawing only",
         "Control",
         "Page 7 simple",
         "inserted moved here",
-        "שלום tagged unknown",
+        "שלום ok tagged unknown",
         "Area πr",
         "custom block",
       ].join("\n\n"),
@@ -366,6 +375,18 @@ describe("hostile DOCX files", () => {
     };
     expect(() => markdownOfParts(parts, 10_000)).toThrow(DOCX_TEXT_TOO_LONG);
     expect(markdownOfParts(parts, 1_000_000).length).toBeGreaterThan(1000);
+  });
+
+  it("handles long runs of white space in linear time", async () => {
+    // Each of these places once went through a pattern that backtracked over the run.
+    const spaced = run(`a${" ".repeat(200_000)}b `, "<w:b/>");
+    const markdown = await docxMarkdown(
+      await docx({
+        body: `${para(spaced, '<w:pStyle w:val="Heading1"/>')}${para(spaced)}<w:tbl><w:tr><w:tc>${para(spaced)}</w:tc></w:tr></w:tbl>`,
+      }),
+    );
+    const bold = `**a${" ".repeat(200_000)}b**`;
+    expect(markdown).toBe(`# ${bold}\n\n${bold}\n\n| ${bold} |\n| --- |`);
   });
 
   it.each<[string, string, number, string | null]>([

@@ -228,7 +228,8 @@ function hyperlink(node: Element, context: Context, format: { bold: boolean; ita
   into.boxes.push(...inner.boxes);
   const url = context.links.get(attribute(node, "id", "relationships") ?? "");
   const text = segmentsMarkdown(inner.segments);
-  if (url === undefined || text.trim() === "" || text.includes("\n")) {
+  // Link text with brackets or several lines could not be written as one link; its text stays as it is.
+  if (url === undefined || text.trim() === "" || /[\n[\]]/.test(text)) {
     into.segments.push(...inner.segments);
     return;
   }
@@ -312,8 +313,10 @@ function segmentsMarkdown(segments: readonly Segment[]): string {
       return text
         .split("\n")
         .map((line) => {
-          const [, lead = "", core = "", trail = ""] = /^(\s*)([\s\S]*?)(\s*)$/.exec(line) ?? [];
-          return core === "" ? line : `${lead}${marker}${core}${marker}${trail}`;
+          const core = line.trim();
+          if (core === "") return line;
+          const start = line.length - line.trimStart().length;
+          return `${line.slice(0, start)}${marker}${core}${marker}${line.slice(start + core.length)}`;
         })
         .join("\n");
     })
@@ -377,9 +380,16 @@ function paragraph(node: Element, context: Context, writer: Writer): void {
   const text = segmentsMarkdown(inline.segments);
   const heading = headingLevel(properties, context);
   const list = heading === null ? listOf(properties, context) : null;
-  if (heading !== null) {
-    writer.block(`${"#".repeat(heading)} ${text.replace(/\s*\n\s*/g, " ").trim()}`, inline.notes);
-  } else if (list !== null && text.trim() !== "") {
+  if (text.trim() === "") {
+    writer.block("", inline.notes);
+  } else if (heading !== null) {
+    const oneLine = text
+      .split("\n")
+      .map((line) => line.trim())
+      .filter((line) => line !== "")
+      .join(" ");
+    writer.block(`${"#".repeat(heading)} ${oneLine}`, inline.notes);
+  } else if (list !== null) {
     const counters = context.counters.get(list.numId) ?? [];
     counters[list.level] = (counters[list.level] ?? list.start - 1) + 1;
     counters.length = list.level + 1;
@@ -396,7 +406,8 @@ function paragraph(node: Element, context: Context, writer: Writer): void {
     const indented = text.trim().replace(/\n(?!\n)/g, continuation);
     writer.item(`${" ".repeat(column)}${marker} ${indented}`, inline.notes);
   } else {
-    writer.block(text.trim() === "" ? "" : text, inline.notes);
+    // White space that opens a paragraph is layout (a first-line indent), and as Markdown would make it code.
+    writer.block(text.trim(), inline.notes);
   }
   for (const box of inline.boxes) walkBlocks(box, context, writer);
 }
@@ -435,7 +446,7 @@ function table(node: Element, context: Context, writer: Writer): void {
     return;
   }
   // Only the head must have every column (a shorter row of the body is read as ending in empty cells).
-  const line = (cells: readonly string[]) => `| ${cells.join(" | ")} |`.replace(/ {2,}\|/g, " |");
+  const line = (cells: readonly string[]) => `|${cells.map((cell) => (cell === "" ? " " : ` ${cell} `)).join("|")}|`;
   const [head = [], ...body] = rows;
   const padded = (cells: readonly string[]) => Array.from({ length: width }, (_, i) => cells[i] ?? "");
   const markdown = [line(padded(head)), line(padded([]).fill("---")), ...body.map(line)].join("\n");

@@ -48,7 +48,7 @@ const wordName = (node: Element) => (WORD_NAMESPACES.has(node.namespaceURI ?? ""
 const wordChildren = (node: Element, name: string) => Array.from(node.children).filter((child) => isWord(child, name));
 const wordChild = (node: Element | undefined, name: string) =>
   node === undefined ? undefined : wordChildren(node, name)[0];
-/** An attribute by its local name, whatever its namespace (`w:val`, or `r:id` where `prefix` is "relationships"). */
+/** An attribute by its local name, in a namespace whose URI contains `namespacePart` (`w:val`; `r:id` with "relationships"). */
 function attribute(node: Element | undefined, name: string, namespacePart = ""): string | null {
   if (node === undefined) return null;
   for (const found of Array.from(node.attributes)) {
@@ -80,6 +80,11 @@ const SKIPPED = new Set([
   "endnoteRef",
   "fldChar",
 ]);
+
+/** Pushes one by one: spreading a long list into push() would overflow the stack. */
+function append<T>(target: T[], items: readonly T[]): void {
+  for (const item of items) target.push(item);
+}
 
 interface Style {
   name: string;
@@ -145,7 +150,7 @@ class Writer {
   item(text: string, notes: readonly string[]): void {
     this.budget.spend(text.length + 1);
     this.items.push(text);
-    this.itemNotes.push(...notes);
+    append(this.itemNotes, notes);
   }
 
   finish(): string[] {
@@ -164,7 +169,7 @@ class Writer {
 
   private place(notes: readonly string[]): void {
     for (const note of notes) this.budget.spend(note.length + 2);
-    (this.holdNotes ? this.heldNotes : this.parts).push(...notes);
+    append(this.holdNotes ? this.heldNotes : this.parts, notes);
   }
 }
 
@@ -224,13 +229,13 @@ function noteReference(node: Element, kind: "footnote" | "endnote", context: Con
 function hyperlink(node: Element, context: Context, format: { bold: boolean; italic: boolean }, into: Inline): void {
   const inner = emptyInline();
   walkInline(node, context, format, inner);
-  into.notes.push(...inner.notes);
-  into.boxes.push(...inner.boxes);
+  append(into.notes, inner.notes);
+  append(into.boxes, inner.boxes);
   const url = context.links.get(attribute(node, "id", "relationships") ?? "");
   const text = segmentsMarkdown(inner.segments);
   // Link text with brackets or several lines could not be written as one link; its text stays as it is.
   if (url === undefined || text.trim() === "" || /[\n[\]]/.test(text)) {
-    into.segments.push(...inner.segments);
+    append(into.segments, inner.segments);
     return;
   }
   const target = /[\s()<>]/.test(url) ? `<${url.replace(/[<>]/g, encodeURIComponent)}>` : url;
@@ -262,6 +267,7 @@ function walkInline(node: Element, context: Context, format: { bold: boolean; it
         push(child.textContent ?? "");
         break;
       case "tab":
+      case "ptab":
         push("\t");
         break;
       case "br":
@@ -432,7 +438,7 @@ function table(node: Element, context: Context, writer: Writer): void {
       const inner = new Writer(context.budget, true);
       walkBlocks(cell, context, inner);
       const lines = inner.finish().flatMap((part) => part.split("\n"));
-      notes.push(...inner.heldNotes);
+      append(notes, inner.heldNotes);
       const span = Number(valueOf(wordChild(wordChild(cell, "tcPr"), "gridSpan")) ?? 1) || 1;
       // A merged cell keeps its column count, so the columns after it stay in place.
       const filler = Array.from({ length: Math.min(Math.max(span, 1), MAX_COLUMNS) - 1 }, () => "");

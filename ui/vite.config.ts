@@ -8,6 +8,8 @@ import tailwindcss from "@tailwindcss/vite";
 export default defineConfig({
   base: "/",
   plugins: [react(), tailwindcss()],
+  // The tests read DOCX files written by a word processor as data URLs ("?inline").
+  assetsInclude: ["**/*.docx"],
   build: {
     target: "es2022",
     outDir: "dist",

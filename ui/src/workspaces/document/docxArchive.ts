@@ -1,6 +1,6 @@
-// Bounds on a DOCX archive, checked before mammoth reads it. mammoth inflates
-// each part it reads whole into memory, and a ZIP entry of a few hundred
-// kilobytes can inflate to gigabytes, so a DOCX is refused when
+// Bounds on a DOCX archive, checked before its parts are read. Each part is
+// inflated whole into memory, and a ZIP entry of a few hundred kilobytes can
+// inflate to gigabytes, so a DOCX is refused when
 //   - its entries together inflate to more than MAX_DOCX_INFLATED_BYTES
 //     (64 MiB, as much as the host reads of any file), or
 //   - it holds more than MAX_DOCX_ENTRIES entries (4096; a long illustrated
@@ -11,9 +11,10 @@
 // Two steps, cheapest first. `docxArchiveRefusal` reads the end record and
 // the central directory and sums the declared sizes, inflating nothing. A
 // declared size can lie, so `docxInflationRefusal` then inflates every entry
-// once as a stream through the same ZIP reader mammoth uses, dropping each
-// piece as it is counted, and stops at the bound. After both pass, mammoth
-// inflates the same entries to the same bytes: at most the bound.
+// once as a stream through the same ZIP reader that later reads the parts,
+// dropping each piece as it is counted, and stops at the bound. After both
+// pass, the reader inflates the same entries to the same bytes: at most the
+// bound.
 
 import type JSZip from "jszip";
 
@@ -134,7 +135,7 @@ export async function inflatedSizeUpTo(bytes: Uint8Array, limit: number): Promis
   return total;
 }
 
-/** Why the archive must not be handed to mammoth after all, or null: its entries really inflate within the bound. */
+/** Why the archive's parts must not be read after all, or null: its entries really inflate within the bound. */
 export async function docxInflationRefusal(bytes: Uint8Array): Promise<string | null> {
   try {
     return (await inflatedSizeUpTo(bytes, MAX_DOCX_INFLATED_BYTES)) > MAX_DOCX_INFLATED_BYTES ? DOCX_TOO_LARGE : null;

@@ -10,21 +10,9 @@ import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scrip
 import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
 import { createDocumentWorkspaceStore } from "./store";
 import JSZip from "jszip";
-import mammoth from "mammoth";
 import { deflatedZeros, docxEntries, makeDocx, zip } from "./testing/docx";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
-// Under Node, mammoth takes the archive as `buffer` where its browser build takes `arrayBuffer`.
-vi.mock("mammoth", async (importOriginal) => {
-  const real = ((await importOriginal()) as { default: typeof import("mammoth") }).default;
-  return {
-    default: {
-      extractRawText: vi.fn(({ arrayBuffer }: { arrayBuffer: ArrayBuffer }) =>
-        real.extractRawText({ buffer: arrayBuffer as never }),
-      ),
-    },
-  };
-});
 
 const base64 = (bytes: Uint8Array) => btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
 
@@ -112,7 +100,7 @@ describe("loading a document", () => {
     expect(host.argsOf("read_document_text")).toEqual([]);
     expect(host.argsOf("read_file_bytes")).toEqual([{ path: "/docs/REPORT.DOCX" }]);
     expect(store.getState().blocks.map((block) => block.content)).toEqual([
-      "第一段\t制表\n\n单元格一\n\n单元格二\n\n最后一段",
+      "第一段\t制表\n\n| 单元格一 | 单元格二 |\n| --- | --- |\n\n最后一段",
     ]);
   });
 
@@ -133,17 +121,18 @@ describe("loading a document", () => {
   it.each([
     ["declares its inflated size", 1 + 258 * BOMB_REPEATS],
     ["lies about its inflated size", 1024],
-  ])("refuses a ZIP bomb that %s before mammoth reads it, keeping the file name and no block", async (_, declared) => {
+  ])("refuses a ZIP bomb that %s before any XML is read, keeping the file name and no block", async (_, declared) => {
     const bomb = zip([
       ...docxEntries(["正文"]),
       { name: "word/media/bomb.xml", data: deflatedZeros(BOMB_REPEATS), inflatedSize: declared },
     ]);
     host.answer({ read_file_bytes: () => base64(bomb) });
-    vi.mocked(mammoth.extractRawText).mockClear();
+    const parse = vi.spyOn(DOMParser.prototype, "parseFromString");
     const store = workspace();
     await store.getState().loadDocument("/docs/bomb.docx");
     expect(messages).toEqual(["读取失败: DOCX 文件解压后超过 64 MiB"]);
-    expect(mammoth.extractRawText).not.toHaveBeenCalled();
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
     expect(store.getState()).toMatchObject({ fileName: "bomb.docx", blocks: [] });
   });
 

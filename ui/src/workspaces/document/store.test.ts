@@ -643,7 +643,7 @@ describe("the glossary check", () => {
     store.getState().setOnlyMissingTerms(true);
     expect(documentSelectors.listedIndices(store.getState())).toEqual([]);
 
-    // Once more without the term: marked again, the kept term now following the missed one.
+    // Nothing missed, the glossary order again; an answer without the term is marked again.
     store.getState().retranslate(0);
     await settle();
     expect(prompts()[4]).toMatch(/\n- party -> 当事方\n- Contract -> 合同\n/);

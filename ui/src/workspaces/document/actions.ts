@@ -20,15 +20,7 @@ import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completi
 import { afterDetection } from "../text/detection";
 import { applyBlockPatch, createBlockRun, donePatch, type BlockPatch, type BlockRun } from "./blockRun";
 import { termsMissedFirst } from "./glossaryCheck";
-import {
-  NO_PACE,
-  blockWords,
-  remainingOf,
-  timeLeftMs,
-  withFinishedBlock,
-  wordsPerMinute,
-  type RunPace,
-} from "./runPace";
+import { NO_PACE, remainingOf, timeLeftMs, withFinishedBlock, wordsPerMinute, type RunPace } from "./runPace";
 import {
   buildBlocks,
   detectionSample,
@@ -129,10 +121,9 @@ export function documentWorkspaceActions(
   let retranslation: CompletionRun | null = null;
   // Each load takes a number; a read or a detection answer of an older load changes nothing.
   let loads = 0;
-  // The current run's pace: its finished blocks, when the current block started, each block's words counted once.
+  // The current run's pace: its finished blocks, and when the current block started.
   let pace: RunPace = NO_PACE;
   let blockStartedAt = 0;
-  let wordsOfBlock = new Map<string, number>();
 
   const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
 
@@ -186,8 +177,8 @@ export function documentWorkspaceActions(
         },
         blockDone: (block) => {
           pace = withFinishedBlock(pace, block, now() - blockStartedAt);
-          const remaining = remainingOf(get().blocks, (b) => wordsOfBlock.get(b.id) ?? blockWords(b));
-          set({ runFigures: { wordsPerMinute: wordsPerMinute(pace), msLeft: timeLeftMs(pace, remaining) } });
+          const msLeft = timeLeftMs(pace, remainingOf(get().blocks));
+          set({ runFigures: { wordsPerMinute: wordsPerMinute(pace), msLeft } });
         },
         ended: (completed) => {
           if (run !== thisRun) return;
@@ -204,7 +195,6 @@ export function documentWorkspaceActions(
     run = thisRun;
     takeSlot(holder);
     pace = NO_PACE;
-    wordsOfBlock = new Map(blocks.map((block) => [block.id, blockWords(block)]));
     set({ running: true, runFigures: { wordsPerMinute: null, msLeft: null } });
     if (full) {
       console.info(FULL_RUN_LOG);

@@ -48,6 +48,7 @@ describe("countWords", () => {
 describe("the pace and the time left", () => {
   const after = (finished: ReadonlyArray<readonly [Block, number]>): RunPace =>
     finished.reduce((pace, [block, ms]) => withFinishedBlock(pace, block, ms), NO_PACE);
+  // 100 words, 500 code units.
   const hundred = text("word ".repeat(100));
 
   it.each<[string, RunPace, number | null]>([
@@ -100,19 +101,19 @@ describe("the pace and the time left", () => {
     [picture(), 40_000],
     [picture(), 20_000],
   ]);
-  it.each<[string, RunPace, { words: number; pictures: number }, number | null]>([
-    ["nothing left", NO_PACE, { words: 0, pictures: 0 }, 0],
-    ["words left at an unknown pace", NO_PACE, { words: 500, pictures: 0 }, null],
-    ["500 words at 200 a minute", textPace, { words: 500, pictures: 0 }, 150_000],
-    ["pictures left with no picture finished yet", textPace, { words: 500, pictures: 1 }, null],
-    ["words and pictures, each at its own pace", bothPace, { words: 200, pictures: 3 }, 60_000 + 90_000],
+  it.each<[string, RunPace, { units: number; pictures: number }, number | null]>([
+    ["nothing left", NO_PACE, { units: 0, pictures: 0 }, 0],
+    ["text left at an unknown pace", NO_PACE, { units: 500, pictures: 0 }, null],
+    ["2500 code units at 1000 a minute", textPace, { units: 2500, pictures: 0 }, 150_000],
+    ["pictures left with no picture finished yet", textPace, { units: 500, pictures: 1 }, null],
+    ["text and pictures, each at its own pace", bothPace, { units: 1000, pictures: 3 }, 60_000 + 90_000],
     [
       "pictures alone need no text pace",
       after([
         [picture(), 5000],
         [picture(), 7000],
       ]),
-      { words: 0, pictures: 2 },
+      { units: 0, pictures: 2 },
       12_000,
     ],
   ])("time left: %s", (_, pace, remaining, expected) => {
@@ -120,7 +121,12 @@ describe("the pace and the time left", () => {
   });
 
   it("a clock that went back counts as no time", () => {
-    expect(withFinishedBlock(NO_PACE, hundred, -50)).toMatchObject({ textBlocks: 1, words: 100, textMs: 0 });
+    expect(withFinishedBlock(NO_PACE, hundred, -50)).toMatchObject({
+      textBlocks: 1,
+      words: 100,
+      units: 500,
+      textMs: 0,
+    });
   });
 
   it.each<[number, string]>([
@@ -153,7 +159,7 @@ describe("where the blocks stand", () => {
     expect(blockCounts([])).toEqual({ done: 0, failed: 0, skipped: 0, missingTerms: 0, left: 0 });
   });
 
-  it("leaves to do the words of the translating and pending blocks and the pending pictures", () => {
-    expect(remainingOf(blocks)).toEqual({ words: 5, pictures: 1 });
+  it("leaves to do the source of the translating and pending blocks and the pending pictures", () => {
+    expect(remainingOf(blocks)).toEqual({ units: 8, pictures: 1 });
   });
 });

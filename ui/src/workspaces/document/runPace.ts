@@ -2,8 +2,10 @@
 // done, failed, missing terms and left, the source words per minute, and the
 // time still needed at that pace. Words are the source's: a Chinese or
 // Japanese character counts as one word, as these languages write no spaces
-// to count by. Page pictures have no words to count, so their own time per
-// picture is kept apart. Pure: the caller measures the time and passes it in.
+// to count by. The time left goes by the length of the source still to do
+// (counting the words of a whole document would hold the page up for half a
+// second at 5 MB). Page pictures have no words to count, so their own time
+// per picture is kept apart. Pure: the caller measures the time and passes it in.
 
 import type { Block } from "./blocks";
 
@@ -11,12 +13,14 @@ import type { Block } from "./blocks";
 export interface RunPace {
   readonly textBlocks: number;
   readonly words: number;
+  /** The length of their sources, in code units. */
+  readonly units: number;
   readonly textMs: number;
   readonly pictures: number;
   readonly pictureMs: number;
 }
 
-export const NO_PACE: RunPace = { textBlocks: 0, words: 0, textMs: 0, pictures: 0, pictureMs: 0 };
+export const NO_PACE: RunPace = { textBlocks: 0, words: 0, units: 0, textMs: 0, pictures: 0, pictureMs: 0 };
 
 /** Nothing is said about a kind of block before this many of it are finished and this long was measured. */
 export const MIN_FINISHED = 2;
@@ -33,17 +37,18 @@ export function countWords(text: string): number {
   return characters + (rest.match(SPACED_WORD)?.length ?? 0);
 }
 
-/** The source words of a block; a picture has none. */
-export function blockWords(block: Block): number {
-  return block.type === "text" ? countWords(block.content) : 0;
-}
-
 /** The pace after one more block finished, `ms` after it started. */
 export function withFinishedBlock(pace: RunPace, block: Block, ms: number): RunPace {
   const spent = Math.max(0, ms);
   return block.type === "image"
     ? { ...pace, pictures: pace.pictures + 1, pictureMs: pace.pictureMs + spent }
-    : { ...pace, textBlocks: pace.textBlocks + 1, words: pace.words + blockWords(block), textMs: pace.textMs + spent };
+    : {
+        ...pace,
+        textBlocks: pace.textBlocks + 1,
+        words: pace.words + countWords(block.content),
+        units: pace.units + block.content.length,
+        textMs: pace.textMs + spent,
+      };
 }
 
 const known = (finished: number, ms: number) => finished >= MIN_FINISHED && ms >= MIN_MEASURED_MS;
@@ -55,16 +60,17 @@ export function wordsPerMinute(pace: RunPace): number | null {
 
 /** What a run still has to translate. */
 export interface Remaining {
-  readonly words: number;
+  /** The length of the text blocks' sources, in code units. */
+  readonly units: number;
   readonly pictures: number;
 }
 
 /** The time the remaining blocks need at the run's pace; null while a kind that remains has no known pace. */
 export function timeLeftMs(pace: RunPace, remaining: Remaining): number | null {
   let ms = 0;
-  if (remaining.words > 0) {
-    if (!known(pace.textBlocks, pace.textMs) || pace.words === 0) return null;
-    ms += (remaining.words * pace.textMs) / pace.words;
+  if (remaining.units > 0) {
+    if (!known(pace.textBlocks, pace.textMs) || pace.units === 0) return null;
+    ms += (remaining.units * pace.textMs) / pace.units;
   }
   if (remaining.pictures > 0) {
     if (!known(pace.pictures, pace.pictureMs)) return null;
@@ -106,17 +112,14 @@ export function blockCounts(blocks: readonly Block[]): BlockCounts {
   return { done, failed, skipped, missingTerms, left: blocks.length - done - failed - skipped };
 }
 
-/**
- * The words and pictures of the blocks still to translate (pending, or the
- * one translating now); `wordsOf` lets a caller count each block's words once.
- */
-export function remainingOf(blocks: readonly Block[], wordsOf: (block: Block) => number = blockWords): Remaining {
-  let words = 0;
+/** The source length and pictures of the blocks still to translate (pending, or the one translating now). */
+export function remainingOf(blocks: readonly Block[]): Remaining {
+  let units = 0;
   let pictures = 0;
   for (const block of blocks) {
     if (block.status !== "pending" && block.status !== "translating") continue;
     if (block.type === "image") pictures += 1;
-    else words += wordsOf(block);
+    else units += block.content.length;
   }
-  return { words, pictures };
+  return { units, pictures };
 }

@@ -23,6 +23,8 @@ describe("containsTerm", () => {
     ["Chinese inside a longer run", "本合同双方同意", "合同", true],
     ["Japanese kana inside a run", "データベースを使う", "データ", true],
     ["Thai inside a run", "สัญญาฉบับนี้", "สัญญา", true],
+    ["a Korean noun with its particle", "계약서를 검토한다", "계약서", true],
+    ["a Latin word before a Korean particle", "API를 호출한다", "api", true],
     ["a half-width katakana term in full-width text", "データ", "ﾃﾞｰﾀ", true],
     ["a term with an accent as composed or not", "Cafe\u0301 noir", "café", true],
     ["a blank term occurs nowhere", "anything", "  ", false],

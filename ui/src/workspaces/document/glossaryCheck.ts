@@ -4,7 +4,8 @@
 // is "straße"). A term of a language that writes spaces matches whole words
 // only ("API" is not found in "APIs" or "RAPID"); a term of a language that
 // does not (Chinese, Japanese, Thai...) matches anywhere, as it has no word
-// edges to look for. Pure.
+// edges to look for. Korean writes spaces but joins its particles to the noun
+// before them ("계약서를"), so it is matched anywhere too. Pure.
 
 import type { GlossaryTerm } from "../../state/glossaries/initialState";
 
@@ -14,10 +15,11 @@ export interface TermPair {
   readonly tgt: string;
 }
 
-// Scripts written without spaces between words: a term in them is matched
-// anywhere, and a letter of them is never part of a Latin word next to it.
+// Scripts written without spaces between words (and Hangul, see above): a term
+// in them is matched anywhere, and a letter of them is never part of a Latin
+// word next to it.
 const UNSPACED =
-  /[\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}\p{sc=Thai}\p{sc=Lao}\p{sc=Khmer}\p{sc=Myanmar}\p{sc=Tibetan}\u3000-\u303f\u30fc]/u;
+  /[\p{sc=Hangul}\p{sc=Han}\p{sc=Hiragana}\p{sc=Katakana}\p{sc=Thai}\p{sc=Lao}\p{sc=Khmer}\p{sc=Myanmar}\p{sc=Tibetan}\u3000-\u303f\u30fc]/u;
 const WORD_CHARACTER = /[\p{L}\p{N}\p{M}]/u;
 
 /**

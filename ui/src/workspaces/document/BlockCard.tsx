@@ -46,6 +46,40 @@ function Failure({ block, index }: { block: Block; index: number }) {
   );
 }
 
+/** The glossary terms the answer lacks, with the re-translation that puts them first. */
+function MissingTerms({ block, index }: { block: Block; index: number }) {
+  const running = useDocumentWorkspace(documentSelectors.running);
+  const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
+  const retranslate = useDocumentWorkspace((s) => s.retranslate);
+  const terms = block.missingTerms ?? [];
+  return (
+    <div dir="ltr" data-missing-terms="" className="mt-2 flex flex-col gap-2 rounded-box bg-warning/15 p-3 text-sm">
+      <p>
+        {"译文缺少术语："}
+        {terms.map((term, i) => (
+          <span key={`${term.src}\u0000${term.tgt}`} data-missing-term={term.src}>
+            {i > 0 && "、"}
+            <span className="font-medium">{term.src}</span>
+            {" → "}
+            <span className="font-medium">{term.tgt}</span>
+          </span>
+        ))}
+      </p>
+      <div>
+        <button
+          type="button"
+          className="btn btn-xs"
+          title="重新翻译此段，缺少的术语排在术语表最前"
+          disabled={running || retranslating}
+          onClick={() => retranslate(index)}
+        >
+          按术语重新翻译
+        </button>
+      </div>
+    </div>
+  );
+}
+
 function Translation({ block }: { block: Block }) {
   const direction = useDocumentWorkspace(documentSelectors.targetDirection);
   const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
@@ -124,6 +158,7 @@ export const BlockCard = memo(function BlockCard({ index }: { index: number }) {
     <article
       data-block-id={block.id}
       data-status={block.status}
+      data-missing-terms={block.missingTerms ? block.missingTerms.length : undefined}
       className={`group/card grid grid-cols-2 gap-6 rounded-box border border-base-300 p-4 [contain-intrinsic-size:auto_160px] [content-visibility:auto] ${translating ? "bg-primary/5" : "bg-base-100"}`}
     >
       <Source block={block} index={index} />
@@ -131,6 +166,7 @@ export const BlockCard = memo(function BlockCard({ index }: { index: number }) {
         <div className="min-w-0 flex-1">
           <Translation block={block} />
           {block.status === "error" && <Failure block={block} index={index} />}
+          {block.missingTerms && <MissingTerms block={block} index={index} />}
         </div>
         <div className="flex w-6 flex-col items-center gap-1 pt-1">
           <StatusMark status={block.status} />

@@ -9,7 +9,8 @@
 // responsive while the rest arrive.
 
 import { FileText, Undo2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
 import { BlockCard } from "./BlockCard";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
@@ -76,10 +77,48 @@ function Discarded() {
   );
 }
 
+/** The filter of the blocks whose translation lacks glossary terms, shown once there are any. */
+function MissingTermsFilter({ listed }: { listed: number | null }) {
+  const count = useDocumentWorkspace(documentSelectors.missingTermsCount);
+  const on = useDocumentWorkspace(documentSelectors.onlyMissingTerms);
+  const setOnlyMissingTerms = useDocumentWorkspace((s) => s.setOnlyMissingTerms);
+  if (count === 0 && !on) return null;
+  return (
+    <div className="flex items-center gap-3 px-4 pt-3 text-sm">
+      <label className="flex cursor-pointer items-center gap-2">
+        <input
+          type="checkbox"
+          className="checkbox checkbox-sm checkbox-warning"
+          data-filter="missing-terms"
+          checked={on}
+          onChange={(event) => setOnlyMissingTerms(event.target.checked)}
+        />
+        {`只看缺少术语的段落（${count}）`}
+      </label>
+      {listed === 0 && <span className="text-base-content/50">没有缺少术语的段落</span>}
+    </div>
+  );
+}
+
+/** The ids of the cards shown, with each one's position in the document. */
+function useListedBlocks(): { ids: readonly string[]; indexOf: (position: number) => number } {
+  const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
+  // The same array while the listed positions are the same, so the cards mounted so far stay.
+  const listed = useDocumentWorkspace(useShallow(documentSelectors.listedIndices));
+  return useMemo(
+    () =>
+      listed === null
+        ? { ids: blockIds, indexOf: (position) => position }
+        : { ids: listed.map((i) => blockIds[i] ?? ""), indexOf: (position) => listed[position] ?? position },
+    [blockIds, listed],
+  );
+}
+
 export function BlockList() {
   const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
+  const listed = useListedBlocks();
   const list = useRef<HTMLDivElement>(null);
-  const mounted = useMountedCount(blockIds);
+  const mounted = useMountedCount(listed.ids);
   useCentreRunningCard(list);
   if (blockIds.length === 0) {
     return (
@@ -93,9 +132,10 @@ export function BlockList() {
   return (
     // Positioned, so each card's offsetTop is measured from the list.
     <div ref={list} className="relative min-h-0 flex-1 overflow-y-auto">
+      <MissingTermsFilter listed={listed.ids === blockIds ? null : listed.ids.length} />
       <div className="flex flex-col gap-3 p-4">
-        {blockIds.slice(0, mounted).map((id, index) => (
-          <BlockCard key={id} index={index} />
+        {listed.ids.slice(0, mounted).map((id, position) => (
+          <BlockCard key={id} index={listed.indexOf(position)} />
         ))}
       </div>
     </div>

@@ -23,6 +23,7 @@ vi.mock("../markdown/MarkdownView", () => ({
 
 let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;
+let clock = 0;
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 const paragraph = (n: number) => `Paragraph ${n}.${" word".repeat(120)}`;
@@ -35,6 +36,7 @@ function show() {
     <DocumentWorkspace
       store={createDocumentWorkspaceStore({
         frames: frames.clock,
+        now: () => clock,
         messageBox: () => {},
         makeId: (() => {
           let n = 0;
@@ -66,6 +68,7 @@ beforeEach(() => {
     },
   });
   frames = manualFrames();
+  clock = 0;
   useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1" });
   // jsdom lays nothing out and has no element scrolling.
   Element.prototype.scrollTo = vi.fn();
@@ -163,6 +166,31 @@ describe("the document workspace", () => {
     await flush();
     expect(button("继续").disabled).toBe(true);
     expect((within(first!).getByTitle("重新翻译此段") as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("counts the blocks in the header, and during a run shows its pace and time left once enough is known", async () => {
+    show();
+    await drop("/docs/a.txt");
+    const header = () => document.querySelector("[data-run-status]")?.textContent;
+    expect(header()).toBe("已完成 0失败 0缺术语 0剩余 3");
+    fireEvent.click(button("翻译"));
+    await flush();
+    const answer = async (at: number) => {
+      clock = at;
+      await act(async () => {
+        host.emit("ai_response", "译文");
+        host.emit("ai_done");
+        await settle();
+      });
+    };
+    await answer(30_000);
+    expect(header()).toBe("已完成 1失败 0缺术语 0剩余 2");
+    // Two blocks of 122 words in 90 s (163 a minute); 122 words left need 45 s.
+    await answer(90_000);
+    expect(header()).toBe("已完成 2失败 0缺术语 0剩余 1速度 163 词/分钟预计还需 不到 1 分钟");
+    expect(document.querySelector("[data-pace]")?.getAttribute("title")).toBe("按原文计：中文、日文每个字算一个词");
+    await answer(100_000);
+    expect(header()).toBe("已完成 3失败 0缺术语 0剩余 0");
   });
 
   it("opens the comparison reader with a page image shown as a picture", async () => {

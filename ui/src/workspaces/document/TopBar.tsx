@@ -1,6 +1,7 @@
 // The document workspace's top bar: import and clear on the left, the
 // languages in the middle, comparison, configuration, export and translate
-// on the right.
+// on the right; below them, where the document's blocks stand and, during a
+// run, its pace and the time it still needs.
 
 import { Archive, ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
 import { languageOptions } from "../../state/languages/languageOptions";
@@ -10,7 +11,9 @@ import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
 import { useJournalView } from "./journal/journalStore";
 import { useResumePoint } from "./resume";
+import { useShallow } from "zustand/react/shallow";
 import { useDocumentWorkspace } from "./context";
+import { formatTimeLeft } from "./runPace";
 import { documentSelectors } from "./selectors";
 
 function FileButtons() {
@@ -155,12 +158,55 @@ function Actions() {
   );
 }
 
+function Count({ name, label, value, tone = "" }: { name: string; label: string; value: number; tone?: string }) {
+  return (
+    <span data-count={name} className={value > 0 ? tone : ""}>
+      {`${label} `}
+      <span className="tabular-nums">{value}</span>
+    </span>
+  );
+}
+
+/** The pace of the run going on, each figure once enough is known to be worth trusting. */
+function Pace() {
+  const figures = useDocumentWorkspace(documentSelectors.runFigures);
+  if (figures === null) return null;
+  return (
+    <>
+      {figures.wordsPerMinute !== null && (
+        <span data-pace="" title="按原文计：中文、日文每个字算一个词">
+          {`速度 ${figures.wordsPerMinute} 词/分钟`}
+        </span>
+      )}
+      {figures.msLeft !== null && <span data-time-left="">{`预计还需 ${formatTimeLeft(figures.msLeft)}`}</span>}
+    </>
+  );
+}
+
+function RunStatus() {
+  const counts = useDocumentWorkspace(useShallow(documentSelectors.counts));
+  if (counts.done + counts.failed + counts.skipped + counts.left === 0) return null;
+  return (
+    <div data-run-status="" className="flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-base-content/70">
+      <Count name="done" label="已完成" value={counts.done} />
+      <Count name="failed" label="失败" value={counts.failed} tone="text-error" />
+      <Count name="missing-terms" label="缺术语" value={counts.missingTerms} tone="text-warning" />
+      {counts.skipped > 0 && <Count name="skipped" label="已跳过" value={counts.skipped} />}
+      <Count name="left" label="剩余" value={counts.left} />
+      <Pace />
+    </div>
+  );
+}
+
 export function TopBar() {
   return (
-    <div className="flex items-center gap-3 border-b border-base-300 px-4 py-2">
-      <FileButtons />
-      <Languages />
-      <Actions />
+    <div className="flex flex-col gap-1 border-b border-base-300 px-4 py-2">
+      <div className="flex items-center gap-3">
+        <FileButtons />
+        <Languages />
+        <Actions />
+      </div>
+      <RunStatus />
     </div>
   );
 }

@@ -18,7 +18,9 @@ import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { afterDetection } from "../text/detection";
-import { createBlockRun, type BlockPatch, type BlockRun } from "./blockRun";
+import { applyBlockPatch, createBlockRun, donePatch, type BlockPatch, type BlockRun } from "./blockRun";
+import { termsMissedFirst } from "./glossaryCheck";
+import { NO_PACE, remainingOf, timeLeftMs, withFinishedBlock, wordsPerMinute, type RunPace } from "./runPace";
 import {
   buildBlocks,
   detectionSample,
@@ -74,6 +76,8 @@ export interface DocumentWorkspaceActions {
   dismissPause(): void;
   /** The card button "重新翻译此段" (also "重试" on a failed block). */
   retranslate(index: number): void;
+  /** The block list's filter: only the blocks whose translation lacks glossary terms. */
+  setOnlyMissingTerms(on: boolean): void;
   /** The button "跳过" of a failed block: a resume passes over it. */
   skip(index: number): void;
   /** Loads a text handed over from the text workspace as a document named `name`. */
@@ -93,6 +97,8 @@ export interface DocumentWorkspaceDeps {
   frames?: FrameClock;
   messageBox?: (text: string) => void;
   makeId?: () => string;
+  /** Milliseconds on a clock that never goes back, for the run's pace. */
+  now?: () => number;
 }
 
 type SetDocumentWorkspace = (
@@ -108,12 +114,16 @@ export function documentWorkspaceActions(
     frames = animationFrames,
     messageBox = (t) => window.alert(t),
     makeId = () => crypto.randomUUID(),
+    now = () => performance.now(),
   }: DocumentWorkspaceDeps,
 ): DocumentWorkspaceActions {
   let run: BlockRun | null = null;
   let retranslation: CompletionRun | null = null;
   // Each load takes a number; a read or a detection answer of an older load changes nothing.
   let loads = 0;
+  // The current run's pace: its finished blocks, and when the current block started.
+  let pace: RunPace = NO_PACE;
+  let blockStartedAt = 0;
 
   const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
 
@@ -135,7 +145,7 @@ export function documentWorkspaceActions(
       const block = s.blocks[index];
       if (block === undefined) return {};
       const blocks = s.blocks.slice();
-      blocks[index] = { ...block, ...patch };
+      blocks[index] = applyBlockPatch(block, patch);
       return { blocks };
     });
 
@@ -161,12 +171,20 @@ export function documentWorkspaceActions(
       {
         blocks: () => get().blocks,
         patchBlock,
-        blockStarted: (block, progress) => set({ progress, scrollTarget: { id: block.id } }),
+        blockStarted: (block, progress) => {
+          blockStartedAt = now();
+          set({ progress, scrollTarget: { id: block.id } });
+        },
+        blockDone: (block) => {
+          pace = withFinishedBlock(pace, block, now() - blockStartedAt);
+          const msLeft = timeLeftMs(pace, remainingOf(get().blocks));
+          set({ runFigures: { wordsPerMinute: wordsPerMinute(pace), msLeft } });
+        },
         ended: (completed) => {
           if (run !== thisRun) return;
           run = null;
           releaseSlot(holder);
-          set({ running: false });
+          set({ running: false, runFigures: null });
           if (completed) set({ progress: 100 });
         },
       },
@@ -176,14 +194,22 @@ export function documentWorkspaceActions(
     );
     run = thisRun;
     takeSlot(holder);
-    set({ running: true });
+    pace = NO_PACE;
+    set({ running: true, runFigures: { wordsPerMinute: null, msLeft: null } });
     if (full) {
       console.info(FULL_RUN_LOG);
       // Same blocks, same ids: the list itself stays, every card shows its reset.
       const reset = (block: Block): Block =>
         block.status === "pending" && block.translation === "" && !block.thinking && !block.error
           ? block
-          : { ...block, status: "pending", translation: "", thinking: "", inThinking: false, error: "" };
+          : applyBlockPatch(block, {
+              status: "pending",
+              translation: "",
+              thinking: "",
+              inThinking: false,
+              error: "",
+              missingTerms: [],
+            });
       set({ blocks: blocks.map(reset), lastRunConfig: config });
     } else {
       console.info(RESUME_LOG);
@@ -195,6 +221,7 @@ export function documentWorkspaceActions(
   const abortEverything = () => {
     const hadCompletion = run !== null || retranslation !== null;
     run?.abort();
+    set({ runFigures: null });
     if (retranslation) {
       retranslation.stop();
       retranslation = null;
@@ -219,6 +246,7 @@ export function documentWorkspaceActions(
       discarded: null,
       confirmingClear: false,
       exportChoice: null,
+      onlyMissingTerms: false,
     });
     let blocks: Block[];
     try {
@@ -247,7 +275,14 @@ export function documentWorkspaceActions(
   const bringBack = (job: DocumentJob) => {
     // A load still reading would replace what comes back.
     loads += 1;
-    set({ ...job, running: false, discarded: null, comparisonOpen: false, scrollTarget: null });
+    set({
+      ...job,
+      running: false,
+      discarded: null,
+      comparisonOpen: false,
+      scrollTarget: null,
+      onlyMissingTerms: false,
+    });
     showBlocks(job.blocks);
   };
 
@@ -281,6 +316,8 @@ export function documentWorkspaceActions(
     loadDocument: (path) => load(fileNameOf(path), () => readDocumentText(path)),
     loadText: (name, text) => load(name, () => Promise.resolve(text)),
 
+    setOnlyMissingTerms: (onlyMissingTerms) => set({ onlyMissingTerms }),
+
     skip: (index) => {
       const block = get().blocks[index];
       if (block === undefined || block.status !== "error" || run !== null || retranslation !== null) return;
@@ -309,6 +346,7 @@ export function documentWorkspaceActions(
         lastRunConfig: null,
         scrollTarget: null,
         comparisonOpen: false,
+        onlyMissingTerms: false,
       });
     },
 
@@ -341,20 +379,29 @@ export function documentWorkspaceActions(
         messageBox(SLOT_BUSY_FOR_RETRANSLATION);
         return;
       }
-      const { request } = readSettings();
+      const settings = readSettings().request;
+      // The terms the last answer missed lead the glossary block, so the model reads them first.
+      const request = { ...settings, terms: termsMissedFirst(settings.terms, block.missingTerms) };
       const previous = blocks[index - 1]?.translation ?? "";
-      patchBlock(block.id, { status: "translating", translation: "", thinking: "", inThinking: false, error: "" });
+      patchBlock(block.id, {
+        status: "translating",
+        translation: "",
+        thinking: "",
+        inThinking: false,
+        error: "",
+        missingTerms: [],
+      });
       set({ retranslatingId: block.id });
-      const finish = (status: "done" | "error", error = "") => {
+      const finish = (patch: BlockPatch) => {
         if (retranslation !== thisCompletion) return;
         retranslation = null;
         releaseSlot(holder);
-        patchBlock(block.id, { status, error, inThinking: false });
+        patchBlock(block.id, patch);
         set({ retranslatingId: null });
       };
       const fail = (error: string) => {
         console.error("[document] re-translation failed:", error);
-        finish("error", completionFailureText(error, request.endpoint));
+        finish({ status: "error", error: completionFailureText(error, request.endpoint), inThinking: false });
       };
       const kind: ImagePromptKind = "retranslate";
       const thisCompletion: CompletionRun = startCompletionRun(
@@ -364,7 +411,7 @@ export function documentWorkspaceActions(
             if (retranslation === thisCompletion)
               patchBlock(block.id, { translation: view.answer, thinking: view.thinking, inThinking: view.inThinking });
           },
-          done: () => finish("done"),
+          done: (text) => finish({ ...donePatch(block, text, request.terms), error: "" }),
           failed: fail,
           startFailed: fail,
         },

@@ -4,7 +4,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
-import { createBlockRun, type BlockRun } from "./blockRun";
+import { applyBlockPatch, createBlockRun, type BlockRun } from "./blockRun";
 import type { Block, BlockStatus } from "./blocks";
 import type { BlockRequestSettings } from "./prompts";
 
@@ -43,7 +43,7 @@ function run(resume = false): BlockRun {
     {
       blocks: () => blocks,
       patchBlock: (id, patch) => {
-        blocks = blocks.map((b) => (b.id === id ? { ...b, ...patch } : b));
+        blocks = blocks.map((b) => (b.id === id ? applyBlockPatch(b, patch) : b));
       },
       blockStarted: (started, progress) => events.push(`start ${started.id} ${progress}%`),
       ended: (completed) => events.push(completed ? "ended completed" : "ended"),

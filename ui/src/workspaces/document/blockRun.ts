@@ -11,9 +11,31 @@
 import { startCompletionRun, type CompletionRun } from "../completionRun";
 import type { FrameClock } from "../frames";
 import { isSettled, type Block } from "./blocks";
+import { missingTerms, type TermPair } from "./glossaryCheck";
 import { blockCompletionArgs, type BlockRequestSettings } from "./prompts";
 
-export type BlockPatch = Partial<Pick<Block, "translation" | "status" | "thinking" | "inThinking" | "error">>;
+/** A change of a block; `missingTerms` empty takes the block's mark away. */
+export type BlockPatch = Partial<Pick<Block, "translation" | "status" | "thinking" | "inThinking" | "error">> & {
+  readonly missingTerms?: readonly TermPair[];
+};
+
+export function applyBlockPatch(block: Block, patch: BlockPatch): Block {
+  const { missingTerms: missing, ...rest } = patch;
+  if (missing === undefined) return { ...block, ...rest };
+  const { missingTerms: _, ...unmarked } = block;
+  return missing.length === 0 ? { ...unmarked, ...rest } : { ...unmarked, ...rest, missingTerms: missing };
+}
+
+/** The patch of a block whose answer came whole: done, and marked with the terms it missed. */
+export function donePatch(block: Block, text: string, terms: BlockRequestSettings["terms"]): BlockPatch {
+  return {
+    status: "done",
+    translation: text,
+    inThinking: false,
+    // A picture's source is no text to look for terms in.
+    missingTerms: block.type === "text" ? missingTerms(block.content, text, terms) : [],
+  };
+}
 
 /** What a run does at a failed block: stop there, or mark it and go on. */
 export type BlockErrorPolicy = "stop" | "continue";
@@ -24,6 +46,8 @@ export interface BlockRunHooks {
   patchBlock(id: string, patch: BlockPatch): void;
   /** `block` starts streaming; `progress` is the integer percentage of the blocks before it. */
   blockStarted(block: Block, progress: number): void;
+  /** `block` (as it was when it started) is done. */
+  blockDone?(block: Block): void;
   /** The run is over, once: `completed` after its last block, false when it stopped at a failed block or was stopped or aborted. */
   ended(completed: boolean): void;
 }
@@ -116,6 +140,7 @@ export function createBlockRun(
         thinking: "",
         inThinking: false,
         error: "",
+        missingTerms: [],
       });
       hooks.blockStarted(block, Math.round((position / count) * 100));
       const outcome = await translateBlock(block, previous);
@@ -128,7 +153,8 @@ export function createBlockRun(
         end(false);
         return;
       }
-      hooks.patchBlock(block.id, { status: "done", translation: outcome.text, inThinking: false });
+      hooks.patchBlock(block.id, donePatch(block, outcome.text, request.terms));
+      hooks.blockDone?.(block);
       previous = outcome.text;
     }
     if (stopping || aborted) return;

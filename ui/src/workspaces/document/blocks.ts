@@ -3,6 +3,7 @@
 // language detection. Pure.
 
 import type { Comparison } from "../comparison/rows";
+import type { TermPair } from "./glossaryCheck";
 import { trimWhiteSpace, isBlank } from "../whiteSpace";
 import { splitTextIntoChunks } from "./chunker";
 import { headUnits } from "./codeUnits";
@@ -24,6 +25,8 @@ export interface Block {
   readonly inThinking?: boolean;
   /** Why the block failed, in the user's words; set with the status "error". */
   readonly error?: string;
+  /** The glossary terms found in the source whose required translation the answer lacks; never empty when present. */
+  readonly missingTerms?: readonly TermPair[];
 }
 
 /** A block a resume passes over: translated, or skipped by the user. */

@@ -33,6 +33,17 @@ export interface DocumentWorkspaceData {
   confirmingClear: boolean;
   /** The last document the user cleared, restorable until the next load. */
   discarded: DocumentJob | null;
+  /** The block list shows only the blocks whose translation lacks glossary terms. */
+  onlyMissingTerms: boolean;
+  /** The current run's pace, each figure null until enough is known; null when no run goes on. */
+  runFigures: RunFigures | null;
+}
+
+export interface RunFigures {
+  /** Source words per minute (a Chinese or Japanese character counts as a word). */
+  readonly wordsPerMinute: number | null;
+  /** The time the rest of the run needs at its pace. */
+  readonly msLeft: number | null;
 }
 
 /** Everything a document job holds, so that bringing it back (after a clear, from its journal) loses nothing. */
@@ -65,4 +76,6 @@ export const initialDocumentWorkspace: DocumentWorkspaceData = {
   exportChoice: null,
   confirmingClear: false,
   discarded: null,
+  onlyMissingTerms: false,
+  runFigures: null,
 };

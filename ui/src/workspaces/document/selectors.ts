@@ -4,6 +4,7 @@
 
 import { isRTLLanguage } from "../../state/languages/catalogue";
 import { isSettled } from "./blocks";
+import { blockCounts } from "./runPace";
 import type { DocumentWorkspaceData } from "./initialState";
 
 const direction = (code: string) => (isRTLLanguage(code) ? "rtl" : "ltr");
@@ -33,6 +34,14 @@ export const documentSelectors = {
   confirmingClear: (s: DocumentWorkspaceData) => s.confirmingClear,
   discarded: (s: DocumentWorkspaceData) => s.discarded,
   translatedCount: (s: DocumentWorkspaceData) => s.blocks.filter((block) => block.status === "done").length,
+  /** Where the blocks stand; compare it field by field (a new record each call). */
+  counts: (s: DocumentWorkspaceData) => blockCounts(s.blocks),
+  missingTermsCount: (s: DocumentWorkspaceData) => blockCounts(s.blocks).missingTerms,
+  onlyMissingTerms: (s: DocumentWorkspaceData) => s.onlyMissingTerms,
+  /** The positions of the blocks the list shows when filtered (a new array each call), or null for all. */
+  listedIndices: (s: DocumentWorkspaceData) =>
+    s.onlyMissingTerms ? s.blocks.flatMap((block, index) => (block.missingTerms ? [index] : [])) : null,
+  runFigures: (s: DocumentWorkspaceData) => s.runFigures,
   /** A run's progress as its tab shows it, "done/total", or null when no run goes on. */
   runProgress: (s: DocumentWorkspaceData) =>
     s.running ? `${s.blocks.filter(isSettled).length}/${s.blocks.length}` : null,

@@ -8,6 +8,7 @@ import { settle } from "../../testing/promises";
 import { forgetImplicitOpeners } from "../thinking/implicitOpeners";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
+import { documentSelectors } from "./selectors";
 import { createDocumentWorkspaceStore } from "./store";
 import JSZip from "jszip";
 import { deflatedZeros, docxEntries, makeDocx, zip } from "./testing/docx";
@@ -19,6 +20,7 @@ const base64 = (bytes: Uint8Array) => btoa(Array.from(bytes, (byte) => String.fr
 let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;
 let messages: string[];
+let clock: number;
 
 const TEMPLATE = { id: "plain", name: "Plain", template: "{{sourceLang}}>{{targetLang}}: {{text}}", isBuiltIn: false };
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
@@ -29,6 +31,7 @@ function workspace() {
     frames: frames.clock,
     messageBox: (text) => messages.push(text),
     makeId: () => `id-${++next}`,
+    now: () => clock,
   });
 }
 
@@ -64,6 +67,7 @@ beforeEach(() => {
   });
   frames = manualFrames();
   messages = [];
+  clock = 0;
   useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1" });
   useTemplateStore.setState({ templates: [TEMPLATE], manualTemplateId: null });
   useSettingsStore.setState({ ollamaEndpoint: "http://ai:1", apiKey: "", temperature: 0.3, top_p: 0.9 });
@@ -579,5 +583,97 @@ describe("clearing and restoring", () => {
     expect(store.getState().discarded).toBeNull();
     store.getState().restoreDiscarded();
     expect(store.getState().fileName).toBe("next.txt");
+  });
+});
+
+describe("the glossary check", () => {
+  const PARTY = { src: "party", tgt: "当事方" };
+  const CONTRACT = { src: "Contract", tgt: "合同" };
+  const SOURCES = ["Each party signs the contract.", "The parties agree.", "The CONTRACT ends."];
+
+  async function checkedRun() {
+    useGlossaryStore.setState({
+      glossaries: [{ id: "g", name: "G", terms: [PARTY, CONTRACT] }],
+      activeGlossaryId: "g",
+    });
+    const store = await loaded(SOURCES.map((source) => `${source}${" ".repeat(1000)}`).join("\n\n"));
+    void store.getState().translate();
+    await settle();
+    // The first answer drops the contract; "parties" is not the word "party"; the third keeps its term full-width.
+    for (const answer of ["各当事方签署协议。", "各方同意。", "本合同终止。"]) await answerBlock(answer);
+    return store;
+  }
+
+  it("marks the block whose answer drops a term, counts it, and the filter lists it alone", async () => {
+    const store = await checkedRun();
+    expect(store.getState().blocks.map((block) => [block.status, block.missingTerms])).toEqual([
+      ["done", [CONTRACT]],
+      ["done", undefined],
+      ["done", undefined],
+    ]);
+    expect(documentSelectors.counts(store.getState())).toMatchObject({ done: 3, missingTerms: 1, left: 0 });
+    expect(documentSelectors.listedIndices(store.getState())).toBeNull();
+    store.getState().setOnlyMissingTerms(true);
+    expect(documentSelectors.listedIndices(store.getState())).toEqual([0]);
+  });
+
+  it("re-translates a marked block with its missing terms first, and takes the mark away once they are kept", async () => {
+    const store = await checkedRun();
+    store.getState().retranslate(0);
+    await settle();
+    expect(store.getState().blocks[0]?.missingTerms).toBeUndefined();
+    expect(prompts()[3]).toMatch(/^\n<glossary>\n.*\n- Contract -> 合同\n- party -> 当事方\n<\/glossary>\n/);
+    await answerBlock("各当事方签署ＣＯＮＴＲＡＣＴ合同。");
+    expect(store.getState().blocks[0]).toMatchObject({
+      status: "done",
+      translation: "各当事方签署ＣＯＮＴＲＡＣＴ合同。",
+    });
+    expect(store.getState().blocks[0]?.missingTerms).toBeUndefined();
+    store.getState().setOnlyMissingTerms(true);
+    expect(documentSelectors.listedIndices(store.getState())).toEqual([]);
+
+    // Nothing missed, the glossary order again; an answer without the term is marked again.
+    store.getState().retranslate(0);
+    await settle();
+    expect(prompts()[4]).toMatch(/\n- party -> 当事方\n- Contract -> 合同\n/);
+    await answerBlock("各当事方签署。");
+    expect(store.getState().blocks[0]?.missingTerms).toEqual([CONTRACT]);
+  });
+
+  it("a full run takes every mark away; a run without glossary marks nothing", async () => {
+    const store = await checkedRun();
+    useGlossaryStore.setState({ activeGlossaryId: null });
+    void store.getState().translate();
+    await settle();
+    expect(store.getState().blocks.map((block) => block.missingTerms)).toEqual([undefined, undefined, undefined]);
+    for (const answer of ["一", "二", "三"]) await answerBlock(answer);
+    expect(documentSelectors.counts(store.getState()).missingTerms).toBe(0);
+  });
+});
+
+describe("the run's pace", () => {
+  it("shows words per minute and the time left once two blocks took five seconds, and nothing once the run ends", async () => {
+    const store = await loaded(paragraphs(3));
+    expect(store.getState().runFigures).toBeNull();
+    void store.getState().translate();
+    await settle();
+    expect(store.getState().runFigures).toEqual({ wordsPerMinute: null, msLeft: null });
+    clock = 30_000;
+    await answerBlock("一");
+    expect(store.getState().runFigures).toEqual({ wordsPerMinute: null, msLeft: null });
+    // Paragraphs of 122 words: 244 words in the minute of two blocks, 122 words left.
+    clock = 60_000;
+    await answerBlock("二");
+    expect(store.getState().runFigures).toEqual({ wordsPerMinute: 244, msLeft: 30_000 });
+    clock = 70_000;
+    await answerBlock("三");
+    expect(store.getState().runFigures).toBeNull();
+    expect(documentSelectors.counts(store.getState())).toEqual({
+      done: 3,
+      failed: 0,
+      skipped: 0,
+      missingTerms: 0,
+      left: 0,
+    });
   });
 });

@@ -8,8 +8,9 @@ import { isFinished, journalWrite, readJournal, type JournaledState } from "./jo
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 const CONFIG = { targetLang: "en", model: "m1", template: null, glossary: "g1", background: "合同" };
 
+const MISSED = [{ src: "段", tgt: "paragraph" }];
 const blocks: Block[] = [
-  { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done" },
+  { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done", missingTerms: MISSED },
   { id: "a-2", type: "image", content: PNG, translation: "Picture text.", status: "done", thinking: "hmm" },
   { id: "a-3", type: "text", content: "第三段", translation: "Thi", status: "translating", inThinking: true },
   { id: "a-4", type: "text", content: "第四段", translation: "", status: "error", error: "服务没有应答" },
@@ -44,7 +45,7 @@ describe("a job's journal", () => {
         background: "合同",
         lastRunConfig: CONFIG,
         blocks: [
-          { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done" },
+          { id: "a-1", type: "text", content: "第一段", translation: "First.", status: "done", missingTerms: MISSED },
           { id: "a-2", type: "image", content: PNG, translation: "Picture text.", status: "done" },
           // Cut short when the program ended: translated again by the next press.
           { id: "a-3", type: "text", content: "第三段", translation: "", status: "pending" },
@@ -116,8 +117,32 @@ describe("a job's journal", () => {
       "运行配置缺少文本字段 model",
     ],
     ["no run configuration at all", source, progressOf((v) => delete v.lastRunConfig), "运行配置已损坏"],
+    ...[[], "段", [{ src: "段" }], [null]].map((missing) => [
+      `missing terms written as ${JSON.stringify(missing)}`,
+      source,
+      progressOf((v) => (v.blocks[0]!.missingTerms = missing)),
+      "第 1 段缺少的术语已损坏",
+    ]),
   ])("refuses %s with its reason", (_, sourceText, progressText, problem) => {
     expect(readJournal(sourceText, progressText)).toEqual({ ok: false, problem });
+  });
+
+  it("reads a journal written before blocks kept their missing terms, and keeps the mark of done blocks only", () => {
+    const before = progressOf((v) => v.blocks.forEach((block) => delete block.missingTerms));
+    expect(progress).toContain('"missingTerms":[{"src":"段","tgt":"paragraph"}]');
+    expect(before).not.toContain("missingTerms");
+    const reading = readJournal(source, before);
+    expect(reading.ok && reading.job.blocks.map((block) => block.missingTerms)).toEqual(Array(6).fill(undefined));
+    // A block cut short while translating was checked against an older answer.
+    const cutShort = progressOf((v) => (v.blocks[2]!.missingTerms = MISSED));
+    const again = readJournal(source, cutShort);
+    expect(again.ok && again.job.blocks[2]).toEqual({
+      id: "a-3",
+      type: "text",
+      content: "第三段",
+      translation: "",
+      status: "pending",
+    });
   });
 
   it("refuses two blocks with one id", () => {

@@ -9,6 +9,7 @@
 import type { JobWrite } from "../../../host/journal";
 import { isSettled, type Block, type BlockStatus } from "../blocks";
 import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
+import type { TermPair } from "../glossaryCheck";
 import type { RunConfig } from "../prompts";
 
 export const JOURNAL_VERSION = 1;
@@ -58,9 +59,14 @@ export function progressText(state: JournaledState): string {
     targetLang: state.targetLang,
     background: state.background,
     lastRunConfig: state.lastRunConfig,
-    blocks: state.blocks.map(({ id, status, translation, error }) =>
-      error ? { id, status, translation, error } : { id, status, translation },
-    ),
+    // The optional members only when set, so a journal of a run without them reads as before.
+    blocks: state.blocks.map(({ id, status, translation, error, missingTerms }) => ({
+      id,
+      status,
+      translation,
+      ...(error ? { error } : {}),
+      ...(missingTerms ? { missingTerms: missingTerms.map(({ src, tgt }) => ({ src, tgt })) } : {}),
+    })),
   });
 }
 
@@ -110,6 +116,21 @@ function list(record: Record<string, unknown>, key: string, where: string): Reco
   return value as Record<string, unknown>[];
 }
 
+/** A done block's terms its answer lacked; absent in journals written before the check, or when none. */
+function termPairs(value: unknown, where: string): TermPair[] | null {
+  if (value === undefined) return null;
+  const pairs = Array.isArray(value) ? (value as unknown[]) : [];
+  const valid = pairs.every(
+    (pair) =>
+      typeof pair === "object" &&
+      pair !== null &&
+      typeof (pair as Record<string, unknown>).src === "string" &&
+      typeof (pair as Record<string, unknown>).tgt === "string",
+  );
+  if (pairs.length === 0 || !valid) throw new Damaged(`${where}缺少的术语已损坏`);
+  return (pairs as TermPair[]).map(({ src, tgt }) => ({ src, tgt }));
+}
+
 function runConfig(value: unknown): RunConfig | null {
   if (value === null) return null;
   if (typeof value !== "object" || Array.isArray(value)) throw new Damaged("运行配置已损坏");
@@ -139,7 +160,9 @@ function restoredBlock(source: Record<string, unknown>, progress: Record<string,
   // A block cut short by the end of the program is translated again by the next press.
   if (status === "translating") return { id, type, content, translation: "", status: "pending" };
   const block: Block = { id, type, content, translation, status: status as BlockStatus };
-  return status === "error" && typeof progress.error === "string" ? { ...block, error: progress.error } : block;
+  if (status === "error" && typeof progress.error === "string") return { ...block, error: progress.error };
+  const missingTerms = termPairs(progress.missingTerms, where);
+  return status === "done" && missingTerms !== null ? { ...block, missingTerms } : block;
 }
 
 /** The job a journal holds, stopped, or why it cannot be opened. */

@@ -191,6 +191,26 @@ describe("the bilingual Word table", () => {
     expect(paragraphsOf(cells[4]!.at(1)!)).toEqual(["[第 4 段未翻译：缺失的原文]"]);
   });
 
+  it("leaves out what XML cannot hold: a PDF's form feed, control characters, a lone surrogate", async () => {
+    const dirty: ExportPart[] = [
+      { block: block("第一页\f第二页\u0001"), index: 0, text: "译文\u0007**粗**\uD800体\u000B", placeholder: false },
+      { block: block("源\u0000"), index: 1, text: "[第 2 段未翻译：源\u0000]", placeholder: true },
+    ];
+    // openDocx fails on a part that is not well-formed.
+    const { document } = await openDocx(await bilingualDocx(dirty));
+    const cells = all(document, "w:tc").map(textOf);
+    expect(cells).toEqual([
+      SOURCE_HEADING,
+      TRANSLATION_HEADING,
+      "第一页第二页",
+      "译文粗体",
+      "源",
+      "[第 2 段未翻译：源]",
+    ]);
+    const emoji = await translated("表情 😀 留下");
+    expect(bodyParagraphs(emoji.document).map(textOf)).toEqual(["表情 😀 留下"]);
+  });
+
   it.each([
     ["a PNG's header", PIXEL_PNG.slice("data:image/png;base64,".length), { width: 1, height: 1 }],
     ["no PNG", "bm90IGEgcG5nIGF0IGFsbCwgbm90IGF0IGFsbA==", null],

@@ -17,7 +17,7 @@ import {
 } from "docx";
 import { decodeBase64 } from "../../../host/base64";
 import type { ExportPart } from "../blocks";
-import { DocxContent, type BodyElement } from "./markdownDocx";
+import { DocxContent, xmlSafe, type BodyElement } from "./markdownDocx";
 
 export const SOURCE_HEADING = "原文";
 export const TRANSLATION_HEADING = "译文";
@@ -65,19 +65,22 @@ export async function bilingualDocx(parts: readonly ExportPart[]): Promise<Uint8
 }
 
 function translationElements(part: ExportPart, content: DocxContent): BodyElement[] {
-  if (part.placeholder) return [new Paragraph({ children: [new TextRun({ text: part.text, italics: true })] })];
+  if (part.placeholder)
+    return [new Paragraph({ children: [new TextRun({ text: xmlSafe(part.text), italics: true })] })];
   return content.markdown(part.text);
 }
 
 /** The source as it was read: a text block's paragraphs with their line breaks, or the page's picture. */
 function sourceElements({ block }: ExportPart): BodyElement[] {
   if (block.type === "image") return [new Paragraph({ children: [picture(block.content)] })];
-  return block.content.split(/\n{2,}/).map(
-    (paragraph) =>
-      new Paragraph({
-        children: paragraph.split("\n").map((line, i) => new TextRun({ text: line, ...(i > 0 ? { break: 1 } : {}) })),
-      }),
-  );
+  return xmlSafe(block.content)
+    .split(/\n{2,}/)
+    .map(
+      (paragraph) =>
+        new Paragraph({
+          children: paragraph.split("\n").map((line, i) => new TextRun({ text: line, ...(i > 0 ? { break: 1 } : {}) })),
+        }),
+    );
 }
 
 /** A page picture scaled to the column, or a note in its place when it is no PNG. */

@@ -18,7 +18,7 @@ const blocks: Block[] = [
   {
     id: "1",
     type: "text",
-    content: "Article 1 Definitions\n\nThe Lessor means ACME Ltd.",
+    content: "Article 1 Definitions\n\nThe Lessor means ACME Ltd.\f",
     translation: "# 第一条 定义\n\n**出租人**指 ACME 有限公司[^1]。\n\n[^1]: 注册于上海的公司。",
     status: "done",
   },

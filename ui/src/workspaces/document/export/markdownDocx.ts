@@ -34,6 +34,16 @@ import {
 
 export type BodyElement = Paragraph | Table;
 
+// Characters XML 1.0 cannot hold (C0 controls but tab, line feed and carriage
+// return; U+FFFE, U+FFFF; a surrogate without its pair): a PDF's text brings
+// form feeds, and one of them would leave a document Word must repair.
+const NOT_IN_XML = /[\u0000-\u0008\u000B\u000C\u000E-\u001F\uFFFE\uFFFF]|\p{Cs}/gu;
+
+/** The text without the characters a Word document cannot hold. */
+export function xmlSafe(text: string): string {
+  return text.replace(NOT_IN_XML, "");
+}
+
 export function parseMarkdown(text: string): Md.Root {
   return fromMarkdown(text, { extensions: [gfm()], mdastExtensions: [gfmFromMarkdown()] });
 }
@@ -82,7 +92,7 @@ export class DocxContent {
 
   /** The Word elements of one Markdown text. */
   markdown(text: string): BodyElement[] {
-    const root = parseMarkdown(text);
+    const root = parseMarkdown(xmlSafe(text));
     const source: SourceNotes = { definitions: new Map(), links: new Map(), numbers: new Map() };
     collectDefinitions(root, source);
     const referenced = new Set<string>();

@@ -1,11 +1,11 @@
 // The formats a document exports to, in the order the export menu offers
 // them: the translation as Markdown (the first, as it always was), as Word,
 // and source beside translation as Word and as Markdown. Each has its own
-// save-dialog filter and proposed file name.
+// save-dialog filter and proposed file name. The Word writer and the Markdown
+// parser behind it load with the first Word export, not with the page.
 
 import type { FileFilter } from "../../../host/desktop";
 import { exportFileName, exportParts, exportText, partialExportText, type Block, type PartialExport } from "../blocks";
-import { bilingualDocx, translatedDocx } from "./docxDocuments";
 
 export type ExportFormat = "markdown" | "docx" | "bilingualDocx" | "bilingualMarkdown";
 
@@ -57,9 +57,9 @@ export async function exportFile(
     case "markdown":
       return { kind: "text", text: mode === null ? exportText(blocks) : partialExportText(blocks, mode) };
     case "docx":
-      return { kind: "bytes", bytes: await translatedDocx(parts) };
+      return { kind: "bytes", bytes: await (await import("./docxDocuments")).translatedDocx(parts) };
     case "bilingualDocx":
-      return { kind: "bytes", bytes: await bilingualDocx(parts) };
+      return { kind: "bytes", bytes: await (await import("./docxDocuments")).bilingualDocx(parts) };
     case "bilingualMarkdown":
       return { kind: "text", text: bilingualMarkdown(parts) };
   }

@@ -30,10 +30,28 @@ const PICTURE_MAX_WIDTH = 280;
 const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 const PNG_DATA_URL = "data:image/png;base64,";
 
+// Reading Markdown costs milliseconds a block: a long document is converted a
+// slice of blocks per task, so the page answers between slices.
+const SLICE_MS = 12;
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function inSlices<T, R>(items: readonly T[], each: (item: T) => R): Promise<R[]> {
+  const out: R[] = [];
+  let sliceStart = performance.now();
+  for (const item of items) {
+    if (performance.now() - sliceStart > SLICE_MS) {
+      await nextTask();
+      sliceStart = performance.now();
+    }
+    out.push(each(item));
+  }
+  return out;
+}
+
 /** Only the translations, in order; a missing block's placeholder stands as plain text. */
 export async function translatedDocx(parts: readonly ExportPart[]): Promise<Uint8Array> {
   const content = new DocxContent();
-  const body = parts.flatMap((part) => translationElements(part, content));
+  const body = (await inSlices(parts, (part) => translationElements(part, content))).flat();
   return pack(content, body);
 }
 
@@ -52,7 +70,8 @@ export async function bilingualDocx(parts: readonly ExportPart[]): Promise<Uint8
       cell([new Paragraph({ children: [new TextRun({ text, bold: true })] })]),
     ),
   });
-  const rows = parts.map(
+  const rows = await inSlices(
+    parts,
     (part) => new TableRow({ children: [cell(sourceElements(part)), cell(translationElements(part, content))] }),
   );
   const table = new Table({

@@ -124,18 +124,26 @@ describe("a translation's Markdown in Word", () => {
     const { document, footnotes } = await translated(
       "甲方[^1]与乙方[^n]，再提甲方[^1]。\n\n[^1]: 甲方的注。\n[^n]: 乙方的注，含 | 表 |\n\n[^unused]: 没有引用的注。",
       "第二块[^1]。\n\n[^1]: 第二块的注。",
+      "[链接里的注[^x]](https://example.com) 与 [相对](./a.md)\n\n[^x]: 链接的注。",
     );
     const references = all(document, "w:footnoteReference").map((r) => r.getAttribute("w:id"));
-    expect(references).toEqual(["1", "2", "3"]);
+    expect(references).toEqual(["1", "2", "3", "4"]);
+    // A note inside a link's text is a real note too, referenced once.
+    expect(all(document, "w:hyperlink").flatMap((link) => all(link, "w:footnoteReference"))).toHaveLength(1);
     const notes = Object.fromEntries(
       all(footnotes!, "w:footnote")
         .filter((note) => Number(note.getAttribute("w:id")) > 0)
         .map((note) => [note.getAttribute("w:id"), textOf(note)]),
     );
-    expect(notes).toEqual({ "1": "甲方的注。", "2": "乙方的注，含 | 表 |", "3": "第二块的注。" });
+    expect(notes).toEqual({ "1": "甲方的注。", "2": "乙方的注，含 | 表 |", "3": "第二块的注。", "4": "链接的注。" });
     const paragraphs = bodyParagraphs(document).map(textOf);
     // The second mention of a note repeats its number; a note nothing points at stays as text.
-    expect(paragraphs).toEqual(["甲方与乙方，再提甲方1。", "[unused] 没有引用的注。", "第二块。"]);
+    expect(paragraphs).toEqual([
+      "甲方与乙方，再提甲方1。",
+      "[unused] 没有引用的注。",
+      "第二块。",
+      "链接里的注 与 相对 <./a.md>",
+    ]);
     expect(all(runWith(document, "1")!, "w:vertAlign")[0]?.getAttribute("w:val")).toBe("superscript");
   });
 

@@ -265,10 +265,11 @@ export class DocxContent {
   }
 
   private link(url: string, children: Md.PhrasingContent[], context: FlowContext, style: RunStyle): ParagraphChild[] {
-    const text = this.phrasing(children, context, style);
     // Notes hold no hyperlinks of their own here: the address is written out.
-    if (!WEB_LINK.test(url) || context.inNote)
+    if (!WEB_LINK.test(url) || context.inNote) {
+      const text = this.phrasing(children, context, style);
       return toString(children) === url ? text : [...text, ...textRuns(` <${url}>`, style)];
+    }
     return [
       new ExternalHyperlink({
         link: url,
@@ -319,7 +320,7 @@ function textRuns(text: string, style: RunStyle): TextRun[] {
 }
 
 /** Code as it stands: a paragraph per line in a fixed-width face on a grey ground. */
-export function codeParagraphs(code: string, indent: number): Paragraph[] {
+function codeParagraphs(code: string, indent: number): Paragraph[] {
   return code.split("\n").map(
     (line) =>
       new Paragraph({

@@ -226,6 +226,9 @@ describe("the document workspace", () => {
     fireEvent.keyDown(document, { key: "Escape" });
     expect(screen.queryByRole("menu")).toBeNull();
     fireEvent.click(button("导出"));
+    fireEvent.click(document.querySelector("[data-menu-backdrop]")!);
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.click(button("导出"));
     fireEvent.click(screen.getByRole("menuitem", { name: "双语对照 Word (.docx)" }));
     await flush();
     expect(screen.queryByRole("menu")).toBeNull();

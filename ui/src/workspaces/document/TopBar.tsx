@@ -123,6 +123,10 @@ function ExportMenu() {
         <Download aria-hidden="true" className="size-4" />
       </button>
       {open && (
+        // A click anywhere outside the menu closes it.
+        <div data-menu-backdrop="" aria-hidden="true" className="fixed inset-0 z-10" onClick={close} />
+      )}
+      {open && (
         <ul
           role="menu"
           aria-label="导出格式"

@@ -121,6 +121,17 @@ Facilities make_desktop_facilities(DesktopServices& services) {
     return json(nullptr);
   };
 
+  f["write_file_bytes"] = [&grants, &services](const json& args, const EventEmitter&) -> Answer {
+    const binding::ArgReader reader("write_file_bytes", args);
+    auto path = reader.text("path");
+    if (!path) return std::unexpected(path.error());
+    auto data = reader.text("data");
+    if (!data) return std::unexpected(data.error());
+    auto written = write_chosen_bytes(grants, *path, *data, services.settings_.user_files);
+    if (!written) return std::unexpected(written.error());
+    return json(nullptr);
+  };
+
   f["open_url"] = [&platform](const json& args, const EventEmitter&) -> Answer {
     auto url = binding::ArgReader("open_url", args).text("url");
     if (!url) return std::unexpected(url.error());

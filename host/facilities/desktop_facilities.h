@@ -10,6 +10,7 @@
 //   dialog_save_file   {title?, defaultName?, filters?}     -> path | null
 //   read_file_bytes    {path}                -> base64 of the file's bytes
 //   write_text_file    {path, contents}      -> null
+//   write_file_bytes   {path, data}          -> null (data: the bytes in base64)
 //   open_url           {url}                 -> null
 //   http_get           {url}                 -> {status, body}
 //   exit               {code}                -> null (the process then ends)
@@ -21,8 +22,9 @@
 // and the event "files_dropped" {paths: [...]} (files_dropped() below).
 //
 // Scopes: read_file_bytes reads only files picked in the open dialog or
-// dropped on the window since start; write_text_file writes only to a path
-// the save dialog returned, once per return (file_access.h). open_url opens
+// dropped on the window since start; write_text_file and write_file_bytes
+// write only to a path the save dialog returned, once per return
+// (file_access.h). open_url opens
 // only http and https addresses; http_get reaches only the release server
 // (address_scope.h). One file dialog at a time.
 //
@@ -67,7 +69,7 @@ struct DesktopSettings {
   std::string version;                             // the program's version, "1.0.2"
   std::string release_base{built_release_base()};  // the release server's base address
   ReleaseLimits http_limits{};
-  // How write_text_file makes the user's files: with the mode the user's
+  // How write_text_file and write_file_bytes make the user's files: with the mode the user's
   // umask gives (private_files.h), not the program's private one.
   AtomicWriteMode user_files{};
 };

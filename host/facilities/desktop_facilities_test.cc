@@ -165,11 +165,11 @@ class DesktopFacilitiesTest : public ::testing::Test {
 TEST_F(DesktopFacilitiesTest, OffersEveryFacilityByItsName) {
   std::vector<std::string> names;
   for (const auto& [name, facility] : facilities_) names.push_back(name);
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"app_version", "dialog_open_file", "dialog_save_file", "exit", "http_get",
-                                      "open_url", "os_info", "read_api_key", "read_file_bytes", "release_base",
-                                      "window_hide", "window_is_maximized", "window_maximize", "window_minimize",
-                                      "window_start_drag", "window_unmaximize", "write_api_key", "write_text_file"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"app_version", "dialog_open_file", "dialog_save_file", "exit", "http_get",
+                                             "open_url", "os_info", "read_api_key", "read_file_bytes", "release_base",
+                                             "window_hide", "window_is_maximized", "window_maximize", "window_minimize",
+                                             "window_start_drag", "window_unmaximize", "write_api_key",
+                                             "write_file_bytes", "write_text_file"}));
 }
 
 TEST_F(DesktopFacilitiesTest, WindowControlsRunOnTheMainThread) {
@@ -290,6 +290,19 @@ TEST_F(DesktopFacilitiesTest, TheSavedPathIsWrittenOncePerDialogAnswer) {
   EXPECT_FALSE(call("read_file_bytes", {{"path", target}}));
 }
 
+TEST_F(DesktopFacilitiesTest, BytesGoToTheSavedPathOncePerDialogAnswer) {
+  const std::string target = dir_ + "/Bilingual_report.docx";
+  ASSERT_TRUE(choose("dialog_save_file", target, json::object()));
+  auto bad = call("write_file_bytes", {{"path", target}, {"data", "not base64!"}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "cannot write " + target + ": base64 length is not a multiple of 4");
+  ASSERT_TRUE(call("write_file_bytes", {{"path", target}, {"data", "UEsDBAAA/w=="}}));
+  EXPECT_EQ(testing::read_file(target), std::string("PK\x03\x04\0\0\xff", 7));
+  auto again = call("write_file_bytes", {{"path", target}, {"data", "AA=="}});
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "path was not returned by the save dialog: " + target);
+}
+
 TEST_F(DesktopFacilitiesTest, DroppedFilesAreAnnouncedAndReadable) {
   const std::string a = file("a.txt", "first");
   const std::string b = file("b.md", "second");
@@ -325,6 +338,9 @@ TEST_F(DesktopFacilitiesTest, ArgumentsAreCheckedWithTheBindingsTexts) {
       {"write_text_file",
        {{"path", "/tmp/x"}, {"contents", {1}}},
        "invalid args `contents` for command `write_text_file`: invalid type: sequence, expected a string"},
+      {"write_file_bytes",
+       {{"path", "/tmp/x"}},
+       "invalid args `data` for command `write_file_bytes`: command write_file_bytes missing required key data"},
       {"open_url",
        {{"url", nullptr}},
        "invalid args `url` for command `open_url`: invalid type: null, expected a string"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -56,7 +57,54 @@ std::unexpected<std::string> refuse(std::string_view reason, std::string_view pa
   return std::unexpected(std::string(reason) + ": " + std::string(path));
 }
 
+constexpr int kNotBase64 = -1;
+
+int base64_value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return kNotBase64;
+}
+
 }  // namespace
+
+std::expected<std::string, std::string> decode_base64(std::string_view text, std::size_t limit) {
+  if (text.size() % 4 != 0) return std::unexpected(std::string("base64 length is not a multiple of 4"));
+  const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+  const std::size_t size = text.size() / 4 * 3 - padding;
+  if (size > limit) return std::unexpected("data is larger than " + std::to_string(limit >> 20) + " MiB");
+  std::string bytes;
+  bytes.reserve(size);
+  const std::size_t digits = text.size() - padding;
+  std::uint32_t group = 0;
+  for (std::size_t i = 0; i < digits; ++i) {
+    const int value = base64_value(text[i]);
+    if (value == kNotBase64)
+      return std::unexpected("base64 holds a character outside its alphabet at " + std::to_string(i));
+    group = (group << 6) | static_cast<std::uint32_t>(value);
+    if (i % 4 == 3) {
+      bytes.push_back(static_cast<char>(group >> 16));
+      bytes.push_back(static_cast<char>(group >> 8));
+      bytes.push_back(static_cast<char>(group));
+      group = 0;
+    }
+  }
+  // The last group before the padding: 3 digits give 2 bytes, 2 give 1.
+  const std::uint32_t unused = padding == 1 ? 0x3u : 0xFu;
+  if (padding > 0) {
+    if ((group & unused) != 0) return std::unexpected(std::string("base64 ends with bits that are not zero"));
+    if (padding == 1) {
+      group >>= 2;
+      bytes.push_back(static_cast<char>(group >> 8));
+      bytes.push_back(static_cast<char>(group));
+    } else {
+      bytes.push_back(static_cast<char>(group >> 4));
+    }
+  }
+  return bytes;
+}
 
 std::expected<std::string, std::string> resolve_real_path(std::string_view path) {
   if (auto ok = check_path_text(path); !ok) return std::unexpected(ok.error());
@@ -173,6 +221,13 @@ std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::stri
   if (!folder_fd) return std::unexpected(errno_text("cannot open the folder " + folder, errno));
   if (on_system_file_system(folder_fd.get())) return refuse("system folders are refused", path);
   return write_file_atomically(*real, contents, mode);
+}
+
+std::expected<void, std::string> write_chosen_bytes(FileGrants& grants, std::string_view path, std::string_view base64,
+                                                    AtomicWriteMode mode, std::size_t limit) {
+  auto bytes = decode_base64(base64, limit);
+  if (!bytes) return std::unexpected("cannot write " + std::string(path) + ": " + bytes.error());
+  return write_chosen_file(grants, path, *bytes, mode);
 }
 
 }  // namespace vellumbird

@@ -1,6 +1,7 @@
 // The page's file access: reading the bytes of a file the user chose, reading
-// a document the user chose, and writing a text file to the path the save
-// dialog returned, within the grants of file_scope.h.
+// a document the user chose, and writing a file (text, or bytes sent as
+// base64) to the path the save dialog returned, within the grants of
+// file_scope.h.
 //
 // Paths must be absolute and free of NUL characters. Before a path is
 // checked against the grants it is resolved to its real path: an existing
@@ -22,6 +23,14 @@
 namespace vellumbird {
 
 inline constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;  // 64 MiB
+// A bilingual document keeps a picture of every scanned page it came from.
+inline constexpr std::size_t kMaxWriteBytes = std::size_t{256} << 20;  // 256 MiB
+
+// The bytes of standard base64 (RFC 4648, padded, no line breaks), or why
+// `text` is not that: a character outside the alphabet, a length that is not
+// a multiple of four, misplaced padding or non-zero trailing bits. At most
+// `limit` bytes: "data is larger than 256 MiB".
+std::expected<std::string, std::string> decode_base64(std::string_view text, std::size_t limit = kMaxWriteBytes);
 
 // The real path of an existing `path`, or why it has none.
 std::expected<std::string, std::string> resolve_real_path(std::string_view path);
@@ -62,5 +71,10 @@ std::expected<std::string, std::string> read_chosen_document(const FileGrants& g
 // user_file_mode), since the program's umask keeps only its own data private.
 std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path, std::string_view contents,
                                                    AtomicWriteMode mode = {});
+
+// The same for bytes given as base64 (decode_base64). Data that does not
+// decode is refused before the grant is touched, so the path stays writable.
+std::expected<void, std::string> write_chosen_bytes(FileGrants& grants, std::string_view path, std::string_view base64,
+                                                    AtomicWriteMode mode = {}, std::size_t limit = kMaxWriteBytes);
 
 }  // namespace vellumbird

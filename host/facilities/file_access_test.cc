@@ -249,6 +249,65 @@ TEST_F(FileAccessTest, WritesOncePerSaveDialogAnswer) {
   EXPECT_FALSE(fs::exists(dir_ + "/other.md"));
 }
 
+TEST(Base64, DecodesStandardPaddedBase64AndRefusesEverythingElse) {
+  struct Row {
+    std::string_view text;
+    std::string_view bytes;
+  };
+  for (const Row& row : {Row{"", ""}, Row{"AA==", std::string_view("\0", 1)}, Row{"/w==", "\xff"}, Row{"UEs=", "PK"},
+                         Row{"UEsD", "PK\x03"}, Row{"UEsDBA==", "PK\x03\x04"}, Row{"+/+/", "\xfb\xff\xbf"}}) {
+    auto decoded = decode_base64(row.text);
+    ASSERT_TRUE(decoded) << row.text << ": " << decoded.error();
+    EXPECT_EQ(*decoded, row.bytes) << row.text;
+  }
+  struct Refused {
+    std::string_view text;
+    std::string_view failure;
+  };
+  for (const Refused& row : {
+           Refused{"UEs", "base64 length is not a multiple of 4"},
+           Refused{"UE\nsD", "base64 length is not a multiple of 4"},
+           Refused{"UE sD", "base64 length is not a multiple of 4"},
+           Refused{"UEs\n", "base64 holds a character outside its alphabet at 3"},
+           Refused{"UE-_", "base64 holds a character outside its alphabet at 2"},
+           Refused{"U=sD", "base64 holds a character outside its alphabet at 1"},
+           Refused{"====", "base64 holds a character outside its alphabet at 0"},
+           Refused{"A===", "base64 holds a character outside its alphabet at 1"},
+           Refused{"UEt=", "base64 ends with bits that are not zero"},
+           Refused{"AB==", "base64 ends with bits that are not zero"},
+       }) {
+    auto refused = decode_base64(row.text);
+    ASSERT_FALSE(refused) << row.text;
+    EXPECT_EQ(refused.error(), row.failure) << row.text;
+  }
+  // The cap counts decoded bytes: 3 MiB of them fit a 3 MiB cap, one more does not.
+  const std::size_t cap = std::size_t{3} << 20;
+  EXPECT_TRUE(decode_base64(std::string(cap / 3 * 4, 'A'), cap));
+  auto over = decode_base64(std::string(cap / 3 * 4, 'A') + "AA==", cap);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "data is larger than 3 MiB");
+}
+
+TEST_F(FileAccessTest, BytesAreWrittenOncePerSaveDialogAnswerAndBadDataKeepsTheGrant) {
+  const std::string target = dir_ + "/Translated_report.docx";
+  ASSERT_TRUE(grant_chosen_write(grants_, target));
+  // Data that does not decode writes nothing and leaves the one write to come.
+  auto bad = write_chosen_bytes(grants_, target, "UEsDBA=");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error(), "cannot write " + target + ": base64 length is not a multiple of 4");
+  EXPECT_FALSE(fs::exists(target));
+
+  ASSERT_TRUE(write_chosen_bytes(grants_, target, "UEsDBAAA/w=="));
+  EXPECT_EQ(read_file(target), std::string("PK\x03\x04\0\0\xff", 7));
+  auto again = write_chosen_bytes(grants_, target, "AA==");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "path was not returned by the save dialog: " + target);
+  EXPECT_EQ(read_file(target).size(), 7u);
+  auto other = write_chosen_bytes(grants_, dir_ + "/other.docx", "AA==");
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error(), "path was not returned by the save dialog: " + dir_ + "/other.docx");
+}
+
 TEST_F(FileAccessTest, WriteRefusesFoldersDevicesAndMissingFolders) {
   fs::create_directory(dir_ + "/folder");
   const std::string fifo = dir_ + "/fifo";

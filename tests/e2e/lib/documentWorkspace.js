@@ -67,6 +67,12 @@ export function useDocumentService(ctx) {
   };
 }
 
+/** Opens the export button's menu and chooses the format labelled `label` ("译文 Markdown (.md)", ...). */
+export async function chooseExport(app, label) {
+  await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+  await (await app.findElement(By.xpath(`//*[@role='menuitem' and normalize-space(.)='${label}']`))).click();
+}
+
 /** Every card as {status, source, image, translation, mark}. */
 export const cards = (app) =>
   app.executeScript(`return [...document.querySelectorAll("article[data-block-id]")].map((card) => {

@@ -10,7 +10,7 @@ import { crc32 } from "node:zlib";
 import { By } from "selenium-webdriver";
 import { answerFileDialog, closeApp, openApp, until, useDriver } from "../lib/harness.js";
 import { MODEL, buttonText, chatRequests, openWithChat, translateButton } from "../lib/textWorkspace.js";
-import { cards, journalFolder, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
+import { chooseExport, cards, journalFolder, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "fixtures");
 const ctx = useDriver();
@@ -86,7 +86,7 @@ test("a failing block shows '!', the run ends there, the next press resumes at i
     assert.ok(promptOf(sent[2]).includes(paragraph(2)));
 
     const target = join(ctx.home.dir, "Translated_report.md");
-    await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+    await chooseExport(app, "译文 Markdown (.md)");
     await answerFileDialog(ctx.display.display, "保存文件", target);
     await until("the exported file", async () => existsSync(target), 10000);
     const bytes = readFileSync(target);

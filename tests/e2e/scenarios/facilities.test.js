@@ -81,6 +81,7 @@ test("the page reads and writes no file the user did not choose", async () => {
   ];
   for (const [path, failure] of writes) {
     assert.deepEqual(await invokeInPage(app, "write_text_file", { path, contents: "overwritten" }), refusal(failure), path);
+    assert.deepEqual(await invokeInPage(app, "write_file_bytes", { path, data: "UEsDBA==" }), refusal(failure), path);
   }
   assert.equal(existsSync(target), false);
   assert.equal(readFileSync(document, "utf8"), "private notes");

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { By } from "selenium-webdriver";
 import { answerFileDialog, closeApp, sleep, until, useDriver } from "../lib/harness.js";
 import { buttonText, outputText, textArea, translateButton, typeInput } from "../lib/textWorkspace.js";
-import { cards, chooseTab, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
+import { cards, chooseExport, chooseTab, paragraph, promptOf, statuses, useDocumentService } from "../lib/documentWorkspace.js";
 
 const ctx = useDriver();
 const service = useDocumentService(ctx);
@@ -142,7 +142,7 @@ test("exporting a stopped run asks first, then marks each missing block by name,
 
     const exportAs = async (choice, name) => {
       const target = join(ctx.home.dir, name);
-      await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+      await chooseExport(app, "译文 Markdown (.md)");
       await until("the question", async () => (await dialogText(app)).includes("共 4 段中有 3 段没有译文"), 5000);
       await (await dialogButton(app, choice)).click();
       await answerFileDialog(ctx.display.display, "保存文件", target);
@@ -157,7 +157,7 @@ test("exporting a stopped run asks first, then marks each missing block by name,
     assert.equal(await exportAs("只导出已译部分", "translated.md"), "一译。");
 
     // Going back writes nothing.
-    await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+    await chooseExport(app, "双语对照 Word (.docx)");
     await (await dialogButton(app, "返回")).click();
     await until("the question to close", async () => (await app.findElements(By.css("div[role='dialog']"))).length === 0, 5000);
   } finally {

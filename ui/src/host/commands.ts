@@ -141,6 +141,8 @@ export interface HostCommands {
   /** The file's bytes in base64. */
   read_file_bytes: { args: { path: string }; answer: string };
   write_text_file: { args: { path: string; contents: string }; answer: null };
+  /** `data`: the bytes in base64. */
+  write_file_bytes: { args: { path: string; data: string }; answer: null };
   open_url: { args: { url: string }; answer: null };
   http_get: { args: { url: string }; answer: HttpResponse };
   exit: { args: { code: number }; answer: null };
@@ -231,6 +233,7 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   dialog_save_file: isStringOrNull,
   read_file_bytes: isString,
   write_text_file: isNull,
+  write_file_bytes: isNull,
   open_url: isNull,
   http_get: isHttpResponse,
   exit: isNull,

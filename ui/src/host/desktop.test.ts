@@ -54,6 +54,13 @@ describe("desktop facilities", () => {
       null,
       undefined,
     ],
+    [
+      "write_file_bytes",
+      () => api.desktop.writeFileBytes("/home/u/a.docx", new Uint8Array([0x50, 0x4b, 0x03, 0xff])),
+      { path: "/home/u/a.docx", data: "UEsD/w==" },
+      null,
+      undefined,
+    ],
     ["open_url", () => api.desktop.openUrl("https://example.com/"), { url: "https://example.com/" }, null, undefined],
     [
       "http_get",
@@ -119,6 +126,12 @@ describe("desktop facilities", () => {
     ["5Lit", [0xe4, 0xb8, 0xad]],
   ])("decodeBase64(%j) gives its bytes", (text, bytes) => {
     expect(Array.from(api.decodeBase64(text))).toEqual(bytes);
+  });
+
+  it("encodes bytes that decode back, past the size of one slice", () => {
+    const bytes = Uint8Array.from({ length: 0x8000 * 2 + 7 }, (_, i) => (i * 7919) % 256);
+    expect(api.decodeBase64(api.encodeBase64(bytes))).toEqual(bytes);
+    expect(api.encodeBase64(new Uint8Array([0xe4, 0xb8, 0xad, 0]))).toBe("5LitAA==");
   });
 });
 

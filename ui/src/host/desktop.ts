@@ -15,7 +15,10 @@ import {
   type SaveFileOptions,
   type ShortcutStatus,
 } from "./commands";
+import { decodeBase64, encodeBase64 } from "./base64";
 import { listen } from "./index";
+
+export { decodeBase64, encodeBase64 };
 
 export type {
   FileFilter,
@@ -29,14 +32,6 @@ export type {
 
 export const FILES_DROPPED = "files_dropped";
 export const SHORTCUT_STATUS = "shortcut_status";
-
-/** Decodes standard base64 (RFC 4648) into bytes. */
-export function decodeBase64(text: string): Uint8Array {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
 
 function withoutAbsent<T extends object>(options: T): T {
   return Object.fromEntries(Object.entries(options).filter(([, value]) => value !== undefined)) as T;
@@ -61,6 +56,9 @@ export const desktop = {
   readFileBytes: async (path: string) => decodeBase64(await callHost("read_file_bytes", { path })),
   /** Writes UTF-8 text to the path the save dialog returned (once). */
   writeTextFile: (path: string, contents: string) => callHost("write_text_file", { path, contents }).then(done),
+  /** Writes bytes to the path the save dialog returned (once). */
+  writeFileBytes: (path: string, bytes: Uint8Array) =>
+    callHost("write_file_bytes", { path, data: encodeBase64(bytes) }).then(done),
 
   /** Opens an http or https address with the system's default handler. */
   openUrl: (url: string) => callHost("open_url", { url }).then(done),

@@ -241,11 +241,25 @@ describe("the document workspace", () => {
     expect(button("a.txt")).toBeTruthy();
   });
 
-  it("asks how to export a document with blocks missing, and going back leaves the question", async () => {
+  it("offers the export formats in a menu, Markdown first, and asks how to export a document with blocks missing", async () => {
     show();
     await drop("/docs/a.txt");
     fireEvent.click(button("导出"));
+    const menu = screen.getByRole("menu");
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((item) => item.textContent),
+    ).toEqual(["译文 Markdown (.md)", "译文 Word (.docx)", "双语对照 Word (.docx)", "双语对照 Markdown (.md)"]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.click(button("导出"));
+    fireEvent.click(document.querySelector("[data-menu-backdrop]")!);
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.click(button("导出"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "双语对照 Word (.docx)" }));
     await flush();
+    expect(screen.queryByRole("menu")).toBeNull();
     const question = screen.getByRole("dialog");
     expect(question.textContent).toContain("共 3 段中有 3 段没有译文");
     for (const name of ["只导出已译部分", "标记缺失段落"])

@@ -4,11 +4,13 @@
 // run, its pace and the time it still needs.
 
 import { Archive, ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
+import { useEscapeKey } from "../../shell/useEscapeKey";
 import { languageOptions } from "../../state/languages/languageOptions";
 import { LanguageSelect } from "../text/LanguageBar";
 import { useModelStore } from "../../state";
 import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
+import { EXPORT_FORMATS } from "./export/exportFormats";
 import { useJournalView } from "./journal/journalStore";
 import { useResumePoint } from "./resume";
 import { useShallow } from "zustand/react/shallow";
@@ -101,13 +103,56 @@ function TranslateButton() {
   );
 }
 
+/** The export button opens a menu of the formats, the translation as Markdown first; each asks for its own file. */
+function ExportMenu() {
+  const canExport = useDocumentWorkspace(documentSelectors.canExport);
+  const open = useDocumentWorkspace(documentSelectors.exportMenuOpen) && canExport;
+  const toggle = useDocumentWorkspace((s) => s.toggleExportMenu);
+  const close = useDocumentWorkspace((s) => s.closeExportMenu);
+  const exportDocument = useDocumentWorkspace((s) => s.exportDocument);
+  useEscapeKey(open, close);
+  return (
+    <div className="relative">
+      <button
+        type="button"
+        className={`btn btn-sm btn-square ${open ? "btn-active" : "btn-ghost"}`}
+        title="导出"
+        aria-label="导出"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        disabled={!canExport}
+        onClick={toggle}
+      >
+        <Download aria-hidden="true" className="size-4" />
+      </button>
+      {open && (
+        // A click anywhere outside the menu closes it.
+        <div data-menu-backdrop="" aria-hidden="true" className="fixed inset-0 z-10" onClick={close} />
+      )}
+      {open && (
+        <ul
+          role="menu"
+          aria-label="导出格式"
+          className="menu absolute right-0 top-full z-20 mt-2 w-56 rounded-box border border-base-300 bg-base-100 p-1 shadow-xl"
+        >
+          {EXPORT_FORMATS.map(({ format, label }) => (
+            <li key={format} role="none">
+              <button type="button" role="menuitem" onClick={() => void exportDocument(format)}>
+                {label}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
 function Actions() {
   const hasBlocks = useDocumentWorkspace(documentSelectors.hasBlocks);
-  const canExport = useDocumentWorkspace(documentSelectors.canExport);
   const configOpen = useDocumentWorkspace(documentSelectors.configOpen);
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const toggleConfig = useDocumentWorkspace((s) => s.toggleConfig);
-  const exportDocument = useDocumentWorkspace((s) => s.exportDocument);
   const openJournalList = useJournalView((s) => s.setListOpen);
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
@@ -143,16 +188,7 @@ function Actions() {
         </button>
         {configOpen && <ConfigMenu />}
       </div>
-      <button
-        type="button"
-        className="btn btn-sm btn-ghost btn-square"
-        title="导出"
-        aria-label="导出"
-        disabled={!canExport}
-        onClick={() => void exportDocument()}
-      >
-        <Download aria-hidden="true" className="size-4" />
-      </button>
+      <ExportMenu />
       <TranslateButton />
     </div>
   );

@@ -24,15 +24,13 @@ import { NO_PACE, remainingOf, timeLeftMs, withFinishedBlock, wordsPerMinute, ty
 import {
   buildBlocks,
   detectionSample,
-  exportFileName,
-  exportText,
   fileNameOf,
   missingBlocks,
   normaliseLineEnds,
-  partialExportText,
   type Block,
   type PartialExport,
 } from "./blocks";
+import { exportFile, formatFileName, formatInfo, type ExportFormat } from "./export/exportFormats";
 import { readDocumentText } from "./documentText";
 import { currentRunConfig } from "./resume";
 import type { DocumentJob, DocumentWorkspaceData } from "./initialState";
@@ -47,7 +45,6 @@ import {
 export const READ_FAILED = "读取失败: ";
 export const EXPORT_FAILED = "导出失败: ";
 export const DOCUMENT_FILTER = { name: "Documents", extensions: ["pdf", "docx", "txt", "md"] };
-export const MARKDOWN_FILTER = { name: "Markdown", extensions: ["md"] };
 export const FULL_RUN_LOG = "配置变更或全量重跑，准备清洗...";
 export const RESUME_LOG = "配置未变，进入断点续传模式...";
 export const SLOT_BUSY_FOR_RETRANSLATION = "文本翻译正在进行，请等它结束或停止后再重新翻译此段。";
@@ -57,6 +54,9 @@ export interface DocumentWorkspaceActions {
   setTargetLang(code: string): void;
   setBackground(text: string): void;
   toggleConfig(): void;
+  /** The export button: shows or hides its menu of formats. */
+  toggleExportMenu(): void;
+  closeExportMenu(): void;
   setComparisonOpen(open: boolean): void;
   /** The import button: the open-file dialog, then the chosen file is loaded. */
   importDocument(): Promise<void>;
@@ -82,8 +82,8 @@ export interface DocumentWorkspaceActions {
   skip(index: number): void;
   /** Loads a text handed over from the text workspace as a document named `name`. */
   loadText(name: string, text: string): Promise<void>;
-  /** The export button: all translations into a Markdown file the user picks; with blocks missing, asks how first. */
-  exportDocument(): Promise<void>;
+  /** The export menu: the document in `format` into a file the user picks; with blocks missing, asks how first. */
+  exportDocument(format?: ExportFormat): Promise<void>;
   /** After the question: exports only what is translated, or marks the missing blocks. */
   exportPartial(mode: PartialExport): Promise<void>;
   dismissExport(): void;
@@ -286,10 +286,17 @@ export function documentWorkspaceActions(
     showBlocks(job.blocks);
   };
 
-  const writeExport = async (text: string) => {
+  /** The file is made before the dialog opens: a document that cannot be made asks for no path. */
+  const writeExport = async (format: ExportFormat, mode: PartialExport | null) => {
     try {
-      const path = await desktop.saveFile({ filters: [MARKDOWN_FILTER], defaultName: exportFileName(get().fileName) });
-      if (path !== null) await desktop.writeTextFile(path, text);
+      const file = await exportFile(format, get().blocks, mode);
+      const path = await desktop.saveFile({
+        filters: [formatInfo(format).filter],
+        defaultName: formatFileName(format, get().fileName),
+      });
+      if (path === null) return;
+      if (file.kind === "text") await desktop.writeTextFile(path, file.text);
+      else await desktop.writeFileBytes(path, file.bytes);
     } catch (failure) {
       messageBox(EXPORT_FAILED + failureText(failure));
     }
@@ -300,6 +307,8 @@ export function documentWorkspaceActions(
     setTargetLang: (targetLang) => set({ targetLang }),
     setBackground: (background) => set({ background }),
     toggleConfig: () => set((s) => ({ configOpen: !s.configOpen })),
+    toggleExportMenu: () => set((s) => ({ exportMenuOpen: !s.exportMenuOpen })),
+    closeExportMenu: () => set({ exportMenuOpen: false }),
     setComparisonOpen: (comparisonOpen) => set({ comparisonOpen }),
 
     importDocument: async () => {
@@ -421,19 +430,20 @@ export function documentWorkspaceActions(
       takeSlot(holder);
     },
 
-    exportDocument: async () => {
+    exportDocument: async (format = "markdown") => {
+      set({ exportMenuOpen: false });
       const { blocks, running } = get();
       if (blocks.length === 0 || running) return;
       const missing = missingBlocks(blocks).length;
-      if (missing > 0) set({ exportChoice: { missing, total: blocks.length } });
-      else await writeExport(exportText(blocks));
+      if (missing > 0) set({ exportChoice: { missing, total: blocks.length, format } });
+      else await writeExport(format, null);
     },
 
     exportPartial: async (mode) => {
-      const { blocks, running, exportChoice } = get();
+      const { running, exportChoice } = get();
       set({ exportChoice: null });
       if (exportChoice === null || running) return;
-      await writeExport(partialExportText(blocks, mode));
+      await writeExport(exportChoice.format, mode);
     },
     dismissExport: () => set({ exportChoice: null }),
     openJob: (job) => {

@@ -133,19 +133,37 @@ export function missingPlaceholder(block: Block, index: number, reason: string):
  */
 export type PartialExport = "translated" | "marked";
 
-export function partialExportText(blocks: readonly Block[], mode: PartialExport): string {
-  const parts = blocks.flatMap((block, index) => {
-    const reason = missingReason(block);
-    if (reason === null) return [block.translation];
-    return mode === "marked" ? [missingPlaceholder(block, index, reason)] : [];
-  });
-  return parts.join("\n\n");
+/** A block as an export shows it: its translation, or the placeholder standing for a missing one. */
+export interface ExportPart {
+  readonly block: Block;
+  /** The block's position, from 0. */
+  readonly index: number;
+  /** The translation (Markdown), or the placeholder (plain text). */
+  readonly text: string;
+  readonly placeholder: boolean;
 }
 
-/** "Translated_" + the file name up to its first full stop + ".md". */
-export function exportFileName(fileName: string): string {
+/** The blocks an export holds, in order: with "translated" the missing ones are left out. */
+export function exportParts(blocks: readonly Block[], mode: PartialExport): ExportPart[] {
+  return blocks.flatMap((block, index): ExportPart[] => {
+    const reason = missingReason(block);
+    if (reason === null) return [{ block, index, text: block.translation, placeholder: false }];
+    return mode === "marked"
+      ? [{ block, index, text: missingPlaceholder(block, index, reason), placeholder: true }]
+      : [];
+  });
+}
+
+export function partialExportText(blocks: readonly Block[], mode: PartialExport): string {
+  return exportParts(blocks, mode)
+    .map((part) => part.text)
+    .join("\n\n");
+}
+
+/** `prefix` + the file name up to its first full stop + "." + `extension`. */
+export function exportFileName(fileName: string, prefix = "Translated_", extension = "md"): string {
   const dot = fileName.indexOf(".");
-  return `Translated_${dot === -1 ? fileName : fileName.slice(0, dot)}.md`;
+  return `${prefix}${dot === -1 ? fileName : fileName.slice(0, dot)}.${extension}`;
 }
 
 /** The comparison reader's rows: each block beside its own translation. */

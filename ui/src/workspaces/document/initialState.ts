@@ -3,6 +3,7 @@
 
 import { SIMPLIFIED_CHINESE } from "../text/detection";
 import type { Block } from "./blocks";
+import type { ExportFormat } from "./export/exportFormats";
 import type { RunConfig } from "./prompts";
 
 export interface DocumentWorkspaceData {
@@ -18,6 +19,8 @@ export interface DocumentWorkspaceData {
   progress: number;
   comparisonOpen: boolean;
   configOpen: boolean;
+  /** The export button's menu of formats is shown. */
+  exportMenuOpen: boolean;
   background: string;
   /** The configuration of the last full run; null after a load. */
   lastRunConfig: RunConfig | null;
@@ -28,7 +31,7 @@ export interface DocumentWorkspaceData {
   /** "翻译" was pressed while the text workspace holds the host's completion: the user is asked to pause it. */
   askingToPause: boolean;
   /** The export found blocks without translation: the user chooses how to export them. */
-  exportChoice: { readonly missing: number; readonly total: number } | null;
+  exportChoice: { readonly missing: number; readonly total: number; readonly format: ExportFormat } | null;
   /** The clear button asks before the document goes. */
   confirmingClear: boolean;
   /** The last document the user cleared, restorable until the next load. */
@@ -68,6 +71,7 @@ export const initialDocumentWorkspace: DocumentWorkspaceData = {
   progress: 0,
   comparisonOpen: false,
   configOpen: false,
+  exportMenuOpen: false,
   background: "",
   lastRunConfig: null,
   retranslatingId: null,

@@ -20,6 +20,7 @@ export const documentSelectors = {
   progress: (s: DocumentWorkspaceData) => s.progress,
   comparisonOpen: (s: DocumentWorkspaceData) => s.comparisonOpen,
   configOpen: (s: DocumentWorkspaceData) => s.configOpen,
+  exportMenuOpen: (s: DocumentWorkspaceData) => s.exportMenuOpen,
   background: (s: DocumentWorkspaceData) => s.background,
   scrollTarget: (s: DocumentWorkspaceData) => s.scrollTarget,
   retranslating: (s: DocumentWorkspaceData) => s.retranslatingId !== null,

@@ -9,6 +9,8 @@ import { forgetImplicitOpeners } from "../thinking/implicitOpeners";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { FULL_RUN_LOG, RESUME_LOG } from "./actions";
 import { documentSelectors } from "./selectors";
+import type { PartialExport } from "./blocks";
+import type { ExportFormat } from "./export/exportFormats";
 import { createDocumentWorkspaceStore } from "./store";
 import JSZip from "jszip";
 import { deflatedZeros, docxEntries, makeDocx, zip } from "./testing/docx";
@@ -513,11 +515,59 @@ describe("export", () => {
     host.answer({ dialog_save_file: () => "/out/x.md", write_text_file: () => null });
     const store = await translatedThree();
     await store.getState().exportDocument();
-    expect(store.getState().exportChoice).toEqual({ missing: 1, total: 3 });
+    expect(store.getState().exportChoice).toEqual({ missing: 1, total: 3, format: "markdown" });
     expect(host.argsOf("dialog_save_file")).toEqual([]);
     await store.getState().exportPartial(mode);
     expect(store.getState().exportChoice).toBeNull();
     expect(host.argsOf("write_text_file")).toEqual([{ path: "/out/x.md", contents }]);
+  });
+
+  it("writes Word and bilingual exports under their own filters and names, the question asked for each", async () => {
+    host.answer({
+      dialog_save_file: (args) => `/out/${(args as { defaultName: string }).defaultName}`,
+      write_text_file: () => null,
+      write_file_bytes: () => null,
+    });
+    const store = await translatedThree();
+    const exportAs = async (format: ExportFormat, mode: PartialExport) => {
+      store.getState().toggleExportMenu();
+      await store.getState().exportDocument(format);
+      expect(store.getState().exportMenuOpen).toBe(false);
+      expect(store.getState().exportChoice).toEqual({ missing: 1, total: 3, format });
+      await store.getState().exportPartial(mode);
+    };
+    await exportAs("docx", "translated");
+    await exportAs("bilingualDocx", "marked");
+    await exportAs("bilingualMarkdown", "marked");
+    expect(host.argsOf("dialog_save_file")).toEqual([
+      { filters: [{ name: "Word", extensions: ["docx"] }], defaultName: "Translated_report.docx" },
+      { filters: [{ name: "Word", extensions: ["docx"] }], defaultName: "Bilingual_report.docx" },
+      { filters: [{ name: "Markdown", extensions: ["md"] }], defaultName: "Bilingual_report.md" },
+    ]);
+    const [translatedWord, bilingualWord] = host.argsOf("write_file_bytes") as { path: string; data: string }[];
+    expect(translatedWord?.path).toBe("/out/Translated_report.docx");
+    const docx = async (data: string) => {
+      const zip = await JSZip.loadAsync(Uint8Array.from(atob(data), (c) => c.charCodeAt(0)));
+      return zip.file("word/document.xml")!.async("string");
+    };
+    const translatedXml = await docx(translatedWord!.data);
+    expect(translatedXml).toContain('<w:pStyle w:val="Heading1"/>');
+    expect(translatedXml).toContain(">One<");
+    expect(translatedXml).toContain(">Three<");
+    expect(translatedXml).not.toContain("Paragraph 2");
+    const bilingualXml = await docx(bilingualWord!.data);
+    expect(bilingualXml).toContain(`>${paragraph(1)}<`);
+    expect(bilingualXml).toContain(`>[第 2 段翻译失败：${paragraph(2).slice(0, 40)}…]<`);
+    expect(host.argsOf("write_text_file")).toEqual([
+      {
+        path: "/out/Bilingual_report.md",
+        contents: [
+          `${paragraph(1)}\n\n# One`,
+          `${paragraph(2)}\n\n[第 2 段翻译失败：${paragraph(2).slice(0, 40)}…]`,
+          `${paragraph(3)}\n\nThree`,
+        ].join("\n\n---\n\n"),
+      },
+    ]);
   });
 
   it("going back from the question writes nothing", async () => {

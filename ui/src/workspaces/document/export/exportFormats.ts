@@ -1,0 +1,79 @@
+// The formats a document exports to, in the order the export menu offers
+// them: the translation as Markdown (the first, as it always was), as Word,
+// and source beside translation as Word and as Markdown. Each has its own
+// save-dialog filter and proposed file name. The Word writer and the Markdown
+// parser behind it load with the first Word export, not with the page.
+
+import type { FileFilter } from "../../../host/desktop";
+import { exportFileName, exportParts, exportText, partialExportText, type Block, type PartialExport } from "../blocks";
+
+export type ExportFormat = "markdown" | "docx" | "bilingualDocx" | "bilingualMarkdown";
+
+export interface ExportFormatInfo {
+  readonly format: ExportFormat;
+  /** The entry of the export menu. */
+  readonly label: string;
+  readonly filter: FileFilter;
+  readonly prefix: string;
+}
+
+export const MARKDOWN_FILTER: FileFilter = { name: "Markdown", extensions: ["md"] };
+export const WORD_FILTER: FileFilter = { name: "Word", extensions: ["docx"] };
+
+export const EXPORT_FORMATS: readonly ExportFormatInfo[] = [
+  { format: "markdown", label: "译文 Markdown (.md)", filter: MARKDOWN_FILTER, prefix: "Translated_" },
+  { format: "docx", label: "译文 Word (.docx)", filter: WORD_FILTER, prefix: "Translated_" },
+  { format: "bilingualDocx", label: "双语对照 Word (.docx)", filter: WORD_FILTER, prefix: "Bilingual_" },
+  { format: "bilingualMarkdown", label: "双语对照 Markdown (.md)", filter: MARKDOWN_FILTER, prefix: "Bilingual_" },
+];
+
+export function formatInfo(format: ExportFormat): ExportFormatInfo {
+  const info = EXPORT_FORMATS.find((entry) => entry.format === format);
+  if (info === undefined) throw new Error(`unknown export format: ${String(format)}`);
+  return info;
+}
+
+/** The name the save dialog proposes: Translated_report.docx for report.final.pdf. */
+export function formatFileName(format: ExportFormat, fileName: string): string {
+  const { prefix, filter } = formatInfo(format);
+  return exportFileName(fileName, prefix, filter.extensions[0]);
+}
+
+export type ExportFile =
+  { readonly kind: "text"; readonly text: string } | { readonly kind: "bytes"; readonly bytes: Uint8Array };
+
+/**
+ * What is written for `format`. `mode` is the user's answer when blocks are
+ * missing, null when every block has its translation.
+ */
+export async function exportFile(
+  format: ExportFormat,
+  blocks: readonly Block[],
+  mode: PartialExport | null,
+): Promise<ExportFile> {
+  // With nothing missing both modes give every block.
+  const parts = exportParts(blocks, mode ?? "marked");
+  switch (format) {
+    case "markdown":
+      return { kind: "text", text: mode === null ? exportText(blocks) : partialExportText(blocks, mode) };
+    case "docx":
+      return { kind: "bytes", bytes: await (await import("./docxDocuments")).translatedDocx(parts) };
+    case "bilingualDocx":
+      return { kind: "bytes", bytes: await (await import("./docxDocuments")).bilingualDocx(parts) };
+    case "bilingualMarkdown":
+      return { kind: "text", text: bilingualMarkdown(parts) };
+  }
+}
+
+/** Between two blocks' pairs: a rule, so that one block's translation is not read as the next one's source. */
+export const PAIR_SEPARATOR = "\n\n---\n\n";
+
+/** Each block's source followed by its translation (or placeholder); page pictures as Markdown images. */
+export function bilingualMarkdown(parts: readonly { block: Block; index: number; text: string }[]): string {
+  return parts
+    .map(({ block, index, text }) => {
+      const source = block.type === "image" ? `![第 ${index + 1} 段原文](${block.content})` : block.content;
+      return text === "" ? source : `${source}\n\n${text}`;
+    })
+    .join(PAIR_SEPARATOR);
+}

@@ -141,14 +141,14 @@ function makeDocx(paragraphs, cells) {
   return Buffer.concat([...locals, centralBytes, end]);
 }
 
-test("a DOCX file is read in the page: paragraphs and table cells become the document's text", async () => {
+test("a DOCX file is read in the page: paragraphs become the document's text and its table a Markdown table", async () => {
   const app = await openDocuments([{ pieces: ["译文"] }]);
   try {
     const path = join(ctx.home.dir, "Notes.DOCX");
     writeFileSync(path, makeDocx(["第一段：合同双方。", "Second paragraph of the notes."], ["甲方", "乙方"]));
     await importDocument(app, path, 1);
     const [card] = await cards(app);
-    assert.equal(card.source, "第一段：合同双方。\n\nSecond paragraph of the notes.\n\n甲方\n\n乙方");
+    assert.equal(card.source, "第一段：合同双方。\n\nSecond paragraph of the notes.\n\n| 甲方 | 乙方 |\n| --- | --- |");
     assert.equal(card.status, "pending");
     assert.ok((await app.executeScript("return document.body.textContent")).includes("Notes.DOCX"));
   } finally {

@@ -8,6 +8,7 @@ import { LanguageSelect } from "../text/LanguageBar";
 import { useModelStore } from "../../state";
 import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
+import { FurnitureButton } from "./PageFurniture";
 import { useJournalView } from "./journal/journalStore";
 import { useResumePoint } from "./resume";
 import { useDocumentWorkspace } from "./context";
@@ -108,6 +109,7 @@ function Actions() {
   const openJournalList = useJournalView((s) => s.setListOpen);
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
+      <FurnitureButton />
       <button
         type="button"
         className="btn btn-sm btn-ghost btn-square"

@@ -155,10 +155,14 @@ CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, cons
   ai::add_ai_handlers(handlers, state.translation, runner);
   handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
   handlers.read_document_text = [&state, page_scope](ReadDocumentTextArgs a) -> Answer {
-    auto text = page_scope ? read_chosen_document(*page_scope, state.pdf.get(), a.path)
-                           : read_document_text(state.pdf.get(), a.path);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return std::move(*text);
+    auto read = page_scope ? read_chosen_document(*page_scope, state.pdf.get(), a.path)
+                           : read_document(state.pdf.get(), a.path, a.path);
+    if (!read) return std::unexpected(std::move(read.error()));
+    if (!a.furniture) return std::move(read->text);
+    nlohmann::json furniture = nlohmann::json::array();
+    for (PageFurniture& line : read->furniture)
+      furniture.push_back({{"page", line.page}, {"text", std::move(line.text)}});
+    return nlohmann::json{{"text", std::move(read->text)}, {"furniture", std::move(furniture)}};
   };
   return handlers;
 }

@@ -138,9 +138,12 @@ std::expected<DetectLangArgs, Failure> detect_lang_command(const json& args) {
 }
 
 std::expected<ReadDocumentTextArgs, Failure> read_document_text(const json& args) {
-  auto path = ArgReader("read_document_text", args).required("path", read_string);
+  ArgReader bind("read_document_text", args);
+  auto path = bind.required("path", read_string);
   if (!path) return std::unexpected(path.error());
-  return ReadDocumentTextArgs{std::move(*path)};
+  auto furniture = bind.optional("furniture", read_bool);
+  if (!furniture) return std::unexpected(furniture.error());
+  return ReadDocumentTextArgs{std::move(*path), furniture->value_or(false)};
 }
 
 }  // namespace vellumbird::binding

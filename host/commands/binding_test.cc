@@ -47,6 +47,12 @@ TEST(Binding, FailureTexts) {
        "invalid args `path` for command `read_document_text`: invalid type: map, expected a string"},
       {"read_document_text", R"({"file":"a.pdf"})",
        "invalid args `path` for command `read_document_text`: command read_document_text missing required key path"},
+      {"read_document_text", R"({"path":"a.pdf","furniture":"yes"})",
+       "invalid args `furniture` for command `read_document_text`: invalid type: string \"yes\", expected a boolean"},
+      {"read_document_text", R"({"path":"a.pdf","furniture":1})",
+       "invalid args `furniture` for command `read_document_text`: invalid type: integer `1`, expected a boolean"},
+      {"read_document_text", R"({"furniture":[]})",
+       "invalid args `path` for command `read_document_text`: command read_document_text missing required key path"},
       // Arguments bind in order: the first failing one names the failure.
       {"stream_ai_completion", R"({"apiKey":1})",
        "invalid args `endpoint` for command `stream_ai_completion`: command stream_ai_completion missing required key "
@@ -107,6 +113,21 @@ TEST(Binding, OptionalArgumentsAbsentOrNullAndExtraKeysIgnored) {
     ASSERT_TRUE(bound.has_value()) << args;
     EXPECT_EQ(bound->endpoint, "e");
     EXPECT_FALSE(bound->api_key.has_value()) << args;
+  }
+}
+
+TEST(Binding, DocumentFurnitureIsAskedForOnlyByTrue) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"path":"a.pdf"})", false},
+      {R"({"path":"a.pdf","furniture":null})", false},
+      {R"({"path":"a.pdf","furniture":false})", false},
+      {R"({"path":"a.pdf","furniture":true})", true},
+  };
+  for (const auto& [args, furniture] : cases) {
+    auto bound = binding::read_document_text(json::parse(args));
+    ASSERT_TRUE(bound.has_value()) << args;
+    EXPECT_EQ(bound->path, "a.pdf");
+    EXPECT_EQ(bound->furniture, furniture) << args;
   }
 }
 

@@ -53,6 +53,9 @@ struct DetectLangArgs {
 
 struct ReadDocumentTextArgs {
   std::string path;
+  // Answer with the text and the page furniture apart from it, instead of
+  // the bare text.
+  bool furniture = false;
 };
 
 }  // namespace vellumbird

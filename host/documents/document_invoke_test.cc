@@ -25,9 +25,9 @@ struct Outcome {
   json line;  // the answer or failure line
 };
 
-Outcome invoke_read(const std::string& path) {
-  const auto run =
-      pdf_fixtures::run_program({VELLUMBIRD_BINARY, "invoke", "read_document_text", json{{"path", path}}.dump()});
+Outcome invoke_read(const std::string& path, json args = json::object()) {
+  args["path"] = path;
+  const auto run = pdf_fixtures::run_program({VELLUMBIRD_BINARY, "invoke", "read_document_text", args.dump()});
   Outcome outcome{run.exit_code, nullptr};
   std::size_t start = 0;
   while (start < run.output.size()) {
@@ -76,12 +76,40 @@ TEST(ReadDocumentTextInvoke, AnswersWithTheTextAsAReaderSeesIt) {
                       text_line(72, 686, 12, "lists it under its name.");
   TempDir dir;
   pdf_fixtures::write_file(dir.path() / "manual.pdf", pdf_fixtures::build_pdf(pages));
+  const std::string text =
+      "Installing\n\nRun the installer as shown below and wait until it has finished.\n\n"
+      "sudo make install\nmake check\n\n"
+      "Then start the program from the menu, which lists it under its name.\n";
   const Outcome read = invoke_read((dir.path() / "manual.pdf").string());
   EXPECT_EQ(read.exit_code, 0);
-  EXPECT_EQ(read.line, (json{{"answer",
-                              "Installing\n\nRun the installer as shown below and wait until it has finished.\n\n"
-                              "sudo make install\nmake check\n\n"
-                              "Then start the program from the menu, which lists it under its name.\n"}}));
+  EXPECT_EQ(read.line, (json{{"answer", text}}));
+
+  // Asked for, the furniture comes beside the same text, page by page.
+  const Outcome apart = invoke_read((dir.path() / "manual.pdf").string(), {{"furniture", true}});
+  EXPECT_EQ(apart.exit_code, 0);
+  const json furniture = json::array({{{"page", 1}, {"text", "The Manual"}},
+                                      {{"page", 1}, {"text", "1"}},
+                                      {{"page", 2}, {"text", "The Manual"}},
+                                      {{"page", 2}, {"text", "2"}}});
+  EXPECT_EQ(apart.line, (json{{"answer", {{"text", text}, {"furniture", furniture}}}}));
+}
+
+// Every other kind answers the same shape with no furniture, and fails alike.
+TEST(ReadDocumentTextInvoke, OtherDocumentsHaveNoFurniture) {
+  TempDir dir;
+  pdf_fixtures::write_file(dir.path() / "notes.md", "# Notes\n\nPage 1\n");
+  const Outcome notes = invoke_read((dir.path() / "notes.md").string(), {{"furniture", true}});
+  EXPECT_EQ(notes.exit_code, 0);
+  EXPECT_EQ(notes.line, (json{{"answer", {{"text", "# Notes\n\nPage 1\n"}, {"furniture", json::array()}}}}));
+
+  const Outcome missing = invoke_read((dir.path() / "gone.pdf").string(), {{"furniture", true}});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_TRUE(missing.line.contains("failure")) << missing.line.dump();
+  const Outcome wrong = invoke_read((dir.path() / "notes.md").string(), {{"furniture", "yes"}});
+  EXPECT_EQ(wrong.exit_code, 1);
+  EXPECT_EQ(wrong.line, (json{{"failure",
+                               "invalid args `furniture` for command `read_document_text`: invalid type: string "
+                               "\"yes\", expected a boolean"}}));
 }
 
 // The user at their own shell names any file: relative paths and links are

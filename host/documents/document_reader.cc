@@ -197,8 +197,8 @@ std::string os_error_debug_form(std::error_code error) {
          ", message: " + debug_quote(std::system_category().message(error.value())) + " }";
 }
 
-std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
-                                                      const DocumentLimits& limits) {
+std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
+                                                           const DocumentLimits& limits) {
   auto reader = PdfFileReader::open(path);
   if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
   if (const std::uint64_t length = (*reader)->length(); length > limits.pdf_file_bytes)
@@ -245,7 +245,7 @@ std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, c
   // sentence or a hyphenated word that runs over a page is joined; verbatim
   // blocks keep their line breaks and skip it. `prose` always follows
   // `out.text`: a verbatim block flushes it first.
-  PdfText out;
+  DocumentText out;
   std::string prose;
   const auto flush_prose = [&] {
     out.text += clean_up_pdf_text(std::move(prose));
@@ -293,23 +293,30 @@ std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, c
   return std::move(document->text);
 }
 
-std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,
-                                                           const std::string& file, const DocumentLimits& limits) {
+std::expected<DocumentText, std::string> read_document(PdfState* pdf, const std::string& path, const std::string& file,
+                                                       const DocumentLimits& limits) {
   if (has_nul_character(path) || has_nul_character(file)) return std::unexpected(std::string(kPathHasNul));
   const std::optional<std::string> extension = document_extension(path);
   if (extension == "pdf") {
     if (pdf == nullptr) return std::unexpected(std::string("the PDF engine is not set up"));
     std::lock_guard guard(pdf->lock);
-    return read_pdf_text(pdf->engine, file, limits);
+    return read_pdf_document(pdf->engine, file, limits);
   }
   if (extension == "txt" || extension == "md") {
     auto bytes = read_text_file(file, limits.text_file_bytes);
     if (!bytes) return std::unexpected(std::move(bytes.error()));
     if (!is_valid_utf8(*bytes)) return std::unexpected(std::string(kNotUtf8));
-    return std::move(*bytes);
+    return DocumentText{std::move(*bytes), {}};
   }
   if (extension == "docx") return std::unexpected(std::string(kDocxHint));
   return std::unexpected(std::string(kUnsupported));
+}
+
+std::expected<std::string, std::string> read_document_text(PdfState* pdf, const std::string& path,
+                                                           const std::string& file, const DocumentLimits& limits) {
+  auto document = read_document(pdf, path, file, limits);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return std::move(document->text);
 }
 
 }  // namespace vellumbird

@@ -74,21 +74,27 @@ inline std::expected<std::string, std::string> read_document_text(PdfState* pdf,
   return read_document_text(pdf, path, path);
 }
 
-// A PDF's text and, apart from it, the page furniture left out of it.
+// A document's text and, apart from it, the page furniture (running headers,
+// footers, page numbers) left out of it: a PDF's only, none for other files.
 struct PageFurniture {
   int page = 0;  // from 1
   std::string text;
 };
-struct PdfText {
+struct DocumentText {
   std::string text;
   std::vector<PageFurniture> furniture;
 };
 
+// read_document_text with the furniture kept apart; the same choice of reader,
+// the same budget and the same failures.
+std::expected<DocumentText, std::string> read_document(PdfState* pdf, const std::string& path, const std::string& file,
+                                                       const DocumentLimits& limits = {});
+
 // The PDF branch alone, for a caller that holds `pdf.lock`: reads the
 // document with `engine`, lays its pages out (page_layout.h) and cleans its
 // paragraphs up.
-std::expected<PdfText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
-                                                      const DocumentLimits& limits = {});
+std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
+                                                           const DocumentLimits& limits = {});
 // The same, its text alone.
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});

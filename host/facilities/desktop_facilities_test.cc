@@ -312,7 +312,7 @@ TEST_F(DesktopFacilitiesTest, DroppedFilesAreAnnouncedAndReadable) {
   EXPECT_EQ(*call("read_file_bytes", {{"path", a}}), json("Zmlyc3Q="));
   EXPECT_EQ(*call("read_file_bytes", {{"path", b}}), json("c2Vjb25k"));
   // The document reader's page scope is the same grants.
-  EXPECT_EQ(read_chosen_document(services_.grants(), nullptr, b).value_or("refused"), "second");
+  EXPECT_EQ(read_chosen_document(services_.grants(), nullptr, b).value_or(DocumentText{"refused", {}}).text, "second");
   file("gone.txt", "made after the drop");
   EXPECT_FALSE(call("read_file_bytes", {{"path", gone}}));
   const auto refused = read_chosen_document(services_.grants(), nullptr, gone);

@@ -193,11 +193,11 @@ std::expected<std::string, std::string> read_chosen_file(const FileGrants& grant
   return bytes;
 }
 
-std::expected<std::string, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
-                                                             const std::string& path) {
+std::expected<DocumentText, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
+                                                              const std::string& path) {
   auto real = chosen_read_path(grants, path);
   if (!real) return std::unexpected(real.error());
-  return read_document_text(pdf, path, *real);
+  return read_document(pdf, path, *real);
 }
 
 std::expected<void, std::string> write_chosen_file(FileGrants& grants, std::string_view path, std::string_view contents,

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "host/common/atomic_file.h"
+#include "host/documents/document_reader.h"
 #include "host/documents/pdf_state.h"
 #include "host/facilities/file_scope.h"
 
@@ -62,9 +63,9 @@ std::expected<std::string, std::string> read_chosen_file(const FileGrants& grant
 // refusals first, before the file is opened, then the reader's own failures.
 // The extension of `path` as given chooses the reader; the real path is what
 // is opened. Like read_chosen_file, a grant serves every read for the rest of
-// the run.
-std::expected<std::string, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
-                                                             const std::string& path);
+// the run. The text comes with the page furniture kept apart from it.
+std::expected<DocumentText, std::string> read_chosen_document(const FileGrants& grants, PdfState* pdf,
+                                                              const std::string& path);
 
 // Writes `contents` to a path the save dialog returned, using up that grant.
 // `mode` gives a new file its bits: the user's own (private_files.h's

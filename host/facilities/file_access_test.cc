@@ -195,7 +195,7 @@ TEST_F(FileAccessTest, ReadsOnlyChosenDocumentsAndChecksTheScopeFirst) {
   };
   for (const auto& row : table) {
     auto text = read_chosen_document(grants_, nullptr, row.path);
-    EXPECT_EQ(text ? *text : "failure: " + text.error(), row.outcome) << row.path;
+    EXPECT_EQ(text ? text->text : "failure: " + text.error(), row.outcome) << row.path;
   }
 }
 
@@ -205,7 +205,8 @@ TEST_F(FileAccessTest, AChosenDocumentIsReadThroughItsRealPathWithTheReadersBudg
   const std::string target = file("stored-as.bin", "text behind a link");
   fs::create_symlink(target, dir_ + "/notes.txt");
   ASSERT_TRUE(grant_chosen_read(grants_, dir_ + "/notes.txt"));
-  EXPECT_EQ(read_chosen_document(grants_, nullptr, dir_ + "/notes.txt").value_or("failed"), "text behind a link");
+  EXPECT_EQ(read_chosen_document(grants_, nullptr, dir_ + "/notes.txt").value_or(DocumentText{"failed", {}}).text,
+            "text behind a link");
   fs::remove(dir_ + "/notes.txt");
   fs::create_symlink("/etc/hostname", dir_ + "/notes.txt");
   auto swapped = read_chosen_document(grants_, nullptr, dir_ + "/notes.txt");

@@ -122,13 +122,27 @@ export interface JobWrite {
   source?: string;
 }
 
+/** A line the document reader left out of the text: a running header or footer, or a page number. */
+export interface PageFurniture {
+  /** From 1. */
+  page: number;
+  text: string;
+}
+
+/** A document's text with its page furniture apart (none but a PDF's). */
+export interface DocumentRead {
+  text: string;
+  furniture: PageFurniture[];
+}
+
 /** Name → arguments (`void`: the command takes none) and answer. */
 export interface HostCommands {
   stream_ai_completion: { args: CompletionArgs; answer: unknown };
   stop_ai_completion: { args: void; answer: unknown };
   get_ai_models: { args: ModelQuery; answer: unknown };
   detect_lang_command: { args: { text: string }; answer: unknown };
-  read_document_text: { args: { path: string }; answer: string };
+  /** The bare text, or with `furniture` the text and the furniture apart. */
+  read_document_text: { args: { path: string; furniture?: boolean }; answer: string | DocumentRead };
 
   window_minimize: { args: void; answer: null };
   window_maximize: { args: void; answer: null };
@@ -189,6 +203,19 @@ const isOsInfo = (value: unknown): value is OsInfo =>
   typeof (value as OsInfo).os === "string" &&
   typeof (value as OsInfo).arch === "string";
 
+const isPageFurniture = (value: unknown): value is PageFurniture =>
+  typeof value === "object" &&
+  value !== null &&
+  Number.isInteger((value as PageFurniture).page) &&
+  (value as PageFurniture).page > 0 &&
+  typeof (value as PageFurniture).text === "string";
+const isDocumentRead = (value: unknown): value is DocumentRead =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as DocumentRead).text === "string" &&
+  Array.isArray((value as DocumentRead).furniture) &&
+  (value as DocumentRead).furniture.every(isPageFurniture);
+
 const isJobEntry = (value: unknown): value is JobEntry => {
   if (typeof value !== "object" || value === null) return false;
   const entry = value as JobEntry;
@@ -222,7 +249,7 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   stop_ai_completion: isAnything,
   get_ai_models: isAnything,
   detect_lang_command: isAnything,
-  read_document_text: isString,
+  read_document_text: (value: unknown): value is string | DocumentRead => isString(value) || isDocumentRead(value),
   window_minimize: isNull,
   window_maximize: isNull,
   window_unmaximize: isNull,

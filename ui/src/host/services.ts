@@ -4,7 +4,7 @@
 // hold <think> blocks), "ai_reasoning" (thinking the service sent apart),
 // "ai_done" and "ai_error" (completionRun.ts subscribes to them).
 
-import { callHost, type CompletionArgs, type ModelQuery } from "./commands";
+import { callHost, type CompletionArgs, type DocumentRead, type ModelQuery } from "./commands";
 
 export const services = {
   /** Starts the completion; its answer comes once the stream has ended. */
@@ -15,6 +15,12 @@ export const services = {
   getAiModels: (query: ModelQuery) => callHost("get_ai_models", query),
   /** The language code of `text`, unchecked (the detection rules read it). */
   detectLang: (text: string) => callHost("detect_lang_command", { text }),
-  /** The text of a document the user picked or dropped (not DOCX: the front end reads that itself). */
-  readDocumentText: (path: string) => callHost("read_document_text", { path }),
+  /**
+   * The text of a document the user picked or dropped (not DOCX: the front end reads that itself), with the page
+   * furniture the reader left out of it.
+   */
+  readDocument: async (path: string): Promise<DocumentRead> => {
+    const answer = await callHost("read_document_text", { path, furniture: true });
+    return typeof answer === "string" ? { text: answer, furniture: [] } : answer;
+  },
 };

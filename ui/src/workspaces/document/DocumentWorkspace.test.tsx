@@ -87,7 +87,7 @@ describe("the document workspace", () => {
   it("loads the first of several dropped files and shows its blocks, the detected source and the file name", async () => {
     show();
     await drop("/docs/a.txt", "/docs/b.pdf");
-    expect(host.argsOf("read_document_text")).toEqual([{ path: "/docs/a.txt" }]);
+    expect(host.argsOf("read_document_text")).toEqual([{ path: "/docs/a.txt", furniture: true }]);
     expect(cards().map((card) => within(card).getByText(/^Paragraph/).textContent)).toEqual([
       paragraph(1),
       paragraph(2),

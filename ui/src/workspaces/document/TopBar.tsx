@@ -11,6 +11,7 @@ import { useModelStore } from "../../state";
 import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
 import { EXPORT_FORMATS } from "./export/exportFormats";
+import { FurnitureButton } from "./PageFurniture";
 import { useJournalView } from "./journal/journalStore";
 import { useResumePoint } from "./resume";
 import { useShallow } from "zustand/react/shallow";
@@ -156,6 +157,7 @@ function Actions() {
   const openJournalList = useJournalView((s) => s.setListOpen);
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
+      <FurnitureButton />
       <button
         type="button"
         className="btn btn-sm btn-ghost btn-square"

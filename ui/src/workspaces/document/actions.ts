@@ -31,7 +31,8 @@ import {
   type PartialExport,
 } from "./blocks";
 import { exportFile, formatFileName, formatInfo, type ExportFormat } from "./export/exportFormats";
-import { readDocumentText } from "./documentText";
+import { readDocument } from "./documentText";
+import type { DocumentRead } from "../../host/commands";
 import { currentRunConfig } from "./resume";
 import type { DocumentJob, DocumentWorkspaceData } from "./initialState";
 import {
@@ -58,6 +59,7 @@ export interface DocumentWorkspaceActions {
   toggleExportMenu(): void;
   closeExportMenu(): void;
   setComparisonOpen(open: boolean): void;
+  setFurnitureOpen(open: boolean): void;
   /** The import button: the open-file dialog, then the chosen file is loaded. */
   importDocument(): Promise<void>;
   /** Loads a document from a path (chosen or dropped); a running completion is stopped first. */
@@ -232,13 +234,15 @@ export function documentWorkspaceActions(
   };
 
   /** Loading a document: the view empties, the text is read, cut into blocks and its language detected. */
-  const load = async (fileName: string, readText: () => Promise<string>) => {
+  const load = async (fileName: string, read: () => Promise<DocumentRead>) => {
     if (abortEverything()) void stopCompletion();
     const thisLoad = ++loads;
     set({
       fileName,
       blocks: [],
       blockIds: [],
+      furniture: [],
+      furnitureOpen: false,
       progress: 0,
       sourceLang: "auto",
       lastRunConfig: null,
@@ -249,16 +253,19 @@ export function documentWorkspaceActions(
       onlyMissingTerms: false,
     });
     let blocks: Block[];
+    let furniture: DocumentRead["furniture"];
     try {
-      const text = normaliseLineEnds(await readText());
+      const opened = await read();
       if (thisLoad !== loads) return;
-      blocks = buildBlocks(text, makeId);
+      blocks = buildBlocks(normaliseLineEnds(opened.text), makeId);
+      furniture = opened.furniture;
     } catch (failure) {
       if (thisLoad !== loads) return;
       messageBox(READ_FAILED + failureText(failure));
       return;
     }
-    set({ lastRunConfig: null });
+    // Before the blocks, so that the journal's first write of the job holds it.
+    set({ lastRunConfig: null, furniture });
     showBlocks(blocks);
     // A source the user chose while the file was read is kept.
     if (get().sourceLang !== "auto") return;
@@ -277,6 +284,8 @@ export function documentWorkspaceActions(
     loads += 1;
     set({
       ...job,
+      furniture: job.furniture ?? [],
+      furnitureOpen: false,
       running: false,
       discarded: null,
       comparisonOpen: false,
@@ -310,6 +319,7 @@ export function documentWorkspaceActions(
     toggleExportMenu: () => set((s) => ({ exportMenuOpen: !s.exportMenuOpen })),
     closeExportMenu: () => set({ exportMenuOpen: false }),
     setComparisonOpen: (comparisonOpen) => set({ comparisonOpen }),
+    setFurnitureOpen: (furnitureOpen) => set({ furnitureOpen }),
 
     importDocument: async () => {
       let path: string | null;
@@ -322,8 +332,8 @@ export function documentWorkspaceActions(
       if (path !== null) await get().loadDocument(path);
     },
 
-    loadDocument: (path) => load(fileNameOf(path), () => readDocumentText(path)),
-    loadText: (name, text) => load(name, () => Promise.resolve(text)),
+    loadDocument: (path) => load(fileNameOf(path), () => readDocument(path)),
+    loadText: (name, text) => load(name, () => Promise.resolve({ text, furniture: [] })),
 
     setOnlyMissingTerms: (onlyMissingTerms) => set({ onlyMissingTerms }),
 
@@ -342,15 +352,19 @@ export function documentWorkspaceActions(
     clear: () => {
       if (abortEverything()) void stopCompletion();
       loads += 1;
-      const { fileName, sourceLang, targetLang, blocks, background, lastRunConfig, progress } = get();
+      const { fileName, sourceLang, targetLang, blocks, furniture, background, lastRunConfig, progress } = get();
       if (blocks.length > 0)
-        set({ discarded: { fileName, sourceLang, targetLang, blocks, background, lastRunConfig, progress } });
+        set({
+          discarded: { fileName, sourceLang, targetLang, blocks, furniture, background, lastRunConfig, progress },
+        });
       set({
         confirmingClear: false,
         exportChoice: null,
         fileName: "",
         blocks: [],
         blockIds: [],
+        furniture: [],
+        furnitureOpen: false,
         progress: 0,
         lastRunConfig: null,
         scrollTarget: null,

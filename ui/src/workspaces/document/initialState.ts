@@ -1,6 +1,7 @@
 // The document workspace's state. It lives as long as the page: visits to
 // other tabs keep the document, its translations and a running run.
 
+import type { PageFurniture } from "../../host/commands";
 import { SIMPLIFIED_CHINESE } from "../text/detection";
 import type { Block } from "./blocks";
 import type { ExportFormat } from "./export/exportFormats";
@@ -12,6 +13,10 @@ export interface DocumentWorkspaceData {
   sourceLang: string;
   targetLang: string;
   blocks: readonly Block[];
+  /** Running headers, footers and page numbers left out of the blocks; shown on demand, never translated. */
+  furniture: readonly PageFurniture[];
+  /** The list of the furniture is shown. */
+  furnitureOpen: boolean;
   /** The blocks' ids in order; a new array only when the list itself changes. */
   blockIds: readonly string[];
   running: boolean;
@@ -55,6 +60,8 @@ export interface DocumentJob {
   readonly sourceLang: string;
   readonly targetLang: string;
   readonly blocks: readonly Block[];
+  /** Absent in jobs kept before the furniture was: none. */
+  readonly furniture?: readonly PageFurniture[];
   readonly background: string;
   readonly lastRunConfig: RunConfig | null;
   readonly progress: number;
@@ -66,6 +73,8 @@ export const initialDocumentWorkspace: DocumentWorkspaceData = {
   // The catalogue's Simplified Chinese, as in the text workspace.
   targetLang: SIMPLIFIED_CHINESE,
   blocks: [],
+  furniture: [],
+  furnitureOpen: false,
   blockIds: [],
   running: false,
   progress: 0,

@@ -81,7 +81,7 @@ describe("loading a document", () => {
   it("normalises line ends, keeps page images in place as image blocks and trims every chunk", async () => {
     const text = `  第一段\r\n\r\n\r\n\r\n续行\r[IMAGE_PAGE:${PNG}]\n  第二段 [IMAGE_PAGE:${PNG}] after\n\n\n`;
     const store = await loaded(text, "C:\\docs\\scan.pdf");
-    expect(host.argsOf("read_document_text")).toEqual([{ path: "C:\\docs\\scan.pdf" }]);
+    expect(host.argsOf("read_document_text")).toEqual([{ path: "C:\\docs\\scan.pdf", furniture: true }]);
     expect(store.getState().fileName).toBe("scan.pdf");
     expect(store.getState().blocks).toEqual([
       { id: "id-1", type: "text", content: "第一段\n\n续行", translation: "", status: "pending" },

@@ -31,6 +31,7 @@ const saved = journalWrite(
       { id: "old-1", type: "text", content: "Old one.", translation: "旧一。", status: "done" },
       { id: "old-2", type: "text", content: "Old two.", translation: "", status: "pending" },
     ],
+    furniture: [],
   },
   false,
   true,

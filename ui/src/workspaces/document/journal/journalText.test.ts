@@ -24,6 +24,10 @@ const state: JournaledState = {
   background: "合同",
   lastRunConfig: CONFIG,
   blocks,
+  furniture: [
+    { page: 1, text: "合同 第一章" },
+    { page: 2, text: "2" },
+  ],
 };
 
 function written(from: JournaledState = state) {
@@ -53,6 +57,10 @@ describe("a job's journal", () => {
           { id: "a-5", type: "text", content: "第五段", translation: "", status: "skipped" },
           { id: "a-6", type: "text", content: "第六段", translation: "", status: "pending" },
         ],
+        furniture: [
+          { page: 1, text: "合同 第一章" },
+          { page: 2, text: "2" },
+        ],
         progress: 50,
       },
     });
@@ -75,8 +83,9 @@ describe("a job's journal", () => {
   });
 
   const { source, progress } = written();
-  const sourceOf = (change: (value: { version: unknown; blocks: Record<string, unknown>[] }) => void) => {
-    const value = JSON.parse(source) as { version: unknown; blocks: Record<string, unknown>[] };
+  type SourceValue = { version: unknown; blocks: Record<string, unknown>[]; furniture?: unknown };
+  const sourceOf = (change: (value: SourceValue) => void) => {
+    const value = JSON.parse(source) as SourceValue;
     change(value);
     return JSON.stringify(value);
   };
@@ -123,6 +132,19 @@ describe("a job's journal", () => {
       progressOf((v) => (v.blocks[0]!.missingTerms = missing)),
       "第 1 段缺少的术语已损坏",
     ]),
+    ["page furniture that is no list", sourceOf((v) => (v.furniture = "2")), progress, "原文部分缺少列表 furniture"],
+    [
+      "a furniture line on page 0",
+      sourceOf((v) => (v.furniture = [{ page: 0, text: "0" }])),
+      progress,
+      "页眉页脚第 1 行的页码无效",
+    ],
+    [
+      "a furniture line without text",
+      sourceOf((v) => (v.furniture = [{ page: 1 }, { page: 2, text: null }])),
+      progress,
+      "页眉页脚第 1 行缺少文本字段 text",
+    ],
   ])("refuses %s with its reason", (_, sourceText, progressText, problem) => {
     expect(readJournal(sourceText, progressText)).toEqual({ ok: false, problem });
   });
@@ -149,6 +171,13 @@ describe("a job's journal", () => {
     const twice = sourceOf((v) => (v.blocks[1]!.id = "a-1"));
     const twiceProgress = progressOf((v) => (v.blocks[1]!.id = "a-1"));
     expect(readJournal(twice, twiceProgress)).toEqual({ ok: false, problem: "段落编号有重复" });
+  });
+
+  it("reads a journal written before the page furniture was kept as one with none, and writes none when there is none", () => {
+    const before = sourceOf((v) => delete v.furniture);
+    const reading = readJournal(before, progress);
+    expect(reading.ok && reading.job.furniture).toEqual([]);
+    expect(JSON.parse(written({ ...state, furniture: [] }).source)).not.toHaveProperty("furniture");
   });
 
   it("gives back a job that was never run, with no configuration", () => {

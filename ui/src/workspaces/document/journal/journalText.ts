@@ -1,11 +1,13 @@
 // A document job as its journal holds it, and back. Two texts: the source
-// (the blocks as the document was cut, page pictures included), which stays
+// (the blocks as the document was cut, page pictures included, and the page
+// furniture left out of them; journals written before it have none), which stays
 // the same for the job's whole life and is written once, and the progress
 // (each block's translation and status, the languages, the background and the
 // configuration of the last full run), written after each finished block.
 // Reading checks everything, so a damaged or foreign journal comes back as a
 // problem to show, never as a half-made job. Pure.
 
+import type { PageFurniture } from "../../../host/commands";
 import type { JobWrite } from "../../../host/journal";
 import { isSettled, type Block, type BlockStatus } from "../blocks";
 import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
@@ -21,7 +23,7 @@ export type JournalReading =
 
 export type JournaledState = Pick<
   DocumentWorkspaceData,
-  "fileName" | "sourceLang" | "targetLang" | "background" | "lastRunConfig" | "blocks"
+  "fileName" | "sourceLang" | "targetLang" | "background" | "lastRunConfig" | "blocks" | "furniture"
 >;
 
 const JOB_ID = /^[A-Za-z0-9-]{1,64}$/;
@@ -44,10 +46,11 @@ export function settledPercent(blocks: readonly Block[]): number {
   return blocks.length === 0 ? 0 : Math.round((blocks.filter(isSettled).length / blocks.length) * 100);
 }
 
-export function sourceText(blocks: readonly Block[]): string {
+export function sourceText(blocks: readonly Block[], furniture: readonly PageFurniture[]): string {
   return JSON.stringify({
     version: JOURNAL_VERSION,
     blocks: blocks.map(({ id, type, content }) => ({ id, type, content })),
+    ...(furniture.length > 0 ? { furniture: furniture.map(({ page, text }) => ({ page, text })) } : {}),
   });
 }
 
@@ -80,7 +83,7 @@ export function journalWrite(state: JournaledState, open: boolean, withSource: b
     finished: isFinished(state.blocks),
     open,
     progress: progressText(state),
-    ...(withSource ? { source: sourceText(state.blocks) } : {}),
+    ...(withSource ? { source: sourceText(state.blocks, state.furniture) } : {}),
   };
 }
 
@@ -165,6 +168,17 @@ function restoredBlock(source: Record<string, unknown>, progress: Record<string,
   return status === "done" && missingTerms !== null ? { ...block, missingTerms } : block;
 }
 
+function furnitureOf(source: Record<string, unknown>): PageFurniture[] {
+  if (source.furniture === undefined) return [];
+  const lines = list(source, "furniture", "原文部分");
+  return lines.map((line, i) => {
+    const where = `页眉页脚第 ${i + 1} 行`;
+    const page = line.page;
+    if (typeof page !== "number" || !Number.isInteger(page) || page < 1) throw new Damaged(`${where}的页码无效`);
+    return { page, text: text(line, "text", where) };
+  });
+}
+
 /** The job a journal holds, stopped, or why it cannot be opened. */
 export function readJournal(source: string, progress: string): JournalReading {
   try {
@@ -186,6 +200,7 @@ export function readJournal(source: string, progress: string): JournalReading {
         background: text(progressRecord, "background", "进度部分"),
         lastRunConfig: runConfig(progressRecord.lastRunConfig),
         blocks,
+        furniture: furnitureOf(sourceRecord),
         progress: settledPercent(blocks),
       },
     };

@@ -9,7 +9,8 @@
 
 namespace vellumbird {
 
-WorkerPool::WorkerPool(std::size_t workers, std::size_t queue_limit) : queue_limit_(std::max<std::size_t>(queue_limit, 1)) {
+WorkerPool::WorkerPool(std::size_t workers, std::size_t queue_limit)
+    : queue_limit_(std::max<std::size_t>(queue_limit, 1)) {
   workers = std::max<std::size_t>(workers, 1);
   threads_.reserve(workers);
   try {
@@ -36,13 +37,21 @@ WorkerPool::~WorkerPool() {
   threads_.clear();  // joins, after the queue has drained
 }
 
+// Wake-ups are signalled only to threads that wait: with jobs of a few
+// microseconds, a signal per job was a system call per job.
 void WorkerPool::submit(std::function<void()> job) {
+  bool wake;
   {
     std::unique_lock guard(mutex_);
-    has_room_.wait(guard, [this] { return queue_.size() < queue_limit_; });
+    if (queue_.size() >= queue_limit_) {
+      ++producers_waiting_;
+      has_room_.wait(guard, [this] { return queue_.size() < queue_limit_; });
+      --producers_waiting_;
+    }
     queue_.push_back(std::move(job));
+    wake = workers_waiting_ > 0;
   }
-  has_job_.notify_one();
+  if (wake) has_job_.notify_one();
 }
 
 void WorkerPool::wait_idle() {
@@ -53,13 +62,18 @@ void WorkerPool::wait_idle() {
 void WorkerPool::work() {
   std::unique_lock guard(mutex_);
   for (;;) {
-    has_job_.wait(guard, [this] { return closing_ || !queue_.empty(); });
+    if (!closing_ && queue_.empty()) {
+      ++workers_waiting_;
+      has_job_.wait(guard, [this] { return closing_ || !queue_.empty(); });
+      --workers_waiting_;
+    }
     if (queue_.empty()) return;  // closing, and nothing left to run
     std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();
     ++busy_;
+    const bool wake_producer = producers_waiting_ > 0;
     guard.unlock();
-    has_room_.notify_one();
+    if (wake_producer) has_room_.notify_one();
     try {
       job();
     } catch (const std::exception& e) {

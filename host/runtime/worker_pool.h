@@ -43,6 +43,7 @@ class WorkerPool {
   std::deque<std::function<void()>> queue_;
   std::size_t queue_limit_;
   std::size_t busy_ = 0;
+  std::size_t workers_waiting_ = 0, producers_waiting_ = 0;
   bool closing_ = false;
   std::vector<std::jthread> threads_;
 };

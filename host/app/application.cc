@@ -8,14 +8,12 @@
 
 #include <gtk/gtk.h>
 
-#include "host/ai/ai_commands.h"
+#include "host/app/host_commands.h"
 #include "host/app/window_toggles.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
 #include "host/common/private_files.h"
-#include "host/documents/document_reader.h"
-#include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/file_access.h"
 #include "host/facilities/job_journal.h"
@@ -113,7 +111,7 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
                                                    std::function<void(const ShortcutStatus&)> on_shortcut_status) {
   auto pdf = set_up_pdf_state(console::out_line);
   if (!pdf) return std::unexpected("the PDF engine could not be loaded: " + pdf.error());
-  state.pdf = std::move(*pdf);
+  state.set_pdf(std::move(*pdf));
 
   Desktop desktop;
   desktop.color_scheme = follow_desktop_color_scheme();
@@ -149,19 +147,6 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
 }
 
 }  // namespace
-
-CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, const FileGrants* page_scope) {
-  CommandHandlers handlers;
-  ai::add_ai_handlers(handlers, state.translation, runner);
-  handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
-  handlers.read_document_text = [&state, page_scope](ReadDocumentTextArgs a) -> Answer {
-    auto text = page_scope ? read_chosen_document(*page_scope, state.pdf.get(), a.path)
-                           : read_document_text(state.pdf.get(), a.path);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return std::move(*text);
-  };
-  return handlers;
-}
 
 int run_application(int argc, char** argv) {
   // First, before any thread or file is made: what this process and the web

@@ -33,8 +33,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PIECES=20000
-RUNS=10
+# BENCH_SMOKE=1: a few pieces and one run of each measurement, a check that
+# the benchmark runs and prints its figures (`make test`).
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then PIECES=500 RUNS=1; else PIECES=20000 RUNS=10; fi
+export BENCH_SMOKE
 node -e '
   const n = Number(process.argv[1]);
   const pieces = Array.from({ length: n }, (_, i) => "piece " + i);

@@ -11,6 +11,10 @@
 # sent through `vellumbird invoke detect_lang_command` and compared with the
 # library's answer.
 #
+# BENCH_SMOKE=1 takes every 50th sample of each set (and a short run through
+# `invoke -`): a check that the benchmark builds, runs and prints its figures
+# (`make test`), not figures to read.
+#
 # Prints figures and ratios to the targets; never fails on a figure. Exits
 # non-zero only when the benchmark itself cannot run.
 set -euo pipefail
@@ -66,20 +70,27 @@ g++ "${flags[@]}" "$here/lang_bench.cc" "${objects[@]}" -o "$out/lang_bench_defa
 g++ "${flags[@]}" "$here/lang_bench.cc" "${objects[@]}" -o "$out/lang_bench_full" \
     -Wl,--push-state,--no-as-needed -lcld2_full -Wl,--pop-state -lcld2 $glib_libs
 
+data="$here/data"
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then
+  data="$out/smoke-data"
+  mkdir -p "$data"
+  for set in independent test manpages; do awk 'NR % 50 == 1' "$here/data/$set.tsv" >"$data/$set.tsv"; done
+fi
+
 # ---------- answers ----------
 for set in independent test manpages; do
-  "$out/lang_bench_default" answers "$here/data/$set.tsv" >"$out/$set.default.tsv"
-  "$out/lang_bench_full" answers "$here/data/$set.tsv" >"$out/$set.full.tsv"
-  node "$here/franc_peer.mjs" answers "$here/data/$set.tsv" >"$out/$set.franc.tsv"
+  "$out/lang_bench_default" answers "$data/$set.tsv" >"$out/$set.default.tsv"
+  "$out/lang_bench_full" answers "$data/$set.tsv" >"$out/$set.full.tsv"
+  node "$here/franc_peer.mjs" answers "$data/$set.tsv" >"$out/$set.franc.tsv"
 done
 
 # ---------- throughput ----------
-read -r ours raw < <("$out/lang_bench_default" throughput "$here/data/independent.tsv")
-franc=$(node "$here/franc_peer.mjs" throughput "$here/data/independent.tsv")
+read -r ours raw < <("$out/lang_bench_default" throughput "$data/independent.tsv")
+franc=$(node "$here/franc_peer.mjs" throughput "$data/independent.tsv")
 printf 'ours\t%s\nCLD2 raw\t%s\nfranc (27 languages)\t%s\n' "$ours" "$raw" "$franc" >"$out/throughput.tsv"
 
 echo "Language identification (bench/lang), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 node "$here/report.mjs" "$out"
 if [ -n "$bin" ]; then
-  node "$here/through_binary.mjs" "$bin" "$here/data/independent.tsv" "$out/independent.default.tsv"
+  node "$here/through_binary.mjs" "$bin" "$data/independent.tsv" "$out/independent.default.tsv"
 fi

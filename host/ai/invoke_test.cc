@@ -297,9 +297,11 @@ TEST(VellumbirdInvoke, HostileJsonGetsAFailureTextNeverACrash) {
   const ProcessRun deep_argument = run_shell(std::string(VELLUMBIRD_BINARY) + " invoke - < " + quoted(input));
   std::remove(input.c_str());
   EXPECT_EQ(deep_argument.exit_code, 1);
-  EXPECT_EQ(
-      deep_argument.lines,
-      (std::vector<std::string>{R"({"failure":"input line is not JSON: )" + too_deep + R"("})", R"({"answer":"fr"})"}));
+  // Outcomes come in the order the calls end.
+  std::vector<std::string> deep_lines = deep_argument.lines;
+  std::sort(deep_lines.begin(), deep_lines.end());
+  EXPECT_EQ(deep_lines, (std::vector<std::string>{R"({"answer":"fr"})",
+                                                  R"({"failure":"input line is not JSON: )" + too_deep + R"("})"}));
 
   // A stream line nested 100,000 levels deep ends the completion with a failure.
   ScriptedAiServer server(Scenario{{

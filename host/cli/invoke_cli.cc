@@ -74,40 +74,46 @@ class Session {
   std::atomic<bool> failed_ = false;
 };
 
-// Reads `{"id"?, "cmd", "args"?}` lines and runs each on the pool.
+// Reads one `{"id"?, "cmd", "args"?}` line and runs its call, on a pool worker.
+void run_input_line(Session& session, const std::string& line) {
+  auto parsed = parse_json(line);
+  if (!parsed) {
+    session.fail("input line is not JSON: " + parsed.error());
+    return;
+  }
+  json& request = *parsed;
+  if (!request.is_object()) {
+    session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}");
+    return;
+  }
+  CallId id;
+  if (auto found = request.find("id"); found != request.end()) {
+    if (!found->is_string() && !found->is_number()) {
+      session.fail("input line's \"id\" must be a string or a number");
+      return;
+    }
+    id = std::move(*found);
+  }
+  auto cmd = request.find("cmd");
+  if (cmd == request.end() || !cmd->is_string()) {
+    session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}", id);
+    return;
+  }
+  session.run(cmd->get<std::string>(), request.value("args", json::object()), id);
+}
+
+// Runs each input line on the pool. Reading is all this thread does: the
+// lines are parsed on the workers, so a script's thousands of short calls are
+// not held up behind one thread's parsing.
 void run_input_lines(Session& session, std::istream& input) {
-  // Detections are a few microseconds of work each: a bounded pool keeps a
-  // script's thousands of lines from becoming thousands of threads, and the
-  // bounded queue keeps a fast producer from being read far ahead.
-  WorkerPool pool(invoke_workers(), 4 * invoke_workers());
+  // A bounded pool keeps thousands of lines from becoming thousands of
+  // threads, and its bounded queue keeps a fast producer from being read far
+  // ahead.
+  WorkerPool pool(invoke_workers(), 16 * invoke_workers());
   std::string line;
   while (std::getline(input, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto parsed = parse_json(line);
-    if (!parsed) {
-      session.fail("input line is not JSON: " + parsed.error());
-      continue;
-    }
-    json& request = *parsed;
-    if (!request.is_object()) {
-      session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}");
-      continue;
-    }
-    CallId id;
-    if (auto found = request.find("id"); found != request.end()) {
-      if (!found->is_string() && !found->is_number()) {
-        session.fail("input line's \"id\" must be a string or a number");
-        continue;
-      }
-      id = std::move(*found);
-    }
-    auto cmd = request.find("cmd");
-    if (cmd == request.end() || !cmd->is_string()) {
-      session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}", id);
-      continue;
-    }
-    pool.submit([&session, command = cmd->get<std::string>(), args = request.value("args", json::object()),
-                 id = std::move(id)] { session.run(command, args, id); });
+    pool.submit([&session, line = std::move(line)] { run_input_line(session, line); });
   }
   pool.wait_idle();
 }

@@ -44,8 +44,10 @@ void WorkerPool::submit(std::function<void()> job) {
   {
     std::unique_lock guard(mutex_);
     if (queue_.size() >= queue_limit_) {
+      // Once full, wait until half has drained: one wake-up per half a queue
+      // rather than one per job.
       ++producers_waiting_;
-      has_room_.wait(guard, [this] { return queue_.size() < queue_limit_; });
+      has_room_.wait(guard, [this] { return queue_.size() <= queue_limit_ / 2; });
       --producers_waiting_;
     }
     queue_.push_back(std::move(job));
@@ -71,7 +73,7 @@ void WorkerPool::work() {
     std::function<void()> job = std::move(queue_.front());
     queue_.pop_front();
     ++busy_;
-    const bool wake_producer = producers_waiting_ > 0;
+    const bool wake_producer = producers_waiting_ > 0 && queue_.size() <= queue_limit_ / 2;
     guard.unlock();
     if (wake_producer) has_room_.notify_one();
     try {

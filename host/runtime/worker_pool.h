@@ -2,8 +2,8 @@
 // run many short jobs (a script's thousands of calls) where a thread per job
 // would cost more than the job itself.
 //
-// `submit` blocks while the queue is full, so a fast producer is held back
-// instead of queueing without bound. Thread-safe. The destructor runs every
+// `submit` blocks while the queue is full (until half of it has drained), so
+// a fast producer is held back instead of queueing without bound. Thread-safe. The destructor runs every
 // job already queued, then joins the workers.
 #pragma once
 

@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BIN := $(BUILD)/vellumbird
 
-.PHONY: all deps ui host build run test test-host test-ui test-e2e test-fuzz fuzz fuzz-build bench clean \
+.PHONY: all deps ui host build run test test-host test-ui test-e2e test-fuzz fuzz fuzz-build bench test-bench clean \
 	package install release test-package
 
 all: build
@@ -25,7 +25,7 @@ run: build
 	scripts/with-display.sh $(BIN)
 
 test: build
-	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz test-package
+	$(MAKE) --no-print-directory test-host test-ui test-e2e test-fuzz test-package test-bench
 
 test-host:
 	scripts/format.sh --check
@@ -79,6 +79,11 @@ fuzz: fuzz-build
 
 # Start-up and memory, the AI client, language identification, the document
 # reader and chunker: each prints its figures beside its peers' and never fails on a figure.
+# `make test` runs each once on a tiny input (BENCH_SMOKE=1), checking only
+# that it builds, runs and prints its figures.
+test-bench:
+	bench/smoke.sh $(abspath $(BIN))
+
 bench: build
 	bench/run.sh $(abspath $(BIN))
 	bench/ai/run.sh $(abspath $(BIN))

@@ -464,6 +464,9 @@ int main(int argc, char** argv) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(ConnectionNumber(dpy));
+    /* The probe's standard output carries its one result line: what the
+     * command prints (a program's log lines) goes with its errors instead. */
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) _exit(127);
     execvp(argv[i], argv + i);
     fprintf(stderr, "first_paint_probe: cannot start %s: %s\n", argv[i], strerror(errno));
     _exit(127);

@@ -9,7 +9,9 @@
 # BENCH_WARMUP (uncounted runs of each side first, default 1),
 # BENCH_SETTLE_MS (wait after first paint before reading memory, default 2000),
 # BENCH_STABLE_MS (how long the content must stay unchanged, default 500),
-# BENCH_DIST (the front end's built files, default ui/dist).
+# BENCH_DIST (the front end's built files, default ui/dist),
+# BENCH_SMOKE=1 (one counted run of each side, no warm-up, short waits: a
+# check that the benchmark runs and prints its table, as `make test` does).
 #
 # Prints figures and ratios; never fails on a figure. Exits non-zero only when
 # the benchmark itself cannot run.
@@ -25,10 +27,15 @@ if [ -z "$bin" ] || [ ! -x "$bin" ]; then
   exit 2
 fi
 case "$bin" in /*) ;; *) bin="$PWD/$bin" ;; esac
-runs=${BENCH_RUNS:-7}
-warmup=${BENCH_WARMUP:-1}
-settle_ms=${BENCH_SETTLE_MS:-2000}
-stable_ms=${BENCH_STABLE_MS:-500}
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then
+  runs=${BENCH_RUNS:-1} warmup=${BENCH_WARMUP:-0} settle_ms=${BENCH_SETTLE_MS:-200} stable_ms=${BENCH_STABLE_MS:-200}
+  # The peer's default compositing through a software OpenGL stack can take
+  # tens of seconds to paint on a busy machine without a GPU; a smoke run's
+  # figures are not read, so both sides draw without it.
+  export WEBKIT_DISABLE_COMPOSITING_MODE=1
+else
+  runs=${BENCH_RUNS:-7} warmup=${BENCH_WARMUP:-1} settle_ms=${BENCH_SETTLE_MS:-2000} stable_ms=${BENCH_STABLE_MS:-500}
+fi
 dist=${BENCH_DIST:-$repo/ui/dist}
 [ -f "$dist/index.html" ] || { echo "bench: no built front end at $dist (run make build)" >&2; exit 1; }
 

@@ -4,7 +4,8 @@
 # validate; the package's dependencies name the fonts; unpacked into a
 # throwaway root, the program started by the desktop entry's Exec command
 # shows its window on a virtual display of its own, `vellumbird invoke`
-# answers with the PDF engine loaded from the package's private folder, and
+# answers without loading GTK or WebKitGTK and reads a PDF with the engine
+# loaded from the package's private folder, and
 # the release step's version.json points this system's key at the package.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,12 +59,22 @@ export XDG_CACHE_HOME="$root/home/cache" NO_AT_BRIDGE=1
 mkdir -p "$HOME"
 unset LD_LIBRARY_PATH
 
-# The command line: the answer, and the engine bound from the private folder.
+# The command line: the answer without the window's libraries (GTK and
+# WebKitGTK are the window program's alone), and the engine bound from the
+# private folder when a document is read.
 engine=$(find "$root/fs/usr/lib" -path "*/vellumbird/libpdfium.so")
 [ -n "$engine" ] || fail "no PDF engine in a private folder of /usr/lib"
+[ -x "$root/fs/usr/libexec/vellumbird/vellumbird-window" ] || fail "no window program in /usr/libexec/vellumbird"
 out=$(LD_DEBUG=files LD_DEBUG_OUTPUT="$root/ld" "$root/fs/usr/bin/vellumbird" invoke detect_lang_command \
   '{"text":"Bonjour tout le monde"}') || fail "vellumbird invoke failed: $out"
 grep -qx '{"answer":"fr"}' <<<"$out" || fail "vellumbird invoke answered: $out"
+if grep -hE 'calling init: .*lib(gtk-3|webkit2gtk)' "$root"/ld.*; then
+  fail "vellumbird invoke loaded the window's libraries"
+fi
+rm -f "$root"/ld.*
+pdf="$here/../tests/fixtures/pdf/$(cd "$here/../tests/fixtures/pdf" && ls ./*.pdf | head -n1)"
+out=$(LD_DEBUG=files LD_DEBUG_OUTPUT="$root/ld" "$root/fs/usr/bin/vellumbird" invoke read_document_text \
+  "{\"path\":\"$pdf\"}") || fail "vellumbird invoke read_document_text failed: $out"
 loaded=$(sed -n 's/.*calling init: \(.*libpdfium\.so\)$/\1/p' "$root"/ld.* | head -n1)
 [ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$engine")" ] ||
   fail "the PDF engine was loaded from '$loaded', not $engine"

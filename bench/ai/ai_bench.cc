@@ -10,17 +10,21 @@
 //                                 seen closed by the server), while waiting
 //                                 for the head and while the stream is idle
 //
-// Prints figures only; never fails on one. Run by bench/ai/run.sh.
+// Prints figures only; never fails on one. Run by bench/ai/run.sh. With
+// BENCH_SMOKE=1 in the environment each measurement is a few samples: a
+// check that it runs and prints, not a figure to read.
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -39,6 +43,12 @@ using test_server::Ending;
 using test_server::Reply;
 using test_server::Scenario;
 using test_server::ScriptedAiServer;
+
+// `full` normally, `small` in a smoke run.
+int sized(int full, int small) {
+  const char* smoke = std::getenv("BENCH_SMOKE");
+  return smoke != nullptr && std::string_view(smoke) == "1" ? small : full;
+}
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -74,13 +84,13 @@ std::vector<Clock::time_point> bare_curl_arrivals(const std::string& url) {
 }
 
 int latency() {
-  constexpr int kPieces = 2000;
-  std::vector<std::string> pieces(kPieces, "piece");
+  const int piece_count = sized(2000, 50);
+  std::vector<std::string> pieces(piece_count, "piece");
   // One line per write, 1 ms apart: every line meets an idle client.
   ScriptedAiServer server(Scenario{{{"/v1/chat/completions", {Reply::sse(pieces, false).interval(1ms)}}}});
 
   std::vector<Clock::time_point> emitted;
-  emitted.reserve(kPieces);
+  emitted.reserve(piece_count);
   std::mutex mutex;
   std::promise<void> ended;
   {
@@ -106,7 +116,7 @@ int latency() {
   };
   const auto ours = added(ours_request.write_times, emitted);
   const auto peer = added(peer_request.write_times, curl_arrivals);
-  std::printf("Event latency: server's write of a line -> event emitted (%d lines, 1 ms apart)\n", kPieces);
+  std::printf("Event latency: server's write of a line -> event emitted (%d lines, 1 ms apart)\n", piece_count);
   print_row("vellumbird: write -> ai_response emitted", ours);
   print_row("peer: write -> bare libcurl write callback", peer);
   if (curl_arrivals.size() != peer_request.write_times.size() || emitted.size() != ours_request.write_times.size())
@@ -124,13 +134,13 @@ int latency() {
 // Pieces per second through the client alone (events counted, not printed),
 // beside a bare libcurl transfer of the same stream.
 int throughput() {
-  constexpr int kPieces = 20000;
-  constexpr int kRuns = 7;
-  std::vector<std::string> pieces(kPieces);
-  for (int i = 0; i < kPieces; ++i) pieces[static_cast<std::size_t>(i)] = "piece " + std::to_string(i);
+  const int piece_count = sized(20000, 500);
+  const int run_count = sized(7, 1);
+  std::vector<std::string> pieces(piece_count);
+  for (int i = 0; i < piece_count; ++i) pieces[static_cast<std::size_t>(i)] = "piece " + std::to_string(i);
   ScriptedAiServer server(Scenario{{{"/v1/chat/completions", {Reply::sse(pieces)}}}});
   std::vector<double> ours, peer;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < run_count; ++run) {
     std::size_t count = 0;
     std::promise<void> ended;
     const auto started = Clock::now();
@@ -144,22 +154,22 @@ int throughput() {
       });
       ended.get_future().wait();
     }
-    ours.push_back(kPieces / std::chrono::duration<double>(Clock::now() - started).count());
+    ours.push_back(piece_count / std::chrono::duration<double>(Clock::now() - started).count());
     const auto peer_started = Clock::now();
     bare_curl_arrivals(server.url());
-    peer.push_back(kPieces / std::chrono::duration<double>(Clock::now() - peer_started).count());
+    peer.push_back(piece_count / std::chrono::duration<double>(Clock::now() - peer_started).count());
     server.reset();
   }
   const double o = percentile(ours, 0.5), p = percentile(peer, 0.5);
-  std::printf("In-process throughput: %d pieces, events counted instead of printed, median of %d runs\n", kPieces,
-              kRuns);
+  std::printf("In-process throughput: %d pieces, events counted instead of printed, median of %d runs\n", piece_count,
+              run_count);
   std::printf("  vellumbird client %9.0f pieces/s, bare libcurl %9.0f pieces/s, ratio %.2f\n", o, p, o / p);
   return 0;
 }
 
 int stop() {
-  constexpr int kRuns = 30;
-  std::printf("Stop latency: stop_ai_completion called -> transfer ended (%d runs each)\n", kRuns);
+  const int run_count = sized(30, 2);
+  std::printf("Stop latency: stop_ai_completion called -> transfer ended (%d runs each)\n", run_count);
   struct Case {
     const char* name;
     Reply reply;
@@ -173,7 +183,7 @@ int stop() {
     ScriptedAiServer server(Scenario{{{"/v1/chat/completions", {c.reply}}}});
     ai::testing_support::AiHost host;
     std::vector<double> task_ended, connection_closed;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < run_count; ++run) {
       std::atomic<std::size_t> events = 0;
       host.call("stream_ai_completion", completion_args(server.url()), [&](std::string_view, json) { ++events; });
       server.wait_for_requests(static_cast<std::size_t>(run) + 1, 5s);

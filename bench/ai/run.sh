@@ -13,6 +13,8 @@
 #      median <= 1 ms, p99 <= 5 ms), beside a bare libcurl transfer.
 #   3. Stop latency while waiting for the head and while the stream is idle
 #      (target: median <= 20 ms).
+#   Beside the throughput, the command line's start-up against curl's
+#   (target: at most 1.5 times).
 set -euo pipefail
 
 BIN=${1:?usage: bench/ai/run.sh /absolute/path/to/vellumbird}
@@ -33,8 +35,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PIECES=20000
-RUNS=10
+# BENCH_SMOKE=1: a few pieces and one run of each measurement, a check that
+# the benchmark runs and prints its figures (`make test`).
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then PIECES=500 RUNS=1; else PIECES=20000 RUNS=10; fi
+export BENCH_SMOKE
 node -e '
   const n = Number(process.argv[1]);
   const pieces = Array.from({ length: n }, (_, i) => "piece " + i);
@@ -89,6 +93,14 @@ awk -v n="$PIECES" -v of="$ours_full" -v oe="$ours_empty" -v pf="$peer_full" -v 
     onet = n / (of - oe); pnet = n / (pf - pe)
     printf "  start-up taken off: vellumbird %9.0f pieces/s, curl %9.0f pieces/s, ratio %.2f\n", onet, pnet, onet / pnet
   }
+}'
+
+# Start-up of the command line beside curl's: a call that needs no network
+# and no document, so the figure is loading and starting the program.
+startup_ours=$(median_time "$BIN" invoke detect_lang_command '{"text":"hello world"}')
+startup_peer=$(median_time curl -s file:///dev/null)
+awk -v o="$startup_ours" -v p="$startup_peer" -v n="$RUNS" 'BEGIN {
+  printf "Start-up, median of %d runs: vellumbird invoke detect_lang_command %.1f ms, curl file:///dev/null %.1f ms, ratio %.2f (target <= 1.5)\n", n, o * 1000, p * 1000, o / p
 }'
 "$AI_BENCH" throughput
 echo

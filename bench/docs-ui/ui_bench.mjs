@@ -11,8 +11,10 @@ import {
 } from "../../tests/e2e/lib/harness.js";
 import { startScriptedAiServer } from "../../tests/server/scripted_ai_server.mjs";
 
-const BLOCKS = 3000;
-const PIECES = 60;
+// BENCH_SMOKE=1: a small document and a short stream, a check that it runs and prints.
+const SMOKE = process.env.BENCH_SMOKE === "1";
+const BLOCKS = SMOKE ? 30 : 3000;
+const PIECES = SMOKE ? 10 : 60;
 const MODEL = "scripted-model";
 const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "model" }] } };
 

@@ -4,8 +4,8 @@
 # Prints figures and ratios against peers measured in the same run; never
 # fails on a figure (only on a missing tool or binary).
 #   1. Text: a 300-page text PDF made here by Ghostscript, read through
-#      `vellumbird invoke read_document_text` (the whole program: its start-up,
-#      which loads GTK and WebKitGTK, is about a quarter of a second) and in
+#      `vellumbird invoke read_document_text` (the whole program, start-up
+#      included: it loads the PDF engine, not the window's libraries) and in
 #      process by vellumbird-docs-bench (the reader alone), beside `pdftotext`
 #      on the same file (target: at least 1.0 of pdftotext's pages per second).
 #   2. Images: a 30-page PDF of full-page JPEG scans (Ghostscript draws the
@@ -38,9 +38,13 @@ done
 
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-RUNS=${RUNS:-5}
-TEXT_PAGES=300
-SCAN_PAGES=30
+# BENCH_SMOKE=1: small documents and one run, a check that the benchmark
+# runs and prints its figures (`make test`).
+if [ "${BENCH_SMOKE:-0}" = 1 ]; then
+  RUNS=${RUNS:-1} TEXT_PAGES=4 SCAN_PAGES=2
+else
+  RUNS=${RUNS:-5} TEXT_PAGES=300 SCAN_PAGES=30
+fi
 
 # --- the documents ---------------------------------------------------------
 # 300 pages of 45 lines each, some hyphenated at the line end.

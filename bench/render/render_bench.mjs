@@ -20,9 +20,11 @@ import {
   MODEL, MODELS_REPLY, buttonText, startServiceForHome, translateButton, typeInput,
 } from "../../tests/e2e/lib/textWorkspace.js";
 
-const CHARS = 40000;
-const PIECES = 8000;
-const RUNS = Number(process.env.BENCH_RENDER_RUNS ?? 3);
+// BENCH_SMOKE=1: a short answer and one run of each mode, a check that it runs and prints.
+const SMOKE = process.env.BENCH_SMOKE === "1";
+const CHARS = SMOKE ? 400 : 40000;
+const PIECES = SMOKE ? 80 : 8000;
+const RUNS = Number(process.env.BENCH_RENDER_RUNS ?? (SMOKE ? 1 : 3));
 const TARGET_TASK_MS = 50;
 const TARGET_PIECE_MS = 2;
 

@@ -117,6 +117,75 @@ TEST(VellumbirdInvoke, RunsTheThreeAiCommands) {
   EXPECT_EQ(idle_stop.lines, (std::vector<std::string>{R"({"answer":null})"}));
 }
 
+// Runs `invoke -` on `input` (one line per call), through a file.
+ProcessRun invoke_lines(const std::string& input) {
+  const std::string file = ::testing::TempDir() + "/vellumbird-invoke-lines-" + std::to_string(::getpid());
+  if (std::FILE* f = std::fopen(file.c_str(), "w")) {
+    std::fputs(input.c_str(), f);
+    std::fclose(f);
+  }
+  ProcessRun run = run_shell(std::string(VELLUMBIRD_BINARY) + " invoke - < " + quoted(file));
+  std::remove(file.c_str());
+  return run;
+}
+
+TEST(VellumbirdInvoke, InputLinesIdsComeBackOnTheirAnswersAndEvents) {
+  ScriptedAiServer server(Scenario{{
+      {"/v1/chat/completions", {Reply::sse({"Bon", "jour"})}},
+      {"/v1/models", {Reply::body(200, R"({"object":"list","data":[{"id":"m1"}]})")}},
+  }});
+  const ProcessRun run = invoke_lines(
+      json{{"id", "job-1"},
+           {"cmd", "stream_ai_completion"},
+           {"args", {{"endpoint", server.url()}, {"payload", payload()}}}}
+          .dump() +
+      "\n" + json{{"id", 2}, {"cmd", "get_ai_models"}, {"args", {{"endpoint", server.url()}}}}.dump() + "\n" +
+      json{{"cmd", "detect_lang_command"}, {"args", {{"text", "Bonjour tout le monde"}}}}.dump() + "\n");
+  EXPECT_EQ(run.exit_code, 0);
+
+  std::vector<json> completion, others;
+  for (const std::string& line : run.lines) {
+    const json parsed = json::parse(line);
+    (parsed.value("id", json()) == "job-1" ? completion : others).push_back(parsed);
+  }
+  // The completion's start answer may come before or after its first events.
+  const json start{{"id", "job-1"}, {"answer", nullptr}};
+  ASSERT_EQ(std::count(completion.begin(), completion.end(), start), 1);
+  completion.erase(std::find(completion.begin(), completion.end(), start));
+  EXPECT_EQ(completion, (std::vector<json>{{{"id", "job-1"}, {"event", "ai_response"}, {"payload", "Bon"}},
+                                           {{"id", "job-1"}, {"event", "ai_response"}, {"payload", "jour"}},
+                                           {{"id", "job-1"}, {"event", "ai_done"}, {"payload", nullptr}}}));
+  std::sort(others.begin(), others.end());
+  std::vector<json> expected{{{"answer", "fr"}}, {{"id", 2}, {"answer", {{{"id", "m1"}, {"object", nullptr}}}}}};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(others, expected);
+}
+
+TEST(VellumbirdInvoke, InputLinesRunOnABoundedPool) {
+  // Every model list takes 300 ms to answer: the calls a pool of W workers
+  // has sent within the first 300 ms are its first round, at most W of them.
+  constexpr int kCalls = 40;
+  std::vector<Reply> slow(kCalls, Reply::body(200, R"({"object":"list","data":[]})"));
+  for (Reply& r : slow) r.head_delay = 300ms;
+  ScriptedAiServer server(Scenario{{{"/v1/models", slow}}});
+  std::string input;
+  for (int i = 0; i < kCalls; ++i)
+    input += json{{"id", i}, {"cmd", "get_ai_models"}, {"args", {{"endpoint", server.url()}}}}.dump() + "\n";
+  const ProcessRun run = invoke_lines(input);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.lines.size(), static_cast<std::size_t>(kCalls));
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), static_cast<std::size_t>(kCalls));
+  const auto first = std::min_element(requests.begin(), requests.end(), [](const auto& a, const auto& b) {
+                       return a.received < b.received;
+                     })->received;
+  const auto first_round =
+      std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.received - first < 300ms; });
+  EXPECT_GE(first_round, 2);   // side by side
+  EXPECT_LE(first_round, 16);  // never a thread per call (invoke_workers() is at most 16)
+}
+
 TEST(VellumbirdInvoke, NeverFollowsARedirectToAnotherHost) {
   ScriptedAiServer elsewhere(Scenario{{{"/v1/chat/completions", {Reply::sse({"stolen"})}},
                                        {"/v1/models", {Reply::body(200, R"({"object":"list","data":[]})")}}}},
@@ -228,9 +297,11 @@ TEST(VellumbirdInvoke, HostileJsonGetsAFailureTextNeverACrash) {
   const ProcessRun deep_argument = run_shell(std::string(VELLUMBIRD_BINARY) + " invoke - < " + quoted(input));
   std::remove(input.c_str());
   EXPECT_EQ(deep_argument.exit_code, 1);
-  EXPECT_EQ(
-      deep_argument.lines,
-      (std::vector<std::string>{R"({"failure":"input line is not JSON: )" + too_deep + R"("})", R"({"answer":"fr"})"}));
+  // Outcomes come in the order the calls end.
+  std::vector<std::string> deep_lines = deep_argument.lines;
+  std::sort(deep_lines.begin(), deep_lines.end());
+  EXPECT_EQ(deep_lines, (std::vector<std::string>{R"({"answer":"fr"})",
+                                                  R"({"failure":"input line is not JSON: )" + too_deep + R"("})"}));
 
   // A stream line nested 100,000 levels deep ends the completion with a failure.
   ScriptedAiServer server(Scenario{{

@@ -8,14 +8,12 @@
 
 #include <gtk/gtk.h>
 
-#include "host/ai/ai_commands.h"
+#include "host/app/host_commands.h"
 #include "host/app/window_toggles.h"
 #include "host/bridge/bridge.h"
 #include "host/bridge/bridge_protocol.h"
 #include "host/common/console.h"
 #include "host/common/private_files.h"
-#include "host/documents/document_reader.h"
-#include "host/documents/language_detection.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/file_access.h"
 #include "host/facilities/job_journal.h"
@@ -113,7 +111,7 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
                                                    std::function<void(const ShortcutStatus&)> on_shortcut_status) {
   auto pdf = set_up_pdf_state(console::out_line);
   if (!pdf) return std::unexpected("the PDF engine could not be loaded: " + pdf.error());
-  state.pdf = std::move(*pdf);
+  state.set_pdf(std::move(*pdf));
 
   Desktop desktop;
   desktop.color_scheme = follow_desktop_color_scheme();
@@ -149,23 +147,6 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
 }
 
 }  // namespace
-
-CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, const FileGrants* page_scope) {
-  CommandHandlers handlers;
-  ai::add_ai_handlers(handlers, state.translation, runner);
-  handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
-  handlers.read_document_text = [&state, page_scope](ReadDocumentTextArgs a) -> Answer {
-    auto read = page_scope ? read_chosen_document(*page_scope, state.pdf.get(), a.path)
-                           : read_document(state.pdf.get(), a.path, a.path);
-    if (!read) return std::unexpected(std::move(read.error()));
-    if (!a.furniture) return std::move(read->text);
-    nlohmann::json furniture = nlohmann::json::array();
-    for (PageFurniture& line : read->furniture)
-      furniture.push_back({{"page", line.page}, {"text", std::move(line.text)}});
-    return nlohmann::json{{"text", std::move(read->text)}, {"furniture", std::move(furniture)}};
-  };
-  return handlers;
-}
 
 int run_application(int argc, char** argv) {
   // First, before any thread or file is made: what this process and the web

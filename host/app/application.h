@@ -1,25 +1,9 @@
-// The host's start-up: the facilities in their order, the main window, and
-// the command wiring shared by the window and `vellumbird invoke`.
+// The host's start-up: the facilities in their order and the main window.
+// The window's program (`vellumbird-window`) runs it; `vellumbird` starts
+// that program in its own place unless it runs `invoke`.
 #pragma once
 
-#include "host/app/host_state.h"
-#include "host/commands/command_service.h"
-#include "host/facilities/file_scope.h"
-#include "host/runtime/task_runner.h"
-
 namespace vellumbird {
-
-// The command bodies wired to the host's own state; `state` and `runner` (on
-// which the commands run and start their background tasks) must outlive
-// every call and task made through them.
-//
-// `page_scope`: the window's commands come from the page, which reads only
-// the files the user chose (file_access.h), so `read_document_text` checks
-// the path against these grants before it touches the file. Null for
-// `vellumbird invoke`, where the user at their own shell names any file.
-// Either way the document reader's budget and its refusal of NUL characters
-// hold. The grants must outlive every call.
-CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, const FileGrants* page_scope);
 
 // Runs the windowed application until it exits; returns the exit code.
 int run_application(int argc, char** argv);

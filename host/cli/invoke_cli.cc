@@ -1,10 +1,14 @@
 #include "host/cli/invoke_cli.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
+#include <thread>
 
 #include "host/common/console.h"
 #include "host/common/json_parse.h"
 #include "host/common/json_text.h"
+#include "host/runtime/worker_pool.h"
 
 namespace vellumbird {
 namespace {
@@ -13,33 +17,36 @@ using nlohmann::json;
 
 constexpr std::string_view kUsage =
     "usage: vellumbird invoke COMMAND [JSON-ARGS]\n"
-    "       vellumbird invoke -   (reads {\"cmd\": NAME, \"args\": {...}} lines from standard input)";
+    "       vellumbird invoke -   (reads {\"id\": ID, \"cmd\": NAME, \"args\": {...}} lines from standard input;\n"
+    "                              \"id\", a string or a number, is optional and comes back on that call's lines)";
+
+// A call's tag: the input line's "id", absent for lines without one.
+using CallId = std::optional<json>;
+
+json tagged(json line, const CallId& id) {
+  if (id) line["id"] = *id;
+  return line;
+}
 
 class Session {
  public:
   Session(CommandService& service, TaskRunner& runner, const LineWriter& write_line)
       : service_(service), runner_(runner), write_line_(write_line) {}
 
-  // Starts one call; its outcome is written when it arrives.
+  // Starts one call on the task runner; its outcome is written when it arrives.
   void start(std::string command, json args) {
-    service_.call(
-        std::move(command), std::move(args),
-        [this](std::string_view event, json payload) {
-          write_line_(to_json_text(json{{"event", event}, {"payload", std::move(payload)}}));
-        },
-        [this](Answer answer) {
-          if (answer) {
-            write_line_(to_json_text(json{{"answer", *answer}}));
-          } else {
-            failed_ = true;
-            write_line_(to_json_text(json{{"failure", answer.error()}}));
-          }
-        });
+    service_.call(std::move(command), std::move(args), emitter(std::nullopt),
+                  [this](Answer answer) { write_outcome(std::move(answer), std::nullopt); });
   }
 
-  void fail(const std::string& text) {
+  // Runs one call of the input on the calling thread (a pool worker).
+  void run(const std::string& command, const json& args, const CallId& id) {
+    write_outcome(service_.answer(command, args, emitter(id)), id);
+  }
+
+  void fail(const std::string& text, const CallId& id = std::nullopt) {
     failed_ = true;
-    write_line_(to_json_text(json{{"failure", text}}));
+    write_line_(to_json_text(tagged(json{{"failure", text}}, id)));
   }
 
   int finish() {
@@ -48,13 +55,76 @@ class Session {
   }
 
  private:
+  EventEmitter emitter(CallId id) {
+    return [this, id = std::move(id)](std::string_view event, json payload) {
+      write_line_(to_json_text(tagged(json{{"event", event}, {"payload", std::move(payload)}}, id)));
+    };
+  }
+
+  void write_outcome(Answer answer, const CallId& id) {
+    if (answer)
+      write_line_(to_json_text(tagged(json{{"answer", std::move(*answer)}}, id)));
+    else
+      fail(answer.error(), id);
+  }
+
   CommandService& service_;
   TaskRunner& runner_;
   const LineWriter& write_line_;
   std::atomic<bool> failed_ = false;
 };
 
+// Reads one `{"id"?, "cmd", "args"?}` line and runs its call, on a pool worker.
+void run_input_line(Session& session, const std::string& line) {
+  auto parsed = parse_json(line);
+  if (!parsed) {
+    session.fail("input line is not JSON: " + parsed.error());
+    return;
+  }
+  json& request = *parsed;
+  if (!request.is_object()) {
+    session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}");
+    return;
+  }
+  CallId id;
+  if (auto found = request.find("id"); found != request.end()) {
+    if (!found->is_string() && !found->is_number()) {
+      session.fail("input line's \"id\" must be a string or a number");
+      return;
+    }
+    id = std::move(*found);
+  }
+  auto cmd = request.find("cmd");
+  if (cmd == request.end() || !cmd->is_string()) {
+    session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}", id);
+    return;
+  }
+  session.run(cmd->get<std::string>(), request.value("args", json::object()), id);
+}
+
+// Runs each input line on the pool. Reading is all this thread does: the
+// lines are parsed on the workers, so a script's thousands of short calls are
+// not held up behind one thread's parsing.
+void run_input_lines(Session& session, std::istream& input) {
+  // A bounded pool keeps thousands of lines from becoming thousands of
+  // threads, and its bounded queue keeps a fast producer from being read far
+  // ahead.
+  WorkerPool pool(invoke_workers(), 16 * invoke_workers());
+  std::string line;
+  while (std::getline(input, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    pool.submit([&session, line = std::move(line)] { run_input_line(session, line); });
+  }
+  pool.wait_idle();
+}
+
 }  // namespace
+
+std::size_t invoke_workers() {
+  // At least four, so a few calls that wait on the network leave room for
+  // the rest; at most sixteen, whatever the machine.
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 16);
+}
 
 int run_invoke(std::span<const std::string> args, CommandService& service, TaskRunner& runner, std::istream& input,
                const LineWriter& write_line) {
@@ -78,23 +148,7 @@ int run_invoke(std::span<const std::string> args, CommandService& service, TaskR
     return session.finish();
   }
 
-  std::string line;
-  while (std::getline(input, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto parsed = parse_json(line);
-    if (!parsed) {
-      session.fail("input line is not JSON: " + parsed.error());
-      continue;
-    }
-    json& request = *parsed;
-    auto cmd = request.is_object() ? request.find("cmd") : request.end();
-    if (!request.is_object() || cmd == request.end() || !cmd->is_string()) {
-      session.fail("input line needs {\"cmd\": NAME, \"args\": {...}}");
-      continue;
-    }
-    auto call_args = request.value("args", json::object());
-    session.start(cmd->get<std::string>(), std::move(call_args));
-  }
+  run_input_lines(session, input);
   return session.finish();
 }
 

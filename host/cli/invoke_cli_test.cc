@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace vellumbird {
@@ -34,8 +38,22 @@ class InvokeCliTest : public ::testing::Test {
                      });
                      return started ? Answer(nullptr) : std::unexpected("no worker");
                    },
-                   .detect_lang_command = [](DetectLangArgs a) -> Answer { return a.text.empty() ? "auto" : "en"; },
+                   .detect_lang_command = [this](DetectLangArgs a) -> Answer {
+                     // "slow" holds a worker a while, counting how many run at once.
+                     const std::string_view text = a.text;
+                     if (text == "slow") {
+                       const int now = ++in_flight_;
+                       for (int seen = most_in_flight_;
+                            now > seen && !most_in_flight_.compare_exchange_weak(seen, now);) {
+                       }
+                       std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                       --in_flight_;
+                     }
+                     if (text == "throw") throw std::runtime_error("boom");
+                     return text.empty() ? "auto" : "en";
+                   },
                }};
+  std::atomic<int> in_flight_ = 0, most_in_flight_ = 0;
   std::mutex mutex_;
   std::vector<json> lines_;
 };
@@ -74,6 +92,57 @@ TEST_F(InvokeCliTest, ReadsCallsFromInputLines) {
   EXPECT_EQ(seen.count(R"({"answer":"en"})"), 1u);
   EXPECT_EQ(lines_.size(), 4u);
   EXPECT_EQ(run({"-"}, "{\"cmd\":\"detect_lang_command\",\"args\":{\"text\":\"hi\"}}"), 0);  // no final line feed
+}
+
+std::string call_line(const json& id, const std::string& command, const json& args) {
+  json line{{"cmd", command}, {"args", args}};
+  if (!id.is_null()) line["id"] = id;
+  return line.dump() + "\n";
+}
+
+TEST_F(InvokeCliTest, AnInputLinesIdComesBackOnItsOutcomeAndItsEvents) {
+  const json completion{{"endpoint", "e"}, {"payload", {{"model", "m"}, {"prompt", "p"}, {"stream", true}}}};
+  const std::string input =
+      call_line("c1", "stream_ai_completion", completion) + call_line(7, "detect_lang_command", {{"text", "hi"}}) +
+      call_line(2.5, "detect_lang_command", json::object()) +  // unbound args
+      call_line("x", "no_such_command", json::object()) + call_line("t", "detect_lang_command", {{"text", "throw"}}) +
+      R"({"id":"m","args":{}})" + "\n" +                          // no cmd: still tied to its id
+      R"({"id":{"a":1},"cmd":"detect_lang_command"})" + "\n" +    // an id that cannot be one
+      call_line(nullptr, "detect_lang_command", {{"text", ""}});  // no id: as before
+  EXPECT_EQ(run({"-"}, input), 1);
+
+  std::map<std::string, std::vector<json>> by_id;
+  for (const json& l : lines_) by_id[l.contains("id") ? l["id"].dump() : "none"].push_back(l);
+  EXPECT_EQ(by_id[R"("c1")"], (std::vector<json>{{{"id", "c1"}, {"answer", nullptr}},
+                                                 {{"id", "c1"}, {"event", "ai_response"}, {"payload", "p"}},
+                                                 {{"id", "c1"}, {"event", "ai_done"}, {"payload", nullptr}}}));
+  EXPECT_EQ(by_id["7"], (std::vector<json>{{{"id", 7}, {"answer", "en"}}}));
+  ASSERT_EQ(by_id["2.5"].size(), 1u);
+  EXPECT_TRUE(by_id["2.5"][0]["failure"].get<std::string>().starts_with("invalid args `text`"));
+  ASSERT_EQ(by_id[R"("x")"].size(), 1u);
+  EXPECT_TRUE(by_id[R"("x")"][0].contains("failure"));
+  EXPECT_EQ(by_id[R"("t")"],
+            (std::vector<json>{{{"id", "t"}, {"failure", "command detect_lang_command failed: boom"}}}));
+  EXPECT_EQ(by_id[R"("m")"],
+            (std::vector<json>{{{"id", "m"}, {"failure", "input line needs {\"cmd\": NAME, \"args\": {...}}"}}}));
+  EXPECT_EQ(by_id["none"], (std::vector<json>{{{"failure", "input line's \"id\" must be a string or a number"}},
+                                              {{"answer", "auto"}}}));
+  EXPECT_EQ(by_id.size(), 7u);
+}
+
+TEST_F(InvokeCliTest, InputLinesRunOnABoundedPool) {
+  const int calls = 6 * static_cast<int>(invoke_workers());
+  std::string input;
+  for (int i = 0; i < calls; ++i) input += call_line(i, "detect_lang_command", {{"text", "slow"}});
+  EXPECT_EQ(run({"-"}, input), 0);
+
+  EXPECT_LE(most_in_flight_, static_cast<int>(invoke_workers()));
+  EXPECT_GE(most_in_flight_, 2);  // and they do run side by side
+  std::set<int> answered;
+  for (const json& l : lines_)
+    if (l == json{{"id", l["id"]}, {"answer", "en"}}) answered.insert(l["id"].get<int>());
+  EXPECT_EQ(answered.size(), static_cast<std::size_t>(calls));
+  EXPECT_EQ(lines_.size(), static_cast<std::size_t>(calls));
 }
 
 TEST_F(InvokeCliTest, UsageErrors) {

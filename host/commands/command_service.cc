@@ -45,16 +45,18 @@ CommandService::CommandService(TaskRunner& runner, CommandHandlers handlers)
 
 void CommandService::call(std::string command, nlohmann::json args, EventEmitter emit, Reply reply) {
   auto body = [this, command, args = std::move(args), emit = std::move(emit), reply]() {
-    Answer answer;
-    try {
-      answer = run(command, args, emit);
-    } catch (...) {
-      answer = std::unexpected(thrown_failure(command, std::current_exception()));
-    }
-    reply(std::move(answer));
+    reply(answer(command, args, emit));
   };
   if (!runner_.spawn(std::move(body)))
     reply(std::unexpected("command " + command + " failed: no worker thread could be started"));
+}
+
+Answer CommandService::answer(std::string_view command, const nlohmann::json& args, const EventEmitter& emit) const {
+  try {
+    return run(command, args, emit);
+  } catch (...) {
+    return std::unexpected(thrown_failure(command, std::current_exception()));
+  }
 }
 
 Answer CommandService::run(std::string_view command, const nlohmann::json& args, const EventEmitter& emit) const {

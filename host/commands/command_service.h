@@ -60,7 +60,11 @@ class CommandService {
   // emits events.
   void call(std::string command, nlohmann::json args, EventEmitter emit, Reply reply);
 
-  // Runs a call on the calling thread; for callers that are workers already.
+  // Runs a call on the calling thread, for callers that are workers already,
+  // and answers once whatever happens, as `call` does.
+  Answer answer(std::string_view command, const nlohmann::json& args, const EventEmitter& emit) const;
+
+  // As `answer`, but what the body throws reaches the caller.
   Answer run(std::string_view command, const nlohmann::json& args, const EventEmitter& emit) const;
 
  private:

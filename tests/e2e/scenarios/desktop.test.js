@@ -103,7 +103,9 @@ test("the PDF engine is found beside the program or in binaries/, and without it
   const built = process.env.VELLUMBIRD_BIN;
   const place = (withLibrary) => {
     const dir = tempHome().dir;
+    // The window's program binds the engine from its own folder: both programs go.
     copyFileSync(built, join(dir, "vellumbird"));
+    copyFileSync(join(dirname(built), "vellumbird-window"), join(dir, "vellumbird-window"));
     if (withLibrary) {
       const target = join(dir, withLibrary, "libpdfium.so");
       mkdirSync(dirname(target), { recursive: true });

@@ -235,6 +235,12 @@ constexpr int kCld2BonusUnknownWords = 4;
 constexpr std::size_t kMaxWordLanguages = 64;
 constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
 
+// Language codes compared on each detection: the first letter, inline,
+// spares most of the library calls a plain comparison makes.
+bool same_code(std::string_view a, std::string_view b) {
+  return !a.empty() && !b.empty() ? a[0] == b[0] && a == b : a == b;
+}
+
 std::uint64_t hash_word(std::string_view w) {  // FNV-1a
   std::uint64_t h = 1469598103934665603ull;
   for (const char ch : w) h = (h ^ static_cast<std::uint8_t>(ch)) * 1099511628211ull;
@@ -260,7 +266,7 @@ class WordTable {
   std::string_view language(std::size_t i) const { return languages_[i]; }
   int index_of(std::string_view language) const {
     for (std::size_t i = 0; i < languages_.size(); ++i)
-      if (languages_[i] == language) return static_cast<int>(i);
+      if (same_code(languages_[i], language)) return static_cast<int>(i);
     return -1;
   }
   std::optional<Scores> find(std::string_view word) const {
@@ -343,11 +349,18 @@ const WordTable& word_table() {
 
 bool is_letter(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+  // Latin-1 and basic Cyrillic letters, most of the non-ASCII text read,
+  // spare the library call (the same answers, at a cost that counts here).
+  if ((c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7) || (c >= 0x400 && c <= 0x45F)) return true;
   return g_unichar_isalpha(static_cast<gunichar>(c));
 }
 
 char32_t to_lower(char32_t c) {
   if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 0x20 : c;
+  // Latin-1 and basic Cyrillic, as above.
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) || (c >= 0x410 && c <= 0x42F)) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  if (c <= 0xFF || (c >= 0x430 && c <= 0x45F)) return c;
   return static_cast<char32_t>(g_unichar_tolower(static_cast<gunichar>(c)));
 }
 
@@ -364,6 +377,16 @@ void for_each_word(std::string_view sample, F&& f) {
     word.clear();
   };
   for_each_scalar(sample, [&](char32_t c) {
+    if (c < 0x80 && !apostrophe_pending) {  // most of what is read: no table, no call
+      if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+        word.push_back(static_cast<char>(c | 0x20));
+        return;
+      }
+      if (c != U'\'' || word.empty()) {
+        flush();
+        return;
+      }
+    }
     // A mark left after composition (a stress accent on a Cyrillic vowel)
     // belongs to its letter: the word goes on without it.
     if (!word.empty() && !apostrophe_pending && attaches_to_previous(c)) return;
@@ -572,7 +595,7 @@ std::string_view catalogue_code(std::string_view detected) {
       {"cs", "cs"}, {"el", "el"}, {"bg", "bg"},      {"ro", "ro"},           {"vi", "vi"}, {"th", "th"}, {"id", "id"},
   }};
   for (const auto& [language, code] : kTable)
-    if (language == detected) return code;
+    if (same_code(language, detected)) return code;
   return "auto";
 }
 

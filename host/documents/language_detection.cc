@@ -248,16 +248,22 @@ std::uint64_t hash_word(std::string_view w) {  // FNV-1a
 }
 
 // The table as an open-addressing hash (one probe, rarely two, per word: the
-// lookup is on the path of every detection).
+// lookup is on the path of every detection). A slot holds part of the
+// word's hash and where its entry starts; the entry holds the word and its
+// scores side by side. Small slots and one entry per word keep a lookup to
+// about two cache misses, which is most of what a word costs.
 class WordTable {
  public:
-  struct Score {
-    std::uint8_t language;
-    std::int16_t score;  // minus kAbsentWordScore
-  };
+  // An entry: the word's length in bytes, the word, the number of scores,
+  // then for each its language and its score minus kAbsentWordScore (two
+  // bytes, low byte first).
   struct Scores {
-    const Score* begin;
-    const Score* end;
+    const unsigned char* at;
+    std::size_t count;
+    std::size_t language(std::size_t k) const { return at[3 * k]; }
+    int score(std::size_t k) const {
+      return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[3 * k + 1] | at[3 * k + 2] << 8));
+    }
   };
 
   explicit WordTable(std::string_view data);
@@ -271,22 +277,26 @@ class WordTable {
   }
   std::optional<Scores> find(std::string_view word) const {
     const std::uint64_t h = hash_word(word);
+    const auto tag = static_cast<std::uint32_t>(h >> 32);
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
       const Slot& slot = slots_[i];
-      if (slot.word.empty()) return std::nullopt;
-      if (slot.hash == h && slot.word == word)
-        return Scores{scores_.data() + slot.first, scores_.data() + slot.first + slot.count};
+      if (slot.entry == kEmpty) return std::nullopt;
+      if (slot.tag != tag) continue;
+      const unsigned char* e = entries_.data() + slot.entry;
+      if (e[0] == word.size() && std::equal(word.begin(), word.end(), e + 1,
+                                            [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
+        return Scores{e + 2 + word.size(), e[1 + word.size()]};
     }
   }
 
  private:
+  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
   struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view word;
-    std::uint32_t first = 0, count = 0;
+    std::uint32_t tag = 0;  // the high half of the word's hash
+    std::uint32_t entry = kEmpty;
   };
   std::vector<std::string_view> languages_;
-  std::vector<Score> scores_;
+  std::vector<unsigned char> entries_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
 };
@@ -314,31 +324,34 @@ WordTable::WordTable(std::string_view data) {
   take_until(header, ' ');
   while (!header.empty()) languages_.push_back(take_until(header, ' '));
 
-  std::vector<Slot> entries;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> words;  // hash, entry
   while (!data.empty()) {
     std::string_view line = take_until(data, '\n');
     if (line.empty()) continue;
-    Slot e;
-    e.word = take_until(line, '\t');
-    e.hash = hash_word(e.word);
-    e.first = static_cast<std::uint32_t>(scores_.size());
+    const std::string_view word = take_until(line, '\t');
+    if (word.size() > kMaxWordBytes) continue;  // never looked up
+    words.emplace_back(hash_word(word), static_cast<std::uint32_t>(entries_.size()));
+    entries_.push_back(static_cast<unsigned char>(word.size()));
+    entries_.insert(entries_.end(), word.begin(), word.end());
+    const std::size_t count_at = entries_.size();
+    entries_.push_back(0);
     while (!line.empty()) {
       std::string_view item = take_until(line, ' ');
       const int language = parse_int(take_until(item, ':'));
-      scores_.push_back(
-          {static_cast<std::uint8_t>(language), static_cast<std::int16_t>(parse_int(item) - kAbsentWordScore)});
+      const auto score = static_cast<std::uint16_t>(parse_int(item) - kAbsentWordScore);
+      entries_.insert(entries_.end(), {static_cast<unsigned char>(language), static_cast<unsigned char>(score & 0xFF),
+                                       static_cast<unsigned char>(score >> 8)});
+      ++entries_[count_at];  // at most one score per language: fewer than 256
     }
-    e.count = static_cast<std::uint32_t>(scores_.size()) - e.first;
-    entries.push_back(e);
   }
   std::size_t capacity = 1;
-  while (capacity < 2 * entries.size() + 1) capacity *= 2;
+  while (capacity < 2 * words.size() + 1) capacity *= 2;
   slots_.resize(capacity);
   mask_ = capacity - 1;
-  for (const Slot& e : entries) {
-    std::size_t i = e.hash & mask_;
-    while (!slots_[i].word.empty()) i = (i + 1) & mask_;
-    slots_[i] = e;
+  for (const auto& [hash, entry] : words) {
+    std::size_t i = hash & mask_;
+    while (slots_[i].entry != kEmpty) i = (i + 1) & mask_;
+    slots_[i] = {static_cast<std::uint32_t>(hash >> 32), entry};
   }
 }
 
@@ -435,9 +448,9 @@ WordFit fit_words(std::string_view sample, const WordTable& table) {
     const auto scores = table.find(w);
     if (!scores) return;
     ++fit.known_words;
-    for (const WordTable::Score* s = scores->begin; s != scores->end; ++s) {
-      fit.total[s->language] += s->score;
-      ++fit.hits[s->language];
+    for (std::size_t k = 0; k < scores->count; ++k) {
+      fit.total[scores->language(k)] += scores->score(k);
+      ++fit.hits[scores->language(k)];
     }
   });
   return fit;

@@ -18,7 +18,7 @@ import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { afterDetection } from "../text/detection";
-import { applyBlockPatch, createBlockRun, donePatch, type BlockPatch, type BlockRun } from "./blockRun";
+import { applyBlockPatch, createBlockRun, donePatch, STARTING_PATCH, type BlockPatch, type BlockRun } from "./blockRun";
 import { termsMissedFirst } from "./glossaryCheck";
 import { NO_PACE, remainingOf, timeLeftMs, withFinishedBlock, wordsPerMinute, type RunPace } from "./runPace";
 import {
@@ -406,14 +406,7 @@ export function documentWorkspaceActions(
       // The terms the last answer missed lead the glossary block, so the model reads them first.
       const request = { ...settings, terms: termsMissedFirst(settings.terms, block.missingTerms) };
       const previous = blocks[index - 1]?.translation ?? "";
-      patchBlock(block.id, {
-        status: "translating",
-        translation: "",
-        thinking: "",
-        inThinking: false,
-        error: "",
-        missingTerms: [],
-      });
+      patchBlock(block.id, STARTING_PATCH);
       set({ retranslatingId: block.id });
       const finish = (patch: BlockPatch) => {
         if (retranslation !== thisCompletion) return;

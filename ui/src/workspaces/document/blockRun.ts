@@ -26,6 +26,16 @@ export function applyBlockPatch(block: Block, patch: BlockPatch): Block {
   return missing.length === 0 ? { ...unmarked, ...rest } : { ...unmarked, ...rest, missingTerms: missing };
 }
 
+/** The patch of a block whose translation starts (in a run or alone): everything of its last answer goes. */
+export const STARTING_PATCH: BlockPatch = {
+  status: "translating",
+  translation: "",
+  thinking: "",
+  inThinking: false,
+  error: "",
+  missingTerms: [],
+};
+
 /** The patch of a block whose answer came whole: done, and marked with the terms it missed. */
 export function donePatch(block: Block, text: string, terms: BlockRequestSettings["terms"]): BlockPatch {
   return {
@@ -134,14 +144,7 @@ export function createBlockRun(
         previous = block.translation;
         continue;
       }
-      hooks.patchBlock(block.id, {
-        status: "translating",
-        translation: "",
-        thinking: "",
-        inThinking: false,
-        error: "",
-        missingTerms: [],
-      });
+      hooks.patchBlock(block.id, STARTING_PATCH);
       hooks.blockStarted(block, Math.round((position / count) * 100));
       const outcome = await translateBlock(block, previous);
       completion = null;

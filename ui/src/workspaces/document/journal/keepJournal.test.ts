@@ -3,6 +3,7 @@
 // and what a damaged journal does.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { JobWrite } from "../../../host/commands";
 import { useModelStore, useSettingsStore, useTemplateStore } from "../../../state";
 import { settle } from "../../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../../testing/scriptedHost";
@@ -12,14 +13,7 @@ import { keepJournal, resetJournalForTests } from "./keepJournal";
 
 vi.mock("../../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 
-interface Written {
-  id: string;
-  name: string;
-  finished: boolean;
-  open: boolean;
-  progress: string;
-  source?: string;
-}
+type Written = JobWrite;
 
 let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;

@@ -12,6 +12,16 @@ namespace vellumbird {
 
 TaskRunner::~TaskRunner() { wait_idle(); }
 
+void run_logging_failure(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    console::err_line(std::string("task failed: ") + typeid(e).name());
+  } catch (...) {
+    console::err_line("task failed");
+  }
+}
+
 bool TaskRunner::spawn(std::function<void()> task) {
   {
     std::lock_guard guard(mutex_);
@@ -19,13 +29,7 @@ bool TaskRunner::spawn(std::function<void()> task) {
   }
   try {
     std::thread([this, task = std::move(task)]() mutable {
-      try {
-        task();
-      } catch (const std::exception& e) {
-        console::err_line(std::string("task failed: ") + typeid(e).name());
-      } catch (...) {
-        console::err_line("task failed");
-      }
+      run_logging_failure(task);
       task = nullptr;  // release what the task captured before reporting idle
       finished();
     }).detach();

@@ -14,6 +14,11 @@
 
 namespace vellumbird {
 
+// Runs `task` on the calling thread. An exception escaping it is logged (by
+// its type only: its text may quote user data) and swallowed, so one failed
+// task never ends the thread that runs it.
+void run_logging_failure(const std::function<void()>& task);
+
 class TaskRunner {
  public:
   TaskRunner() = default;

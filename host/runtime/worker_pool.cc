@@ -1,11 +1,8 @@
 #include "host/runtime/worker_pool.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
-#include <typeinfo>
 
-#include "host/common/console.h"
+#include "host/runtime/task_runner.h"
 
 namespace vellumbird {
 
@@ -76,13 +73,7 @@ void WorkerPool::work() {
     const bool wake_producer = producers_waiting_ > 0 && queue_.size() <= queue_limit_ / 2;
     guard.unlock();
     if (wake_producer) has_room_.notify_one();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      console::err_line(std::string("task failed: ") + typeid(e).name());
-    } catch (...) {
-      console::err_line("task failed");
-    }
+    run_logging_failure(job);
     job = nullptr;  // release what the job captured before counting it done
     guard.lock();
     if (--busy_ == 0 && queue_.empty()) idle_.notify_all();

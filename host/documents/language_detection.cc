@@ -17,6 +17,7 @@
 #include <cld2/public/encodings.h>
 
 #include "host/common/unicode_text.h"
+#include "host/documents/word_table.h"
 
 namespace vellumbird {
 namespace {
@@ -216,14 +217,14 @@ Cld2Answer ask_cld2(std::string_view sample) {
 
 // ---------- words ---------------------------------------------------------------
 
-constexpr char kWordData[] =
-#include "host/documents/language_words.inc"
-    ;
+using word_table::kMaxWordBytes;
+using WordTable = word_table::View;
 
-// Scores are natural logarithms of a word's share of its language's words,
-// in tenths (see make_word_table.py). A known word missing from a
-// language's list counts kAbsentWordScore there.
-constexpr int kAbsentWordScore = -140;
+// The packed table (kPackedLanguages, kPackedEntries, kPackedSlots), made
+// from language_words.inc when the program is built.
+using word_table::Slot;
+#include "host/documents/language_words_packed.inc"
+
 constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
 // ... and more for each word of the sample the table does not know, up to
 // twice as much: CLD2 read those too, the table could not ("Благодаря ви
@@ -233,7 +234,6 @@ constexpr int kCld2Bonus = 40;  // CLD2's answer, worth about two common words
 constexpr int kCld2BonusPerUnknownWord = 10;
 constexpr int kCld2BonusUnknownWords = 4;
 constexpr std::size_t kMaxWordLanguages = 64;
-constexpr std::size_t kMaxWordBytes = 64;  // longer tokens are no common words
 
 // Language codes compared on each detection: the first letter, inline,
 // spares most of the library calls a plain comparison makes.
@@ -241,122 +241,15 @@ bool same_code(std::string_view a, std::string_view b) {
   return !a.empty() && !b.empty() ? a[0] == b[0] && a == b : a == b;
 }
 
-std::uint64_t hash_word(std::string_view w) {  // FNV-1a
-  std::uint64_t h = 1469598103934665603ull;
-  for (const char ch : w) h = (h ^ static_cast<std::uint8_t>(ch)) * 1099511628211ull;
-  return h;
+int index_of(const WordTable& table, std::string_view language) {
+  for (std::size_t i = 0; i < table.language_count(); ++i)
+    if (same_code(table.language(i), language)) return static_cast<int>(i);
+  return -1;
 }
 
-// The table as an open-addressing hash (one probe, rarely two, per word: the
-// lookup is on the path of every detection). A slot holds part of the
-// word's hash and where its entry starts; the entry holds the word and its
-// scores side by side. Small slots and one entry per word keep a lookup to
-// about two cache misses, which is most of what a word costs.
-class WordTable {
- public:
-  // An entry: the word's length in bytes, the word, the number of scores,
-  // then for each its language and its score minus kAbsentWordScore (two
-  // bytes, low byte first).
-  struct Scores {
-    const unsigned char* at;
-    std::size_t count;
-    std::size_t language(std::size_t k) const { return at[3 * k]; }
-    int score(std::size_t k) const {
-      return static_cast<std::int16_t>(static_cast<std::uint16_t>(at[3 * k + 1] | at[3 * k + 2] << 8));
-    }
-  };
-
-  explicit WordTable(std::string_view data);
-
-  std::size_t language_count() const { return languages_.size(); }
-  std::string_view language(std::size_t i) const { return languages_[i]; }
-  int index_of(std::string_view language) const {
-    for (std::size_t i = 0; i < languages_.size(); ++i)
-      if (same_code(languages_[i], language)) return static_cast<int>(i);
-    return -1;
-  }
-  std::optional<Scores> find(std::string_view word) const {
-    const std::uint64_t h = hash_word(word);
-    const auto tag = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-      const Slot& slot = slots_[i];
-      if (slot.entry == kEmpty) return std::nullopt;
-      if (slot.tag != tag) continue;
-      const unsigned char* e = entries_.data() + slot.entry;
-      if (e[0] == word.size() && std::equal(word.begin(), word.end(), e + 1,
-                                            [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }))
-        return Scores{e + 2 + word.size(), e[1 + word.size()]};
-    }
-  }
-
- private:
-  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-  struct Slot {
-    std::uint32_t tag = 0;  // the high half of the word's hash
-    std::uint32_t entry = kEmpty;
-  };
-  std::vector<std::string_view> languages_;
-  std::vector<unsigned char> entries_;
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
-};
-
-int parse_int(std::string_view s) {
-  int sign = 1, v = 0;
-  if (!s.empty() && s[0] == '-') {
-    sign = -1;
-    s.remove_prefix(1);
-  }
-  for (const char ch : s) v = v * 10 + (ch - '0');
-  return sign * v;
-}
-
-// Splits off the text before `sep` (all of it when there is none).
-std::string_view take_until(std::string_view& s, char sep) {
-  const std::size_t at = s.find(sep);
-  const std::string_view head = s.substr(0, at);
-  s.remove_prefix(at == std::string_view::npos ? s.size() : at + 1);
-  return head;
-}
-
-WordTable::WordTable(std::string_view data) {
-  std::string_view header = take_until(data, '\n');  // "languages en ru ..."
-  take_until(header, ' ');
-  while (!header.empty()) languages_.push_back(take_until(header, ' '));
-
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> words;  // hash, entry
-  while (!data.empty()) {
-    std::string_view line = take_until(data, '\n');
-    if (line.empty()) continue;
-    const std::string_view word = take_until(line, '\t');
-    if (word.size() > kMaxWordBytes) continue;  // never looked up
-    words.emplace_back(hash_word(word), static_cast<std::uint32_t>(entries_.size()));
-    entries_.push_back(static_cast<unsigned char>(word.size()));
-    entries_.insert(entries_.end(), word.begin(), word.end());
-    const std::size_t count_at = entries_.size();
-    entries_.push_back(0);
-    while (!line.empty()) {
-      std::string_view item = take_until(line, ' ');
-      const int language = parse_int(take_until(item, ':'));
-      const auto score = static_cast<std::uint16_t>(parse_int(item) - kAbsentWordScore);
-      entries_.insert(entries_.end(), {static_cast<unsigned char>(language), static_cast<unsigned char>(score & 0xFF),
-                                       static_cast<unsigned char>(score >> 8)});
-      ++entries_[count_at];  // at most one score per language: fewer than 256
-    }
-  }
-  std::size_t capacity = 1;
-  while (capacity < 2 * words.size() + 1) capacity *= 2;
-  slots_.resize(capacity);
-  mask_ = capacity - 1;
-  for (const auto& [hash, entry] : words) {
-    std::size_t i = hash & mask_;
-    while (slots_[i].entry != kEmpty) i = (i + 1) & mask_;
-    slots_[i] = {static_cast<std::uint32_t>(hash >> 32), entry};
-  }
-}
-
-const WordTable& word_table() {
-  static const WordTable table({kWordData, sizeof kWordData - 1});  // immutable once built
+const WordTable& packed_word_table() {
+  // The entries' array holds a final NUL of the literal that is no entry.
+  static constexpr WordTable table(kPackedLanguages, {kPackedEntries, sizeof kPackedEntries - 1}, kPackedSlots);
   return table;
 }
 
@@ -629,7 +522,7 @@ std::optional<std::string> identify_language(std::string_view sample) {
 
   const Script script = tally.dominant();
   const bool by_words = script == Script::kLatin || script == Script::kCyrillic;
-  const WordTable& table = word_table();
+  const WordTable& table = packed_word_table();
   WordFit fit;
   const auto settle = [&](std::string language) -> std::optional<std::string> {
     return tell_relatives(std::move(language), sample);
@@ -653,7 +546,7 @@ std::optional<std::string> identify_language(std::string_view sample) {
     // CLD2 sure of a language the word table does not know (Estonian,
     // Azerbaijani, Macedonian...): the words could only pull the text
     // towards a relative that is in the table.
-    const int cld2_index = table.index_of(cld2.language);
+    const int cld2_index = index_of(table, cld2.language);
     const bool cld2_knows_better = cld2.reliable && cld2.language != "un" && cld2_index < 0;
     if (!cld2_knows_better) {
       if (cld2_index >= 0) fit.total[static_cast<std::size_t>(cld2_index)] += cld2_weight;

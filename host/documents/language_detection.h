@@ -30,7 +30,8 @@
 // set of text written elsewhere (bench/lang/data/independent.tsv).
 //
 // Thread-safety: every function is pure and may run on any thread at once.
-// The word table is parsed once, on first use, and never changes after.
+// The word table is packed when the program is built (word_table.h) and is
+// constant data: nothing is parsed at run time.
 #pragma once
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/ai/service_address.h"
+#include "host/common/console.h"
 #include "host/net/curl_handles.h"
 
 namespace vellumbird::ai {
@@ -205,7 +206,15 @@ TransferResult perform_transfer(const HttpRequest& request, const TransferHandle
   for (bool done = false; !done;) {
     if (exchange.abort_requested()) break;
     int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+    // The lines of what one round reads (hundreds of a fast stream's events,
+    // each a chunk of its own) go out in one write at the round's end,
+    // before waiting for more, instead of one write each.
+    CURLMcode performed = CURLM_OK;
+    {
+      console::LineBatch batch;
+      performed = curl_multi_perform(multi.get(), &running);
+    }
+    if (performed != CURLM_OK) {
       result = CURLE_OUT_OF_MEMORY;
       break;
     }

@@ -1,6 +1,7 @@
 // Library state, documents and pages of libpdfium.so (module pdf-engine).
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -27,7 +28,19 @@ std::mutex& load_lock() {
 struct Registry {
   std::mutex lock;
   std::unordered_set<const void*> live;
+  // How many handles have been closed: a handle found live is still live
+  // while this has not moved. Written under `lock`.
+  std::atomic<std::uint64_t> closed{0};
 };
+
+// The handle this thread last found live, and `closed` then. A page's text
+// is read a character at a time, several calls each on one handle: asking
+// the registry under its lock every time was a sixth of the reading.
+struct LastFound {
+  const void* object = nullptr;
+  std::uint64_t closed = 0;
+};
+thread_local LastFound last_found;
 Registry& registry() {
   static Registry instance;
   return instance;
@@ -127,7 +140,7 @@ void unregister_handle(const void* object) noexcept {
   try {
     Registry& r = registry();
     std::lock_guard guard(r.lock);
-    r.live.erase(object);
+    if (r.live.erase(object) != 0) r.closed.fetch_add(1, std::memory_order_release);
   } catch (...) {
   }
 }
@@ -135,8 +148,11 @@ void unregister_handle(const void* object) noexcept {
 bool is_registered(const void* object) noexcept {
   try {
     Registry& r = registry();
+    if (object == last_found.object && r.closed.load(std::memory_order_acquire) == last_found.closed) return true;
     std::lock_guard guard(r.lock);
-    return r.live.contains(object);
+    const bool live = r.live.contains(object);
+    if (live) last_found = {object, r.closed.load(std::memory_order_relaxed)};
+    return live;
   } catch (...) {
     return false;
   }

@@ -868,6 +868,25 @@ TEST_F(PdfEngineTest, EveryFunctionRefusesBadHandles) {
   EXPECT_EQ(untouched, (Bgra{0, 0, 0, 0}));
 }
 
+// A handle just found live and then closed, on this thread or another, is
+// refused at once: finding a handle again does not always ask the registry.
+TEST_F(PdfEngineTest, HandleClosedRightAfterUseIsRefused) {
+  Loaded loaded = load(build_pdf({three_line_page()}));
+  FPDF_PAGE page = FPDF_LoadPage(loaded.document.get(), 0);
+  ASSERT_NE(page, nullptr);
+  FPDF_TEXTPAGE text = FPDFText_LoadPage(page);
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(FPDFText_CountChars(text), 0);
+  EXPECT_GT(FPDFText_CountChars(text), 0);
+  std::thread([text] { FPDFText_ClosePage(text); }).join();
+  EXPECT_EQ(FPDFText_CountChars(text), -1);
+
+  EXPECT_GT(FPDF_GetPageWidthF(page), 0.0f);
+  FPDF_ClosePage(page);
+  EXPECT_EQ(FPDF_GetPageWidthF(page), 0.0f);
+  EXPECT_EQ(FPDFText_LoadPage(page), nullptr);
+}
+
 // --- damaged files -------------------------------------------------------------
 
 // Loads `bytes` and, if that works, reads and renders every page. Must not

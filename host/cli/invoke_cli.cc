@@ -28,6 +28,21 @@ json tagged(json line, const CallId& id) {
   return line;
 }
 
+}  // namespace
+
+std::string event_line(std::string_view event, const json& payload, const CallId& id) {
+  // The bytes to_json_text gives {"event", "id", "payload"} (keys in that
+  // order), put together without building the object: a fast stream's
+  // thousands of events each paid for one.
+  std::string line = "{\"event\":";
+  line += to_json_text(json(event));
+  if (id) line.append(",\"id\":").append(to_json_text(*id));
+  line.append(",\"payload\":").append(to_json_text(payload)).push_back('}');
+  return line;
+}
+
+namespace {
+
 class Session {
  public:
   Session(CommandService& service, TaskRunner& runner, const LineWriter& write_line)
@@ -57,7 +72,7 @@ class Session {
  private:
   EventEmitter emitter(CallId id) {
     return [this, id = std::move(id)](std::string_view event, json payload) {
-      write_line_(to_json_text(tagged(json{{"event", event}, {"payload", std::move(payload)}}, id)));
+      write_line_(event_line(event, payload, id));
     };
   }
 

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <istream>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@
 namespace vellumbird {
 
 using LineWriter = std::function<void(std::string_view line)>;
+
+// The output line of an event, {"event": NAME, "id": ID, "payload": P}
+// (without "id" when `id` is empty), as compact JSON text.
+std::string event_line(std::string_view event, const nlohmann::json& payload, const std::optional<nlohmann::json>& id);
 
 // How many calls of `invoke -` run at once.
 std::size_t invoke_workers();

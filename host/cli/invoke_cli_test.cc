@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/common/json_text.h"
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -150,6 +152,26 @@ TEST_F(InvokeCliTest, UsageErrors) {
   EXPECT_EQ(run({"-", "x"}), 2);
   EXPECT_EQ(run({"a", "{}", "extra"}), 2);
   EXPECT_TRUE(lines_.empty());
+}
+
+// An event's line is put together by hand: the very bytes the whole object
+// would give, whatever the payload and the id hold.
+TEST(EventLineTest, SameBytesAsTheObject) {
+  const std::string bad_utf8 = "a\xff\xc3";
+  const json payloads[] = {
+      "piece 1",  nullptr,  "quote \" backslash \\ newline \n tab \t \x01",
+      "é 中文 😀", bad_utf8, json{{"b", 1}, {"a", json::array({1.5, true, "x"})}},
+  };
+  const std::optional<json> ids[] = {std::nullopt, json("c1"), json(7), json(-2.5), json("id \"quoted\" é")};
+  for (const std::string_view event : {"ai_response", "ai_done", "odd \"name\""}) {
+    for (const json& payload : payloads) {
+      for (const auto& id : ids) {
+        json object{{"event", event}, {"payload", payload}};
+        if (id) object["id"] = *id;
+        EXPECT_EQ(event_line(event, payload, id), to_json_text(object)) << to_json_text(object);
+      }
+    }
+  }
 }
 
 }  // namespace

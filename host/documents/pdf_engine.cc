@@ -108,7 +108,7 @@ std::expected<PdfEngine, std::string> load_pdf_engine(const std::string& file) {
   // dlopen reads an empty name as the program itself.
   if (file.empty()) return std::unexpected(std::string("cannot load the PDF engine: empty file name"));
   dlerror();
-  std::unique_ptr<void, PdfEngine::LibraryClose> library(dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL));
+  std::unique_ptr<void, PdfEngine::LibraryClose> library(dlopen(file.c_str(), RTLD_LAZY | RTLD_LOCAL));
   if (!library) return std::unexpected(last_dl_error(file + ": cannot be loaded"));
 
   auto api = std::make_unique<PdfiumFunctions>();

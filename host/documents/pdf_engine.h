@@ -132,8 +132,11 @@ class PdfEngine {
   bool initialized_ = false;
 };
 
-// One attempt: dlopen(`file`, RTLD_NOW | RTLD_LOCAL) and every bound function
-// looked up. `file` is a bare name (searched along the executable's RUNPATH,
+// One attempt: dlopen(`file`, RTLD_LAZY | RTLD_LOCAL) and every bound function
+// looked up. Lazy: binding every call of the libraries the engine brings
+// (Poppler, cairo, GIO...) at once was a third of a short read's time; the
+// engine binds its own calls at load all the same (it is linked -z now), so
+// a library lacking one still fails here. `file` is a bare name (searched along the executable's RUNPATH,
 // then the system's library path) or a path. Fails with a text naming the
 // failure (dlerror's words) when the library does not load, when a function
 // is missing, and for an empty name.

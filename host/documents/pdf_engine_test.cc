@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "tests/fixtures/pdf/pdf_fixtures.h"
@@ -88,6 +89,18 @@ TEST(PdfEngineBinding, LoadsAnEngineWithEveryFunction) {
   const PdfiumFunctions* table = &engine->api();
   PdfEngine moved = std::move(*engine);
   EXPECT_EQ(&moved.api(), table);
+}
+
+// The engine binds the functions it calls when it is loaded: one that its
+// libraries lack fails the load, named, not a call in the middle of a read.
+TEST(PdfEngineBinding, FunctionTheEnginesLibrariesLackFailsTheLoad) {
+  // The build without the function is loaded first, so it is the one the
+  // engine gets under the library's name.
+  std::unique_ptr<void, int (*)(void*)> without(dlopen(VB_ENGINE_DEPENDENCY_WITHOUT, RTLD_NOW | RTLD_GLOBAL), dlclose);
+  ASSERT_NE(without, nullptr) << dlerror();
+  auto engine = load_pdf_engine(VB_ENGINE_NEEDING_DEPENDENCY);
+  ASSERT_FALSE(engine);
+  EXPECT_NE(engine.error().find("undefined symbol: vb_engine_dependency"), std::string::npos) << engine.error();
 }
 
 TEST(PdfEngineBinding, FailedAttemptsNameTheirFailure) {

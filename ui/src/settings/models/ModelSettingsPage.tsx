@@ -2,7 +2,7 @@
 // refresh, and each model's vision and visibility marks. Every value lives in
 // the settings store or the model registry; the page keeps nothing.
 
-import { Eye, EyeOff, Inbox, RefreshCw, Server } from "lucide-react";
+import { Eye, EyeOff, Inbox, RefreshCw, Server, TriangleAlert } from "lucide-react";
 import { useModelStore, useSettingsStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../../state/settings/initialState";
@@ -21,7 +21,10 @@ function RefreshError({ error, endpoint }: { error: string; endpoint: string }) 
   const problem = modelListProblem(error, endpoint);
   return (
     <div className="mt-2 text-sm text-error">
-      <p>{`⚠️ ${problem.what}`}</p>
+      <p className="flex items-start gap-1">
+        <TriangleAlert aria-hidden="true" className="mt-0.5 size-4 shrink-0" />
+        {problem.what}
+      </p>
       <p>{problem.step}</p>
     </div>
   );

@@ -94,6 +94,7 @@ function TranslateButton() {
     <button
       type="button"
       title={blocked && problem ? `无法翻译：${problem.what}` : hint}
+      aria-keyshortcuts={running ? "Escape" : undefined}
       className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
       disabled={!canTranslate || blocked}
       onClick={() => void translate()}

@@ -8,6 +8,7 @@ import { useSettingsStore } from "../../state";
 import type { HistoryRecord } from "../../state/settings/initialState";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useTextWorkspace } from "./context";
 import { createHistoryDialogStore, opensOverUnsavedInput, recordTime, type HistoryDialogStore } from "./history";
@@ -107,6 +108,7 @@ function HistoryDialogBody() {
   const close = () => setHistoryOpen(false);
   // While a question is asked, Escape answers the question only.
   useEscapeKey(!asking, close);
+  const focus = useDialogFocus<HTMLDivElement>(true);
 
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) close();
@@ -115,7 +117,12 @@ function HistoryDialogBody() {
   return (
     <>
       <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId} onClick={onBackdrop}>
-        <div className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3">
+        <div
+          className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3"
+          ref={focus.ref}
+          tabIndex={-1}
+          onKeyDown={focus.onKeyDown}
+        >
           <div className="flex items-center gap-2">
             <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
               <History aria-hidden="true" className="size-5" />

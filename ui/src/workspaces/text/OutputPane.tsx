@@ -3,6 +3,7 @@
 
 import { Check, Columns2, Copy, Trash2, Volume2 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { MarkdownView } from "../markdown/MarkdownView";
 import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
@@ -82,7 +83,10 @@ export function OutputPane() {
   const output = useTextWorkspace(textSelectors.output);
   const targetCode = useTextWorkspace(textSelectors.targetCode);
   return (
-    <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
+    <section
+      aria-label={ACCESSIBLE_TEXTS.targetText}
+      className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40"
+    >
       <div className="min-h-0 flex-1 overflow-y-auto p-4">
         <LongInputWarning />
         <Thinking />

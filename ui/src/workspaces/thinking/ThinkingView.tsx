@@ -50,7 +50,10 @@ export function ThinkingView({ thinking, active, open, onToggle }: ThinkingViewP
         ) : (
           <Brain aria-hidden="true" className="size-4" />
         )}
-        <span role="status">{thinkingStatus(active, seconds, Array.from(thinking).length)}</span>
+        {/* Counts up with every streamed piece: read on demand, never announced (the workspace announces start and end). */}
+        <span role="status" aria-live="off">
+          {thinkingStatus(active, seconds, Array.from(thinking).length)}
+        </span>
         {thinking !== "" && (
           <button type="button" className="btn btn-ghost btn-xs" aria-expanded={shown} onClick={toggle}>
             <Chevron aria-hidden="true" className="size-3" />

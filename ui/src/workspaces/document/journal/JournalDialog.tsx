@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useId, useState } from "react";
 import type { JobEntry } from "../../../host/journal";
 import { ConfirmDialog } from "../../../shell/ConfirmDialog";
+import { useDialogFocus } from "../../../shell/useDialogFocus";
 import { useEscapeKey } from "../../../shell/useEscapeKey";
 import { failureText } from "../../completionRun";
 import { useDocumentWorkspace } from "../context";
@@ -43,6 +44,7 @@ export function JournalDialog() {
   const [confirming, setConfirming] = useState<{ message: string; run(): Promise<void> } | null>(null);
   const close = () => setListOpen(false);
   useEscapeKey(open && confirming === null, close);
+  const focus = useDialogFocus<HTMLDivElement>(open);
   if (!open) return null;
 
   const act = async (action: () => Promise<void>) => {
@@ -67,7 +69,7 @@ export function JournalDialog() {
 
   return (
     <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-      <div className="modal-box max-w-3xl">
+      <div className="modal-box max-w-3xl" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="text-lg font-bold">
           翻译记录
         </h3>

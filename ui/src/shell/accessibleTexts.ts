@@ -14,5 +14,8 @@ export const ACCESSIBLE_TEXTS = {
   documentRunStarted: "正在翻译文档",
   documentRunEnded: "文档翻译已结束",
   tabs: "视图",
+  /** Scrolling areas, reachable by Tab so the keyboard can scroll them. */
+  documentBlocks: "文档段落",
+  comparisonRows: "对照内容",
   settingsSections: "设置分类",
 } as const;

@@ -73,7 +73,7 @@ function ServiceFields() {
             onChange={(e) => setEndpoint(e.target.value)}
           />
         </label>
-        <p id="endpoint-form" className="-mt-3 text-xs text-base-content/60">
+        <p id="endpoint-form" className="-mt-3 text-xs text-base-content/75">
           {ENDPOINT_FORM}
         </p>
         <label className="flex flex-col gap-1">
@@ -113,7 +113,7 @@ function ModelRows() {
 
   if (models.length === 0) {
     return (
-      <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/60">
+      <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/75">
         <Inbox aria-hidden="true" className="size-8 opacity-50" />
         <p>暂无模型信息，请配置 Endpoint/Key 并刷新</p>
       </div>
@@ -121,7 +121,7 @@ function ModelRows() {
   }
   return (
     <>
-      <p data-thinking-effect="" className="text-sm text-base-content/60">{`“减少思考”（默认开启）：${effect}`}</p>
+      <p data-thinking-effect="" className="text-sm text-base-content/75">{`“减少思考”（默认开启）：${effect}`}</p>
       <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
         {models.map((model) => {
           const hidden = model.config.isHidden === true;

@@ -35,7 +35,7 @@ function FurnitureDialog() {
             <X aria-hidden="true" className="size-4" />
           </button>
         </div>
-        <p className="py-2 text-sm text-base-content/60">{FURNITURE_HINT}</p>
+        <p className="py-2 text-sm text-base-content/75">{FURNITURE_HINT}</p>
         <table className="table table-sm">
           <thead>
             <tr>

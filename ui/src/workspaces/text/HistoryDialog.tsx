@@ -29,7 +29,7 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
   return (
     <li data-history-record={record.id} className="flex flex-col gap-2 rounded-box border border-base-300 p-3">
       <div className="flex items-center gap-2">
-        <span className="text-xs text-base-content/60">{recordTime(record.time)}</span>
+        <span className="text-xs text-base-content/75">{recordTime(record.time)}</span>
         <div className="ml-auto flex gap-1">
           <button
             type="button"
@@ -54,7 +54,7 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
       <p data-part="src" className="line-clamp-2 whitespace-pre-wrap break-words text-sm">
         {record.src}
       </p>
-      <p data-part="tgt" className="line-clamp-3 whitespace-pre-wrap break-words text-sm text-base-content/70">
+      <p data-part="tgt" className="line-clamp-3 whitespace-pre-wrap break-words text-sm text-base-content/75">
         {record.tgt}
       </p>
     </li>
@@ -137,13 +137,13 @@ function HistoryDialogBody() {
               <X aria-hidden="true" className="size-4" />
             </button>
           </div>
-          <p className="text-xs text-base-content/60">
+          <p className="text-xs text-base-content/75">
             {keepHistory
               ? "最近 20 条文本翻译只保存在本机，仅您本人可读。"
               : "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。"}
           </p>
           {history.length === 0 ? (
-            <p className="py-8 text-center text-base-content/50">暂无历史记录</p>
+            <p className="py-8 text-center text-base-content/75">暂无历史记录</p>
           ) : (
             <ul className="flex min-h-0 flex-col gap-2 overflow-y-auto">
               {history.map((record, index) => (
@@ -154,7 +154,7 @@ function HistoryDialogBody() {
           <div className="modal-action mt-0">
             <button
               type="button"
-              className="btn btn-sm btn-error btn-outline"
+              className="btn btn-sm btn-ghost text-error"
               disabled={history.length === 0}
               onClick={() => dialog.getState().ask({ kind: "clear", count: history.length })}
             >

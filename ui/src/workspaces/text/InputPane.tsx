@@ -76,7 +76,7 @@ export function InputPane() {
         onKeyDown={onKeyDown}
         onPaste={onPaste}
       />
-      <div className="px-4 pb-2 text-xs text-base-content/40">{counterText(input)}</div>
+      <div className="px-4 pb-2 text-xs text-base-content/75">{counterText(input)}</div>
       {input !== "" && (
         <button
           type="button"

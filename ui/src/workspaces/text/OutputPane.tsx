@@ -83,15 +83,18 @@ export function OutputPane() {
   const output = useTextWorkspace(textSelectors.output);
   const targetCode = useTextWorkspace(textSelectors.targetCode);
   return (
-    <section
-      aria-label={ACCESSIBLE_TEXTS.targetText}
-      className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40"
-    >
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+    <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
+      {/* Focusable, so the keyboard can scroll a long answer. */}
+      <div
+        role="region"
+        aria-label={ACCESSIBLE_TEXTS.targetText}
+        tabIndex={0}
+        className="min-h-0 flex-1 overflow-y-auto p-4"
+      >
         <LongInputWarning />
         <Thinking />
         {output === "" ? (
-          <p className="select-none text-2xl text-base-content/25">等待翻译...</p>
+          <p className="select-none text-2xl text-base-content/65">等待翻译...</p>
         ) : (
           <MarkdownView
             text={output}

@@ -18,7 +18,7 @@ function ModelLabel() {
   const visible = useModelStore(modelSelectors.visibleModels);
   const currentModelId = useModelStore(modelSelectors.currentModelId);
   return (
-    <span className="min-w-0 max-w-48 truncate font-mono text-xs uppercase text-base-content/50">
+    <span className="min-w-0 max-w-48 truncate font-mono text-xs uppercase text-base-content/75">
       {modelLabel(currentModelName(visible, currentModelId))}
     </span>
   );

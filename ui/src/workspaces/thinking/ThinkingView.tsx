@@ -43,7 +43,7 @@ export function ThinkingView({ thinking, active, open, onToggle }: ThinkingViewP
   const toggle = onToggle ?? (() => setOwnOpen((value) => !value));
   const Chevron = shown ? ChevronDown : ChevronRight;
   return (
-    <div dir="ltr" data-thinking={active ? "active" : "done"} className="mb-3 text-sm text-base-content/60">
+    <div dir="ltr" data-thinking={active ? "active" : "done"} className="mb-3 text-sm text-base-content/75">
       <div className="flex flex-wrap items-center gap-2">
         {active ? (
           <span className="loading loading-dots loading-xs" aria-hidden="true" />

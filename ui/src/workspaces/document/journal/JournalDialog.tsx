@@ -73,13 +73,13 @@ export function JournalDialog() {
         <h3 id={titleId} className="text-lg font-bold">
           翻译记录
         </h3>
-        <p className="py-2 text-sm text-base-content/60">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
+        <p className="py-2 text-sm text-base-content/75">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
         {problem !== null && (
           <div role="alert" className="alert alert-error alert-soft my-2 text-sm">
             {problem}
           </div>
         )}
-        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/60">没有翻译记录</p>}
+        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/75">没有翻译记录</p>}
         {entries !== null && entries.length > 0 && (
           <table className="table table-sm">
             <thead>

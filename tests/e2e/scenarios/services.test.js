@@ -64,7 +64,7 @@ test("first run with nothing listening: the words say what is wrong and what to 
     await until("the model settings page", async () => (await bodyText(app)).includes("AI 服务配置"));
     assert.ok((await bodyText(app)).includes("末尾带不带 /v1 都可以"));
     await (await app.findElement(By.xpath("//button[normalize-space(.)='刷新模型列表']"))).click();
-    await until("the refresh failure in words", async () => (await bodyText(app)).includes(`⚠️ ${endpoint} 上的 AI 服务没有应答（连接不上）。`), 10000);
+    await until("the refresh failure in words", async () => (await bodyText(app)).includes(`${endpoint} 上的 AI 服务没有应答（连接不上）。`), 10000);
   } finally {
     await closeApp(app);
   }

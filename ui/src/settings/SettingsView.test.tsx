@@ -10,7 +10,7 @@ beforeEach(() => {
 });
 
 const nav = () => screen.getByRole("navigation");
-const sectionButton = (label: string) => screen.getByRole("button", { name: label });
+const sectionButton = (label: string) => screen.getByRole("tab", { name: label });
 
 it("lists the seven sections in order and starts on 模型管理 at every creation", () => {
   const first = render(<SettingsView />);
@@ -23,7 +23,7 @@ it("lists the seven sections in order and starts on 模型管理 at every creati
     "隐私与网络",
     "关于",
   ]);
-  expect(sectionButton("模型管理").getAttribute("aria-current")).toBe("page");
+  expect(sectionButton("模型管理").getAttribute("aria-selected")).toBe("true");
   expect(screen.getByText("AI 服务配置")).toBeTruthy();
 
   fireEvent.click(sectionButton("外观主题"));

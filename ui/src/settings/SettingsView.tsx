@@ -9,7 +9,9 @@ import { AppearancePage } from "./appearance/AppearancePage";
 import { GlossaryManagerPage } from "./glossaries/GlossaryManagerPage";
 import { ModelSettingsPage } from "./models/ModelSettingsPage";
 import { PrivacyPage } from "./privacy/PrivacyPage";
-import { FIRST_SECTION, SECTIONS, type SectionId } from "./sections";
+import { ACCESSIBLE_TEXTS } from "../shell/accessibleTexts";
+import { useTabList } from "../shell/tabList";
+import { FIRST_SECTION, SECTION_IDS, SECTIONS, type SectionId } from "./sections";
 import { ShortcutPage } from "./shortcut/ShortcutPage";
 import { TemplateManagerPage } from "./templates/TemplateManagerPage";
 
@@ -51,25 +53,43 @@ export function SettingsView() {
   const section = useStore(store, (s) => s.section);
   const choice = useStore(store, (s) => s.choice);
   const choose = useStore(store, (s) => s.choose);
+  const { onKeyDown, tabProps } = useTabList(SECTION_IDS, section, choose, "vertical");
 
   return (
     <section data-view="settings" className="flex min-h-0 flex-1 bg-base-100">
       <nav className="flex w-56 shrink-0 flex-col gap-1 border-r border-base-300 bg-base-200/50 p-4">
         <h2 className="mb-3 px-2 text-xl font-bold">设置</h2>
-        {SECTIONS.map(({ id, label, icon: Icon }) => (
-          <button
-            key={id}
-            type="button"
-            aria-current={id === section ? "page" : undefined}
-            className={`btn justify-start gap-3 ${id === section ? "btn-primary" : "btn-ghost"}`}
-            onClick={() => choose(id)}
-          >
-            <Icon aria-hidden="true" className="size-4" />
-            {label}
-          </button>
-        ))}
+        <div
+          role="tablist"
+          aria-label={ACCESSIBLE_TEXTS.settingsSections}
+          aria-orientation="vertical"
+          className="flex flex-col gap-1"
+          onKeyDown={onKeyDown}
+        >
+          {SECTIONS.map(({ id, label, icon: Icon }) => (
+            <button
+              key={id}
+              type="button"
+              role="tab"
+              id={`settings-section-${id}`}
+              aria-selected={id === section}
+              aria-controls="settings-page"
+              {...tabProps(id)}
+              className={`btn justify-start gap-3 ${id === section ? "btn-primary" : "btn-ghost"}`}
+              onClick={() => choose(id)}
+            >
+              <Icon aria-hidden="true" className="size-4" />
+              {label}
+            </button>
+          ))}
+        </div>
       </nav>
-      <div className="min-w-0 flex-1 overflow-y-auto">
+      <div
+        role="tabpanel"
+        id="settings-page"
+        aria-labelledby={`settings-section-${section}`}
+        className="min-w-0 flex-1 overflow-y-auto"
+      >
         <div className="mx-auto max-w-4xl p-6">
           <SectionPage key={`${section}-${choice}`} section={section} />
         </div>

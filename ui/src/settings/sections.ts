@@ -20,4 +20,6 @@ export const SECTIONS: readonly Section[] = [
   { id: "about", label: "关于", icon: Info },
 ];
 
+export const SECTION_IDS: readonly SectionId[] = SECTIONS.map((section) => section.id);
+
 export const FIRST_SECTION: SectionId = "models";

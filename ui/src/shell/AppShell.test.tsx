@@ -96,6 +96,46 @@ describe("start and tabs", () => {
   });
 });
 
+describe("tabs from the keyboard", () => {
+  it("moves between the tabs with the arrow keys, Home and End, one tab in the Tab order, its view the panel", async () => {
+    systemScheme(false);
+    render(<AppShell />);
+    await act(settle);
+    const tab = (name: string) => screen.getByRole("tab", { name });
+    const press = (key: string) => fireEvent.keyDown(document.activeElement as HTMLElement, { key });
+    tab("文本翻译").focus();
+
+    const steps: Array<[string, string]> = [
+      ["ArrowRight", "文档翻译"],
+      ["ArrowRight", "设置"],
+      ["ArrowRight", "文本翻译"],
+      ["ArrowLeft", "设置"],
+      ["Home", "文本翻译"],
+      ["End", "设置"],
+    ];
+    for (const [key, name] of steps) {
+      press(key);
+      expect([document.activeElement, useShellStore.getState().activeTab]).toEqual([tab(name), tabIdOf(name)]);
+      // One tab in the Tab order: the chosen one.
+      const inTabOrder = [...(screen.getAllByRole("tablist")[0]?.querySelectorAll("[tabindex='0']") ?? [])];
+      expect(inTabOrder).toEqual([tab(name)]);
+      expect(screen.getByRole("tabpanel", { name })).toBeTruthy();
+    }
+
+    // The settings sections are a vertical tab list of their own.
+    const section = (name: string) => screen.getByRole("tab", { name });
+    section("模型管理").focus();
+    press("ArrowDown");
+    expect(document.activeElement).toBe(section("外观主题"));
+    expect(screen.getByRole("tabpanel", { name: "外观主题" }).textContent).toContain("主题类型");
+    press("ArrowUp");
+    press("ArrowUp");
+    expect(document.activeElement).toBe(section("关于"));
+  });
+});
+
+const tabIdOf = (name: string) => ({ 文本翻译: "chat", 文档翻译: "doc", 设置: "settings" })[name];
+
 describe("window buttons", () => {
   it("maximises and restores by asking the window, with the matching button", async () => {
     systemScheme(false);

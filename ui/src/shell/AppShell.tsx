@@ -12,6 +12,7 @@ import { CloseDialog } from "./CloseDialog";
 import { ShortcutNotice } from "./ShortcutNotice";
 import { TrayMissingNotice } from "./TrayMissingNotice";
 import { shellSelectors, useShellStore, type TabId } from "./store";
+import { tabElementId, VIEW_ELEMENT_ID } from "./tabs";
 import { TitleBar } from "./TitleBar";
 import { useWindowTheme } from "./useWindowTheme";
 
@@ -35,6 +36,21 @@ function ActiveView() {
   }
 }
 
+/** The shown view is the panel of the chosen tab. */
+function TabPanel() {
+  const activeTab = useShellStore(shellSelectors.activeTab);
+  return (
+    <div
+      role="tabpanel"
+      id={VIEW_ELEMENT_ID}
+      aria-labelledby={tabElementId(activeTab)}
+      className="flex min-h-0 flex-1 flex-col"
+    >
+      <ActiveView />
+    </div>
+  );
+}
+
 export function AppShell() {
   useWindowTheme();
   const started = useRef(false);
@@ -51,7 +67,7 @@ export function AppShell() {
         <main className="flex min-h-0 flex-1 flex-col">
           <ShortcutNotice />
           <TrayMissingNotice />
-          <ActiveView />
+          <TabPanel />
         </main>
       </div>
       <CloseDialog />

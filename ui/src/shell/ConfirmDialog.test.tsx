@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 
@@ -39,6 +40,35 @@ describe("ConfirmDialog", () => {
     act();
     expect(onClose).toHaveBeenCalledTimes(calls);
     expect([onConfirm, onCancel].every((handler) => handler.mock.calls.length === 0)).toBe(true);
+  });
+
+  it("takes the focus to its first button, keeps Tab inside, and gives the focus back to its opener on closing", () => {
+    function Owner() {
+      const [open, setOpen] = useState(false);
+      const close = () => setOpen(false);
+      return (
+        <>
+          <button type="button" onClick={() => setOpen(true)}>
+            删除
+          </button>
+          <ConfirmDialog isOpen={open} title="t" message="m" onConfirm={close} onCancel={close} onClose={close} />
+        </>
+      );
+    }
+    render(<Owner />);
+    const opener = screen.getByRole("button", { name: "删除" });
+    opener.focus();
+    fireEvent.click(opener);
+    const [cancel, confirm] = screen.getAllByRole("button", { name: /取消|确认/ });
+    expect(document.activeElement).toBe(cancel);
+    fireEvent.keyDown(cancel as HTMLElement, { key: "Tab", shiftKey: true });
+    expect(document.activeElement).toBe(confirm);
+    fireEvent.keyDown(confirm as HTMLElement, { key: "Tab" });
+    expect(document.activeElement).toBe(cancel);
+
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(opener);
   });
 
   it("is removed while closed and hears no Escape then", () => {

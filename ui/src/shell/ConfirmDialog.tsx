@@ -3,6 +3,7 @@
 
 import { Info, TriangleAlert } from "lucide-react";
 import { useId, type MouseEvent, type ReactNode } from "react";
+import { useDialogFocus } from "./useDialogFocus";
 import { useEscapeKey } from "./useEscapeKey";
 
 export interface ConfirmDialogProps {
@@ -35,6 +36,7 @@ export function ConfirmDialog({
 }: ConfirmDialogProps) {
   const titleId = useId();
   useEscapeKey(isOpen, onClose);
+  const focus = useDialogFocus<HTMLDivElement>(isOpen);
   if (!isOpen) return null;
 
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
@@ -50,7 +52,7 @@ export function ConfirmDialog({
       aria-labelledby={titleId}
       onClick={onBackdrop}
     >
-      <div className="modal-box">
+      <div className="modal-box" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
           <Icon aria-hidden="true" className={`size-5 shrink-0 ${isDanger ? "text-error" : "text-info"}`} />
           {title}

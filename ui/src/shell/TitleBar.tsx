@@ -9,9 +9,11 @@ import { useSettingsStore } from "../state";
 import { documentSelectors } from "../workspaces/document/selectors";
 import { textSelectors } from "../workspaces/text/selectors";
 import { documentWorkspaceStore, textWorkspaceStore } from "../workspaces/workspaceStores";
+import { ACCESSIBLE_TEXTS } from "./accessibleTexts";
 import { closeWindow } from "./CloseDialog";
 import { shellSelectors, useShellStore, type TabId } from "./store";
-import { TABS } from "./tabs";
+import { TAB_IDS, TABS, tabElementId, VIEW_ELEMENT_ID } from "./tabs";
+import { useTabList } from "./tabList";
 import { windowCommands } from "./windowCommands";
 
 function startDrag(event: MouseEvent) {
@@ -49,8 +51,15 @@ function RunMark({ tab }: { tab: TabId }) {
 function TabSwitcher() {
   const activeTab = useShellStore(shellSelectors.activeTab);
   const setActiveTab = useShellStore((s) => s.setActiveTab);
+  const { onKeyDown, tabProps } = useTabList(TAB_IDS, activeTab, setActiveTab, "horizontal");
   return (
-    <nav role="tablist" className="flex items-center gap-1 rounded-full bg-base-200 p-1">
+    <nav
+      role="tablist"
+      aria-label={ACCESSIBLE_TEXTS.tabs}
+      aria-orientation="horizontal"
+      className="flex items-center gap-1 rounded-full bg-base-200 p-1"
+      onKeyDown={onKeyDown}
+    >
       {TABS.map(({ id, label, icon: Icon }) => {
         const active = id === activeTab;
         return (
@@ -59,7 +68,10 @@ function TabSwitcher() {
             <button
               type="button"
               role="tab"
+              id={tabElementId(id)}
               aria-selected={active}
+              aria-controls={VIEW_ELEMENT_ID}
+              {...tabProps(id)}
               className={`btn btn-sm rounded-full border-none ${active ? "btn-primary shadow-sm" : "btn-ghost"}`}
               onClick={() => setActiveTab(id)}
             >

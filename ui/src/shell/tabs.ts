@@ -14,3 +14,9 @@ export const TABS: readonly Tab[] = [
   { id: "doc", label: "文档翻译", icon: FileText },
   { id: "settings", label: "设置", icon: Settings },
 ];
+
+export const TAB_IDS: readonly TabId[] = TABS.map((tab) => tab.id);
+
+/** The element ids that tie each tab to the view it shows. */
+export const tabElementId = (id: TabId) => `tab-${id}`;
+export const VIEW_ELEMENT_ID = "tab-view";

@@ -39,7 +39,7 @@ function UpdateArea({ about }: { about: AboutStore }) {
         </span>
       )}
       {status === "idle" && !autoCheck && !checking && (
-        <span className="text-base-content/60">
+        <span className="text-base-content/75">
           自动检查更新已关闭（见“设置 › 隐私与网络”），点击上方按钮可手动检查
         </span>
       )}
@@ -86,15 +86,15 @@ function MakerCard({ about }: { about: AboutStore }) {
       <div className="card-body gap-3">
         <h4 className="card-title text-base">制作者信息</h4>
         <div>
-          <p className="text-xs text-base-content/60">开发者</p>
+          <p className="text-xs text-base-content/75">开发者</p>
           <p className="flex items-center gap-2">
             <span className="font-bold">{MAKER.name}</span>
             <span className="badge badge-sm badge-primary">{MAKER.role}</span>
           </p>
-          <p className="text-sm text-base-content/70">{MAKER.organisation}</p>
+          <p className="text-sm text-base-content/75">{MAKER.organisation}</p>
         </div>
         <div>
-          <p className="text-xs text-base-content/60">联系方式 (WeChat)</p>
+          <p className="text-xs text-base-content/75">联系方式 (WeChat)</p>
           <div className="flex items-center gap-2">
             <code className="rounded bg-base-200 px-2 py-1 font-mono">{CONTACT_HANDLE}</code>
             <button type="button" className="btn btn-xs" onClick={() => void about.getState().copyContact()}>
@@ -126,7 +126,7 @@ export function AboutPage() {
     <div className="flex flex-col items-center gap-6">
       <img src="/Vellumbird.png" alt="" className="size-24 rounded-3xl border border-base-300 shadow" />
       <h3 className="text-4xl font-black">Vellumbird</h3>
-      <p className="flex items-center gap-2 text-base-content/70">
+      <p className="flex items-center gap-2 text-base-content/75">
         <span data-version="">{`v${version}`}</span>
         <button
           type="button"
@@ -144,7 +144,7 @@ export function AboutPage() {
         <IntroCard />
         <MakerCard about={about} />
       </div>
-      <p className="text-xs text-base-content/40">{`© ${new Date().getFullYear()} ${MAKER.name}`}</p>
+      <p className="text-xs text-base-content/75">{`© ${new Date().getFullYear()} ${MAKER.name}`}</p>
     </div>
   );
 }

@@ -50,8 +50,8 @@ function ThemePanel(props: {
       className="flex min-w-0 flex-1 flex-col gap-3 rounded-box border border-base-300 p-4"
     >
       <div className="flex items-center justify-between gap-2">
-        <h4 className={`flex items-center gap-2 font-bold ${props.captionClass}`}>
-          <Icon aria-hidden="true" className="size-4" />
+        <h4 className="flex items-center gap-2 font-bold">
+          <Icon aria-hidden="true" className={`size-4 ${props.captionClass}`} />
           {props.caption}
         </h4>
         <span className="badge badge-outline">{props.selected}</span>

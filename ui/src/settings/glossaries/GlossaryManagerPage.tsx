@@ -44,7 +44,7 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
         <div className="flex items-start gap-2">
           <div className="min-w-0 flex-1">
             <h4 className="truncate font-bold">{glossary.name}</h4>
-            <p className="text-sm text-base-content/60">{`${glossary.terms.length} 个词条`}</p>
+            <p className="text-sm text-base-content/75">{`${glossary.terms.length} 个词条`}</p>
           </div>
           <ExportMenu glossary={glossary} page={page} />
         </div>

@@ -74,7 +74,7 @@ it("shows the failure in words under the button, with the step to take, and keep
   });
   fireEvent.click(refresh());
   await act(settle);
-  expect(screen.getByText("⚠️ http://localhost:11434 上的 AI 服务没有应答（连接不上）。")).toBeTruthy();
+  expect(screen.getByText("http://localhost:11434 上的 AI 服务没有应答（连接不上）。")).toBeTruthy();
   expect(screen.getByText(/^请先启动本地的 AI 服务/u)).toBeTruthy();
   expect(document.body.textContent).not.toContain("error sending request");
   expect(row("kept")).not.toBeNull();

@@ -2,7 +2,7 @@
 // refresh, and each model's vision and visibility marks. Every value lives in
 // the settings store or the model registry; the page keeps nothing.
 
-import { Eye, EyeOff, Inbox, RefreshCw, Server } from "lucide-react";
+import { Eye, EyeOff, Inbox, RefreshCw, Server, TriangleAlert } from "lucide-react";
 import { useModelStore, useSettingsStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../../state/settings/initialState";
@@ -21,7 +21,10 @@ function RefreshError({ error, endpoint }: { error: string; endpoint: string }) 
   const problem = modelListProblem(error, endpoint);
   return (
     <div className="mt-2 text-sm text-error">
-      <p>{`⚠️ ${problem.what}`}</p>
+      <p className="flex items-start gap-1">
+        <TriangleAlert aria-hidden="true" className="mt-0.5 size-4 shrink-0" />
+        {problem.what}
+      </p>
       <p>{problem.step}</p>
     </div>
   );
@@ -70,7 +73,7 @@ function ServiceFields() {
             onChange={(e) => setEndpoint(e.target.value)}
           />
         </label>
-        <p id="endpoint-form" className="-mt-3 text-xs text-base-content/60">
+        <p id="endpoint-form" className="-mt-3 text-xs text-base-content/75">
           {ENDPOINT_FORM}
         </p>
         <label className="flex flex-col gap-1">
@@ -110,7 +113,7 @@ function ModelRows() {
 
   if (models.length === 0) {
     return (
-      <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/60">
+      <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/75">
         <Inbox aria-hidden="true" className="size-8 opacity-50" />
         <p>暂无模型信息，请配置 Endpoint/Key 并刷新</p>
       </div>
@@ -118,7 +121,7 @@ function ModelRows() {
   }
   return (
     <>
-      <p data-thinking-effect="" className="text-sm text-base-content/60">{`“减少思考”（默认开启）：${effect}`}</p>
+      <p data-thinking-effect="" className="text-sm text-base-content/75">{`“减少思考”（默认开启）：${effect}`}</p>
       <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
         {models.map((model) => {
           const hidden = model.config.isHidden === true;

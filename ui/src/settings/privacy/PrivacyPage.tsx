@@ -26,7 +26,7 @@ function Toggle(props: { label: string; checked: boolean; onChange(checked: bool
       />
       <span className="flex flex-col gap-1">
         <span className="font-semibold">{props.label}</span>
-        <span className="text-sm opacity-70">{props.children}</span>
+        <span className="text-sm text-base-content/75">{props.children}</span>
       </span>
     </label>
   );
@@ -67,7 +67,7 @@ export function PrivacyPage() {
             ? "每次打开“关于”页面时向发布服务器查询新版本。"
             : "打开“关于”页面时不联网；只有点击那里的检查按钮时才查询新版本。"}
         </Toggle>
-        <p className="text-sm opacity-70">
+        <p className="text-sm text-base-content/75">
           除此之外，本程序只连接您在“模型管理”中配置的 AI 服务（获取模型列表和翻译）。
         </p>
       </section>

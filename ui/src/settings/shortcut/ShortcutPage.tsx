@@ -47,7 +47,7 @@ export function ShortcutPage() {
   return (
     <div className="flex flex-col gap-4">
       <h3 className="text-lg font-bold">全局快捷键</h3>
-      <p className="text-sm opacity-70">在任何程序中按下它即可显示或隐藏本窗口。</p>
+      <p className="text-sm text-base-content/75">在任何程序中按下它即可显示或隐藏本窗口。</p>
       <p data-shortcut-state={status?.state ?? "unknown"} className="text-sm">
         当前状态：{stateText(status)}
       </p>
@@ -77,7 +77,7 @@ export function ShortcutPage() {
           {error}
         </p>
       )}
-      <p className="text-xs opacity-60">
+      <p className="text-xs text-base-content/75">
         可用 Ctrl、Alt、Shift、Super 与 A–Z、0–9、F1–F24、Space 组合，至少含 Ctrl、Alt 或 Super 之一。
       </p>
 
@@ -95,7 +95,7 @@ export function ShortcutPage() {
           <option value="exit">彻底退出</option>
         </select>
       </label>
-      <p className="text-xs opacity-60">
+      <p className="text-xs text-base-content/75">
         没有系统托盘时，“最小化到托盘”会把窗口最小化到任务栏；再次启动本程序也会显示窗口。
       </p>
     </div>

@@ -20,7 +20,7 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
           <h4 className="min-w-0 flex-1 truncate font-bold">{template.name}</h4>
           {template.isBuiltIn && <span className="badge badge-sm badge-neutral">内置</span>}
         </div>
-        <pre className="line-clamp-3 whitespace-pre-wrap break-words font-mono text-xs text-base-content/70">
+        <pre className="line-clamp-3 whitespace-pre-wrap break-words font-mono text-xs text-base-content/75">
           {template.template}
         </pre>
         <div className="card-actions justify-end">

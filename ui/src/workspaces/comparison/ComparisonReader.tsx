@@ -5,6 +5,8 @@
 import { CircleCheck, Columns2, Search, X } from "lucide-react";
 import { useId, useMemo, useState } from "react";
 import { useStore } from "zustand";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
+import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { filterComparisonRows, filterParagraphs, type Comparison } from "./rows";
 import { ComparisonRows, UnpairedColumns } from "./ComparisonRows";
@@ -45,10 +47,16 @@ function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps
   const setQuery = useStore(store, (s) => s.setQuery);
   const titleId = useId();
   const shown = useShown(comparison, query);
+  const focus = useDialogFocus<HTMLDivElement>(true);
 
   return (
     <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-      <div className="modal-box flex h-[90vh] max-h-[90vh] w-11/12 max-w-[1400px] flex-col gap-0 p-0">
+      <div
+        className="modal-box flex h-[90vh] max-h-[90vh] w-11/12 max-w-[1400px] flex-col gap-0 p-0"
+        ref={focus.ref}
+        tabIndex={-1}
+        onKeyDown={focus.onKeyDown}
+      >
         <header className="flex items-center gap-3 border-b border-base-300 px-5 py-3">
           <Columns2 aria-hidden="true" className="size-5 text-primary" />
           <h3 id={titleId} className="text-lg font-bold whitespace-nowrap">
@@ -74,8 +82,15 @@ function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps
             {unpairedNotice(comparison.sources.length, comparison.targets.length)}
           </p>
         )}
-        <div className="min-h-0 flex-1 overflow-y-auto">{shown.body}</div>
-        <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/70">
+        <div
+          role="region"
+          aria-label={ACCESSIBLE_TEXTS.comparisonRows}
+          tabIndex={0}
+          className="min-h-0 flex-1 overflow-y-auto"
+        >
+          {shown.body}
+        </div>
+        <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/75">
           <div className="flex gap-4">
             <span>{`合计段落: ${shown.total}`}</span>
             {query !== "" && <span>{`筛选结果: ${shown.count}`}</span>}

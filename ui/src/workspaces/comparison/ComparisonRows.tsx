@@ -8,7 +8,7 @@ import { isPageImage, type ComparisonRow } from "./rows";
 
 function Empty() {
   return (
-    <div className="flex h-full flex-col items-center justify-center gap-3 text-base-content/40">
+    <div className="flex h-full flex-col items-center justify-center gap-3 text-base-content/75">
       <Search aria-hidden="true" className="size-16" />
       <p className="text-lg">没有找到相关匹配内容</p>
     </div>
@@ -19,14 +19,14 @@ function Source({ text }: { text: string }) {
   return isPageImage(text) ? (
     <img src={text} alt="Source" className="max-h-40 rounded border border-base-300" />
   ) : (
-    <p className="font-serif whitespace-pre-wrap text-base-content/70">{text}</p>
+    <p className="font-serif whitespace-pre-wrap text-base-content/75">{text}</p>
   );
 }
 
 function Target({ row }: { row: ComparisonRow }) {
   if (row.tgt !== "") return <p className="whitespace-pre-wrap">{row.tgt}</p>;
-  if (row.missing !== undefined) return <p className="text-sm text-base-content/40 italic">{row.missing}</p>;
-  return <span className="loading loading-dots loading-sm text-base-content/30" aria-label="等待译文" />;
+  if (row.missing !== undefined) return <p className="text-sm text-base-content/75 italic">{row.missing}</p>;
+  return <span role="img" className="loading loading-dots loading-sm text-base-content/75" aria-label="等待译文" />;
 }
 
 export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
@@ -36,11 +36,11 @@ export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
       {rows.map((row, index) => (
         <li key={index} className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200">
           <div>
-            <div className="text-xs text-base-content/40">{`原文 #${index + 1}`}</div>
+            <div className="text-xs text-base-content/75">{`原文 #${index + 1}`}</div>
             <Source text={row.src} />
           </div>
           <div>
-            <div className="text-xs text-base-content/40">{`结果 #${index + 1}`}</div>
+            <div className="text-xs text-base-content/75">{`结果 #${index + 1}`}</div>
             <Target row={row} />
           </div>
         </li>
@@ -52,7 +52,7 @@ export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
 function Column({ side, label, paragraphs }: { side: string; label: string; paragraphs: readonly string[] }) {
   return (
     <section data-side={side} aria-label={label} className="flex flex-col gap-3">
-      <div className="text-xs text-base-content/40">{label}</div>
+      <div className="text-xs text-base-content/75">{label}</div>
       {paragraphs.map((paragraph, index) =>
         side === "source" ? (
           <Source key={index} text={paragraph} />

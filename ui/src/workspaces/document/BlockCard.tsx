@@ -14,7 +14,7 @@ function Source({ block, index }: { block: Block; index: number }) {
   const direction = useDocumentWorkspace(documentSelectors.sourceDirection);
   return (
     <div dir={direction} className="min-w-0">
-      <div className="mb-1 text-xs tabular-nums text-base-content/30">{index + 1}</div>
+      <div className="mb-1 text-xs tabular-nums text-base-content/75">{index + 1}</div>
       {block.type === "image" ? (
         <img src={block.content} alt="Source" className="mx-auto max-h-96 object-contain" />
       ) : (
@@ -99,11 +99,11 @@ function Translation({ block }: { block: Block }) {
   }
   if (block.thinking || block.inThinking) return thinking;
   if (block.status === "skipped") {
-    return <p className="text-sm text-base-content/40">已跳过</p>;
+    return <p className="text-sm text-base-content/75">已跳过</p>;
   }
   if (block.status === "translating") {
     return (
-      <div dir="ltr" className="flex animate-pulse items-center gap-2 text-base-content/50">
+      <div dir="ltr" className="flex animate-pulse items-center gap-2 text-base-content/75">
         <span className="loading loading-spinner loading-sm" />
         正在思考...
       </div>
@@ -125,7 +125,7 @@ function StatusMark({ status }: { status: Block["status"] }) {
         </span>
       );
     case "skipped":
-      return <SkipForward aria-label="已跳过" className="size-4 text-base-content/40" />;
+      return <SkipForward aria-label="已跳过" className="size-4 text-base-content/75" />;
     default:
       return null;
   }

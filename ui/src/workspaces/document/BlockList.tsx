@@ -8,6 +8,7 @@
 // for seconds, while the first batch paints at once and the window stays
 // responsive while the rest arrive.
 
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { FileText, Undo2 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
@@ -95,7 +96,7 @@ function MissingTermsFilter({ listed }: { listed: number | null }) {
         />
         {`只看缺少术语的段落（${count}）`}
       </label>
-      {listed === 0 && <span className="text-base-content/50">没有缺少术语的段落</span>}
+      {listed === 0 && <span className="text-base-content/75">没有缺少术语的段落</span>}
     </div>
   );
 }
@@ -122,7 +123,7 @@ export function BlockList() {
   useCentreRunningCard(list);
   if (blockIds.length === 0) {
     return (
-      <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/30">
+      <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/75">
         <FileText aria-hidden="true" className="size-16" />
         <p className="text-lg">拖入文件开始翻译</p>
         <Discarded />
@@ -131,7 +132,13 @@ export function BlockList() {
   }
   return (
     // Positioned, so each card's offsetTop is measured from the list.
-    <div ref={list} className="relative min-h-0 flex-1 overflow-y-auto">
+    <div
+      ref={list}
+      role="region"
+      aria-label={ACCESSIBLE_TEXTS.documentBlocks}
+      tabIndex={0}
+      className="relative min-h-0 flex-1 overflow-y-auto"
+    >
       <MissingTermsFilter listed={listed.ids === blockIds ? null : listed.ids.length} />
       <div className="flex flex-col gap-3 p-4">
         {listed.ids.slice(0, mounted).map((id, position) => (

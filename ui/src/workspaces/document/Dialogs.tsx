@@ -5,6 +5,7 @@
 import { FileWarning } from "lucide-react";
 import { useId } from "react";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
@@ -25,6 +26,7 @@ function ExportChoiceDialog() {
   const dismiss = useDocumentWorkspace((s) => s.dismissExport);
   const titleId = useId();
   useEscapeKey(choice !== null, dismiss);
+  const focus = useDialogFocus<HTMLDivElement>(choice !== null);
   if (choice === null) return null;
   return (
     <div
@@ -34,7 +36,7 @@ function ExportChoiceDialog() {
       aria-labelledby={titleId}
       onClick={(event) => event.target === event.currentTarget && dismiss()}
     >
-      <div className="modal-box">
+      <div className="modal-box" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
           <FileWarning aria-hidden="true" className="size-5 shrink-0 text-warning" />
           {EXPORT_TITLE}

@@ -168,6 +168,25 @@ describe("the document workspace", () => {
     expect((within(first!).getByTitle("重新翻译此段") as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it("stops a run on Escape once no dialog takes the key, and announces start and end", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("翻译"));
+    await flush();
+    expect(document.querySelector("[aria-live='polite']")?.textContent).toBe("正在翻译文档");
+    fireEvent.click(button("对照阅读"));
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(host.log).not.toContain("invoke stop_ai_completion");
+    expect(button("停止")).toBeTruthy();
+
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    await flush();
+    expect(host.log).toContain("invoke stop_ai_completion");
+    expect(screen.queryByRole("button", { name: "停止" })).toBeNull();
+    expect(document.querySelector("[aria-live='polite']")?.textContent).toBe("文档翻译已结束");
+  });
+
   it("counts the blocks in the header, and during a run shows its pace and time left once enough is known", async () => {
     show();
     await drop("/docs/a.txt");

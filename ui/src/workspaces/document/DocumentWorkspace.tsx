@@ -4,6 +4,9 @@
 
 import { useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
+import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
+import { useEscapeToStop } from "../../shell/useEscapeKey";
 import { ComparisonReader } from "../comparison/ComparisonReader";
 import { BlockList } from "./BlockList";
 import { NO_COMPARISON } from "../comparison/rows";
@@ -75,6 +78,20 @@ function useHandedText() {
   }, [store]);
 }
 
+/** Escape stops a running run; a start and an end are announced. */
+function RunKeys() {
+  const running = useDocumentWorkspace(documentSelectors.running);
+  const translate = useDocumentWorkspace((s) => s.translate);
+  useEscapeToStop(running, () => void translate());
+  return (
+    <LiveAnnouncement
+      busy={running}
+      started={ACCESSIBLE_TEXTS.documentRunStarted}
+      ended={ACCESSIBLE_TEXTS.documentRunEnded}
+    />
+  );
+}
+
 function Body() {
   useDroppedFiles();
   useHandedText();
@@ -88,6 +105,7 @@ function Body() {
       <Comparison />
       <DocumentDialogs />
       <JournalDialog />
+      <RunKeys />
     </>
   );
 }

@@ -4,6 +4,7 @@
 
 import { PanelTop, X } from "lucide-react";
 import { useId } from "react";
+import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useDocumentWorkspace } from "./context";
 
@@ -16,6 +17,7 @@ function FurnitureDialog() {
   const titleId = useId();
   const close = () => setOpen(false);
   useEscapeKey(true, close);
+  const focus = useDialogFocus<HTMLDivElement>(true);
   return (
     <div
       className="modal modal-open"
@@ -24,7 +26,7 @@ function FurnitureDialog() {
       aria-labelledby={titleId}
       onClick={(event) => event.target === event.currentTarget && close()}
     >
-      <div className="modal-box max-w-2xl">
+      <div className="modal-box max-w-2xl" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <div className="flex items-center justify-between gap-2">
           <h3 id={titleId} className="text-lg font-bold">
             {FURNITURE_LABEL}
@@ -33,7 +35,7 @@ function FurnitureDialog() {
             <X aria-hidden="true" className="size-4" />
           </button>
         </div>
-        <p className="py-2 text-sm text-base-content/60">{FURNITURE_HINT}</p>
+        <p className="py-2 text-sm text-base-content/75">{FURNITURE_HINT}</p>
         <table className="table table-sm">
           <thead>
             <tr>

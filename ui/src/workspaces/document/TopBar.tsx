@@ -63,7 +63,7 @@ function Languages() {
         onChange={setSourceLang}
         className={sourceLang !== "auto" ? "font-bold text-primary" : ""}
       />
-      <ArrowRight aria-hidden="true" className="size-4 text-base-content/50" />
+      <ArrowRight aria-hidden="true" className="size-4 text-base-content/75" />
       <LanguageSelect
         label="目标语言"
         options={languageOptions("target")}
@@ -94,6 +94,7 @@ function TranslateButton() {
     <button
       type="button"
       title={blocked && problem ? `无法翻译：${problem.what}` : hint}
+      aria-keyshortcuts={running ? "Escape" : undefined}
       className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
       disabled={!canTranslate || blocked}
       onClick={() => void translate()}
@@ -225,7 +226,7 @@ function RunStatus() {
   const counts = useDocumentWorkspace(useShallow(documentSelectors.counts));
   if (counts.done + counts.failed + counts.skipped + counts.left === 0) return null;
   return (
-    <div data-run-status="" className="flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-base-content/70">
+    <div data-run-status="" className="flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-base-content/75">
       <Count name="done" label="已完成" value={counts.done} />
       <Count name="failed" label="失败" value={counts.failed} tone="text-error" />
       <Count name="missing-terms" label="缺术语" value={counts.missingTerms} tone="text-warning" />

@@ -8,6 +8,7 @@ import { useSettingsStore } from "../../state";
 import type { HistoryRecord } from "../../state/settings/initialState";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useTextWorkspace } from "./context";
 import { createHistoryDialogStore, opensOverUnsavedInput, recordTime, type HistoryDialogStore } from "./history";
@@ -28,7 +29,7 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
   return (
     <li data-history-record={record.id} className="flex flex-col gap-2 rounded-box border border-base-300 p-3">
       <div className="flex items-center gap-2">
-        <span className="text-xs text-base-content/60">{recordTime(record.time)}</span>
+        <span className="text-xs text-base-content/75">{recordTime(record.time)}</span>
         <div className="ml-auto flex gap-1">
           <button
             type="button"
@@ -53,7 +54,7 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
       <p data-part="src" className="line-clamp-2 whitespace-pre-wrap break-words text-sm">
         {record.src}
       </p>
-      <p data-part="tgt" className="line-clamp-3 whitespace-pre-wrap break-words text-sm text-base-content/70">
+      <p data-part="tgt" className="line-clamp-3 whitespace-pre-wrap break-words text-sm text-base-content/75">
         {record.tgt}
       </p>
     </li>
@@ -107,6 +108,7 @@ function HistoryDialogBody() {
   const close = () => setHistoryOpen(false);
   // While a question is asked, Escape answers the question only.
   useEscapeKey(!asking, close);
+  const focus = useDialogFocus<HTMLDivElement>(true);
 
   const onBackdrop = (event: MouseEvent<HTMLDivElement>) => {
     if (event.target === event.currentTarget) close();
@@ -115,7 +117,12 @@ function HistoryDialogBody() {
   return (
     <>
       <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId} onClick={onBackdrop}>
-        <div className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3">
+        <div
+          className="modal-box flex max-h-[85vh] max-w-2xl flex-col gap-3"
+          ref={focus.ref}
+          tabIndex={-1}
+          onKeyDown={focus.onKeyDown}
+        >
           <div className="flex items-center gap-2">
             <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
               <History aria-hidden="true" className="size-5" />
@@ -130,13 +137,13 @@ function HistoryDialogBody() {
               <X aria-hidden="true" className="size-4" />
             </button>
           </div>
-          <p className="text-xs text-base-content/60">
+          <p className="text-xs text-base-content/75">
             {keepHistory
               ? "最近 20 条文本翻译只保存在本机，仅您本人可读。"
               : "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。"}
           </p>
           {history.length === 0 ? (
-            <p className="py-8 text-center text-base-content/50">暂无历史记录</p>
+            <p className="py-8 text-center text-base-content/75">暂无历史记录</p>
           ) : (
             <ul className="flex min-h-0 flex-col gap-2 overflow-y-auto">
               {history.map((record, index) => (
@@ -147,7 +154,7 @@ function HistoryDialogBody() {
           <div className="modal-action mt-0">
             <button
               type="button"
-              className="btn btn-sm btn-error btn-outline"
+              className="btn btn-sm btn-ghost text-error"
               disabled={history.length === 0}
               onClick={() => dialog.getState().ask({ kind: "clear", count: history.length })}
             >

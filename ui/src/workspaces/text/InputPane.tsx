@@ -3,6 +3,7 @@
 
 import { X } from "lucide-react";
 import { useRef, type ClipboardEvent, type KeyboardEvent } from "react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useTextWorkspace } from "./context";
 import { counterText, inputDirection } from "./labels";
 import { imageFromClipboard, imageFromPasteEvent, pasteCarriesText } from "./pastedImage";
@@ -66,6 +67,7 @@ export function InputPane() {
       <textarea
         ref={textArea}
         autoFocus
+        aria-label={ACCESSIBLE_TEXTS.sourceText}
         className="min-h-0 flex-1 resize-none bg-transparent p-4 text-lg leading-relaxed outline-none"
         placeholder="输入文本，或粘贴图片 (仅支持多模态模型)..."
         dir={inputDirection(sourceCode, input)}
@@ -74,7 +76,7 @@ export function InputPane() {
         onKeyDown={onKeyDown}
         onPaste={onPaste}
       />
-      <div className="px-4 pb-2 text-xs text-base-content/40">{counterText(input)}</div>
+      <div className="px-4 pb-2 text-xs text-base-content/75">{counterText(input)}</div>
       {input !== "" && (
         <button
           type="button"

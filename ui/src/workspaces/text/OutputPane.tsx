@@ -3,6 +3,7 @@
 
 import { Check, Columns2, Copy, Trash2, Volume2 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { MarkdownView } from "../markdown/MarkdownView";
 import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
@@ -83,11 +84,17 @@ export function OutputPane() {
   const targetCode = useTextWorkspace(textSelectors.targetCode);
   return (
     <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
-      <div className="min-h-0 flex-1 overflow-y-auto p-4">
+      {/* Focusable, so the keyboard can scroll a long answer. */}
+      <div
+        role="region"
+        aria-label={ACCESSIBLE_TEXTS.targetText}
+        tabIndex={0}
+        className="min-h-0 flex-1 overflow-y-auto p-4"
+      >
         <LongInputWarning />
         <Thinking />
         {output === "" ? (
-          <p className="select-none text-2xl text-base-content/25">等待翻译...</p>
+          <p className="select-none text-2xl text-base-content/65">等待翻译...</p>
         ) : (
           <MarkdownView
             text={output}

@@ -166,6 +166,68 @@ describe("the translate button", () => {
   });
 });
 
+describe("keyboard and screen readers", () => {
+  const stops = () => host.log.filter((line) => line === "invoke stop_ai_completion").length;
+  const announced = () => document.querySelector("[aria-live='polite']")?.textContent;
+  const escape = () => fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+
+  it("names the translate button by what it does, its shortcut in its description", async () => {
+    show();
+    type("Hello");
+    const button = screen.getByRole("button", { name: "翻译" });
+    expect(button.getAttribute("aria-keyshortcuts")).toBe("Control+Enter");
+    expect(document.getElementById(button.getAttribute("aria-describedby") ?? "")?.textContent).toContain(
+      "Ctrl + Enter",
+    );
+    fireEvent.keyDown(input(), { key: "Enter", ctrlKey: true });
+    await wait(0);
+    expect(screen.getByRole("button", { name: "停止" })).toBe(button);
+  });
+
+  it("stops a running translation on Escape, keeps what arrived, and announces start and end only", async () => {
+    show();
+    type("Hello");
+    escape();
+    expect(stops()).toBe(0);
+    fireEvent.click(translateButton());
+    await wait(0);
+    expect(announced()).toBe("正在翻译");
+    host.emit("ai_response", "Bonjour");
+    act(() => frames.step());
+    // The answer streams into a pane that is no live region: only the announcement speaks.
+    const pane = screen.getByRole("region", { name: "译文" });
+    expect(pane.closest("[aria-live]")).toBeNull();
+    expect(pane.querySelector("[aria-live]:not([aria-live='off'])")).toBeNull();
+    expect(announced()).toBe("正在翻译");
+
+    escape();
+    expect(stops()).toBe(1);
+    expect(translateButton().textContent).toBe("翻译");
+    expect(screen.getByText("Bonjour")).toBeTruthy();
+    expect(announced()).toBe("翻译完成");
+    escape();
+    expect(stops()).toBe(1);
+  });
+
+  it("lets Escape close an open dialog first, the translation going on, and gives the focus back", async () => {
+    show();
+    type("Hello");
+    fireEvent.click(translateButton());
+    await wait(0);
+    const history = screen.getByRole("button", { name: "历史" });
+    history.focus();
+    fireEvent.click(history);
+    expect(screen.getByRole("dialog").contains(document.activeElement)).toBe(true);
+
+    escape();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(history);
+    expect([stops(), translateButton().textContent]).toEqual([0, "停止"]);
+    escape();
+    expect([stops(), translateButton().textContent]).toEqual([1, "翻译"]);
+  });
+});
+
 describe("the output pane", () => {
   it("waits with its placeholder, then shows the answer in the target's language and direction", async () => {
     show();

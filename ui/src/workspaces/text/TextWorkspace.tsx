@@ -2,7 +2,10 @@
 // the tab keeps the texts and lets a running translation go on.
 
 import { useEffect, useMemo } from "react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
+import { useEscapeToStop } from "../../shell/useEscapeKey";
 import { ComparisonReader } from "../comparison/ComparisonReader";
 import { NO_COMPARISON, pairParagraphs } from "../comparison/rows";
 import { textWorkspaceStore } from "../workspaceStores";
@@ -62,6 +65,20 @@ function PauseDocumentDialog() {
   );
 }
 
+/** Escape stops a running translation; a start and an end are announced. */
+function RunKeys() {
+  const translating = useTextWorkspace(textSelectors.translating);
+  const translate = useTextWorkspace((s) => s.translate);
+  useEscapeToStop(translating, translate);
+  return (
+    <LiveAnnouncement
+      busy={translating}
+      started={ACCESSIBLE_TEXTS.textRunStarted}
+      ended={ACCESSIBLE_TEXTS.textRunEnded}
+    />
+  );
+}
+
 function Panes() {
   useSourceDetection();
   return (
@@ -82,6 +99,7 @@ export function TextWorkspace({ store = textWorkspaceStore() }: { store?: TextWo
         <Panes />
         <Reader />
         <PauseDocumentDialog />
+        <RunKeys />
       </div>
     </TextWorkspaceContext.Provider>
   );

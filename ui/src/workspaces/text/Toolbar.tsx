@@ -2,6 +2,8 @@
 // with its dialog, the "配置" button with its panel, and the translate button.
 
 import { History, Languages, SlidersHorizontal, Square } from "lucide-react";
+import { useId } from "react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useModelStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { ConfigPanel } from "./ConfigPanel";
@@ -16,7 +18,7 @@ function ModelLabel() {
   const visible = useModelStore(modelSelectors.visibleModels);
   const currentModelId = useModelStore(modelSelectors.currentModelId);
   return (
-    <span className="min-w-0 max-w-48 truncate font-mono text-xs uppercase text-base-content/50">
+    <span className="min-w-0 max-w-48 truncate font-mono text-xs uppercase text-base-content/75">
       {modelLabel(currentModelName(visible, currentModelId))}
     </span>
   );
@@ -31,17 +33,28 @@ function TranslateButton() {
   const Icon = translating ? Square : Languages;
   // Without a model nothing can be sent: the button says why instead.
   const blocked = !translating && noModel;
+  const shortcutId = useId();
+  const why = blocked && problem ? `无法翻译：${problem.what}` : null;
+  // The description lies beside the button, so the button's own text stays its label.
   return (
-    <button
-      type="button"
-      title={blocked && problem ? `无法翻译：${problem.what}` : "Ctrl + Enter"}
-      className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
-      disabled={!canTranslate || blocked}
-      onClick={translate}
-    >
-      <Icon aria-hidden="true" className="size-4" />
-      <span className="hidden md:inline">{translating ? "停止" : "翻译"}</span>
-    </button>
+    <>
+      <button
+        type="button"
+        aria-label={translating ? ACCESSIBLE_TEXTS.stop : ACCESSIBLE_TEXTS.translate}
+        aria-keyshortcuts={translating ? "Escape" : "Control+Enter"}
+        aria-describedby={shortcutId}
+        title={why ?? "Ctrl + Enter"}
+        className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
+        disabled={!canTranslate || blocked}
+        onClick={translate}
+      >
+        <Icon aria-hidden="true" className="size-4" />
+        <span className="hidden md:inline">{translating ? "停止" : "翻译"}</span>
+      </button>
+      <span id={shortcutId} hidden>
+        {why ?? ACCESSIBLE_TEXTS.translateShortcut}
+      </span>
+    </>
   );
 }
 

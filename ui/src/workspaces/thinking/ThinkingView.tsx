@@ -43,14 +43,17 @@ export function ThinkingView({ thinking, active, open, onToggle }: ThinkingViewP
   const toggle = onToggle ?? (() => setOwnOpen((value) => !value));
   const Chevron = shown ? ChevronDown : ChevronRight;
   return (
-    <div dir="ltr" data-thinking={active ? "active" : "done"} className="mb-3 text-sm text-base-content/60">
+    <div dir="ltr" data-thinking={active ? "active" : "done"} className="mb-3 text-sm text-base-content/75">
       <div className="flex flex-wrap items-center gap-2">
         {active ? (
           <span className="loading loading-dots loading-xs" aria-hidden="true" />
         ) : (
           <Brain aria-hidden="true" className="size-4" />
         )}
-        <span role="status">{thinkingStatus(active, seconds, Array.from(thinking).length)}</span>
+        {/* Counts up with every streamed piece: read on demand, never announced (the workspace announces start and end). */}
+        <span role="status" aria-live="off">
+          {thinkingStatus(active, seconds, Array.from(thinking).length)}
+        </span>
         {thinking !== "" && (
           <button type="button" className="btn btn-ghost btn-xs" aria-expanded={shown} onClick={toggle}>
             <Chevron aria-hidden="true" className="size-3" />

@@ -7,6 +7,7 @@
 import { useCallback, useEffect, useId, useState } from "react";
 import type { JobEntry } from "../../../host/journal";
 import { ConfirmDialog } from "../../../shell/ConfirmDialog";
+import { useDialogFocus } from "../../../shell/useDialogFocus";
 import { useEscapeKey } from "../../../shell/useEscapeKey";
 import { failureText } from "../../completionRun";
 import { useDocumentWorkspace } from "../context";
@@ -43,6 +44,7 @@ export function JournalDialog() {
   const [confirming, setConfirming] = useState<{ message: string; run(): Promise<void> } | null>(null);
   const close = () => setListOpen(false);
   useEscapeKey(open && confirming === null, close);
+  const focus = useDialogFocus<HTMLDivElement>(open);
   if (!open) return null;
 
   const act = async (action: () => Promise<void>) => {
@@ -67,17 +69,17 @@ export function JournalDialog() {
 
   return (
     <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
-      <div className="modal-box max-w-3xl">
+      <div className="modal-box max-w-3xl" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="text-lg font-bold">
           翻译记录
         </h3>
-        <p className="py-2 text-sm text-base-content/60">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
+        <p className="py-2 text-sm text-base-content/75">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
         {problem !== null && (
           <div role="alert" className="alert alert-error alert-soft my-2 text-sm">
             {problem}
           </div>
         )}
-        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/60">没有翻译记录</p>}
+        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/75">没有翻译记录</p>}
         {entries !== null && entries.length > 0 && (
           <table className="table table-sm">
             <thead>

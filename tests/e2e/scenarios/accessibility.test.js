@@ -1,0 +1,115 @@
+// axe-core over every view of the real window, in each interface language and
+// in a light and a dark theme: the text workspace idle and with a result, the
+// document workspace with a document, the comparison reader, each settings
+// section with its editors, and every dialog a user can open from them.
+// A view fails on any serious or critical violation, which is printed.
+import { test } from "node:test";
+import { By, Key } from "selenium-webdriver";
+import { axeAudit } from "../lib/axe.js";
+import { closeApp, until, useDriver } from "../lib/harness.js";
+import { chooseExport, chooseTab, paragraph, useDocumentService } from "../lib/documentWorkspace.js";
+import { outputAction, outputText, translateButton, typeInput } from "../lib/textWorkspace.js";
+
+/**
+ * The interface languages the views are checked in: how a session is put into
+ * the language, and the texts by which the walk finds what it presses there.
+ */
+const LANGUAGES = [
+  {
+    name: "简体中文",
+    choose: async () => {},
+    texts: {
+      tabs: { text: "文本翻译", document: "文档翻译", settings: "设置" },
+      history: "历史",
+      close: "关闭",
+      compare: "对照阅读",
+      journal: "翻译记录",
+      clear: "清空",
+      exportFormat: "译文 Markdown (.md)",
+      newTemplate: "新建",
+      newGlossary: "新建库",
+      cancel: "取消",
+      appearance: "外观主题",
+      themeModes: { light: "始终亮色", dark: "始终暗色" },
+    },
+  },
+];
+
+const ctx = useDriver();
+const service = useDocumentService(ctx);
+
+const press = async (app, ...keys) => app.actions().sendKeys(...keys).perform();
+const dialogs = async (app) => (await app.findElements(By.css("[role='dialog']"))).length;
+const click = async (app, locator) => (await app.findElement(locator)).click();
+const named = (name) => By.xpath(`//button[@aria-label='${name}' or normalize-space(.)='${name}']`);
+
+/** Opens a dialog by `open`, checks the page with it, and closes it with Escape. */
+async function checkDialog(app, audit, view, open) {
+  const before = await dialogs(app);
+  await open();
+  await until(`${view} to open`, async () => (await dialogs(app)) > before, 5000);
+  await audit.check(app, view);
+  await press(app, Key.ESCAPE);
+  await until(`${view} to close`, async () => (await dialogs(app)) === before, 5000);
+}
+
+/** Every view and dialog, in the theme now applied. */
+async function walkViews(app, audit, t, theme) {
+  const where = (view) => `${view} (${theme})`;
+
+  await chooseTab(app, t.tabs.text);
+  await audit.check(app, where("text workspace"));
+  await checkDialog(app, audit, where("comparison reader of the text"), () => outputAction(app, t.compare));
+  await checkDialog(app, audit, where("history"), () => click(app, named(t.history)));
+  await checkDialog(app, audit, where("close question"), () => click(app, By.css(`header button[aria-label='${t.close}']`)));
+
+  await chooseTab(app, t.tabs.document);
+  await audit.check(app, where("document workspace with a document"));
+  await checkDialog(app, audit, where("comparison reader of the document"), () => click(app, named(t.compare)));
+  await checkDialog(app, audit, where("job list"), () => click(app, named(t.journal)));
+  await checkDialog(app, audit, where("partial export question"), () => chooseExport(app, t.exportFormat));
+  await checkDialog(app, audit, where("clear question"), () => click(app, named(t.clear)));
+
+  await chooseTab(app, t.tabs.settings);
+  const sections = await app.findElements(By.css("[role='tablist'][aria-orientation='vertical'] [role='tab']"));
+  for (const section of sections) {
+    const label = await section.getText();
+    await section.click();
+    await audit.check(app, where(`settings, ${label}`));
+  }
+  await click(app, By.css("[role='tablist'][aria-orientation='vertical'] [role='tab']:nth-child(3)"));
+  await click(app, named(t.newTemplate));
+  await audit.check(app, where("settings, a new template"));
+  await click(app, By.css("[role='tablist'][aria-orientation='vertical'] [role='tab']:nth-child(4)"));
+  await click(app, named(t.newGlossary));
+  await audit.check(app, where("settings, a new glossary"));
+  await click(app, named(t.cancel));
+}
+
+for (const language of LANGUAGES) {
+  test(`every view passes axe-core's serious and critical rules, light and dark (${language.name})`, async () => {
+    const t = language.texts;
+    const audit = axeAudit();
+    const app = await service.open({ pieces: ["Der erste ", "Absatz.\n\n", "Der zweite Absatz."], interval_ms: 20 });
+    try {
+      await language.choose(app);
+      // A document with two blocks, neither translated: the export asks how to go on.
+      await service.importDocument(app, service.writeText("brief.txt", `${paragraph(1)}\n\n${paragraph(2)}`), 2);
+      await chooseTab(app, t.tabs.text);
+      await audit.check(app, "text workspace, idle (system theme)");
+      await typeInput(app, "第一段。\n\n第二段。");
+      await (await translateButton(app)).click();
+      await until("the answer", async () => ((await outputText(app)) ?? "").includes("Der zweite Absatz."));
+
+      for (const theme of ["light", "dark"]) {
+        await chooseTab(app, t.tabs.settings);
+        await click(app, named(t.appearance));
+        await click(app, named(t.themeModes[theme]));
+        await walkViews(app, audit, t, theme);
+      }
+      audit.assertClean();
+    } finally {
+      await closeApp(app);
+    }
+  });
+}

@@ -62,6 +62,11 @@ export interface CompletionChannel {
   /** The event's own payload when the event belongs to this run, else `NOT_MINE`. */
   unwrap(payload: unknown): unknown;
   start(args: CompletionArgs): Promise<unknown>;
+  /**
+   * The run ended before the host answered its start: a stop sent meanwhile may have reached the host first, so
+   * the request is stopped once more on its own.
+   */
+  abandon?(): void;
 }
 
 export const NOT_MINE: unique symbol = Symbol("another request's event");
@@ -86,6 +91,11 @@ export function pooledCompletion(id: string): CompletionChannel {
         ? (payload as { data?: unknown }).data
         : NOT_MINE,
     start: (args) => services.startPooledCompletion(id, args),
+    abandon: () => {
+      services.stopPooledCompletion(id).catch((failure: unknown) => {
+        console.error("[completion] stop_pooled_completion failed:", failure);
+      });
+    },
   };
 }
 
@@ -179,6 +189,7 @@ export function startCompletionRun(
         unlisteners.push(unlisten);
       }
       await channel.start(args);
+      if (ended) channel.abandon?.();
     } catch (failure) {
       if (ended) return;
       end();

@@ -2,7 +2,7 @@
 // frames stepped by hand.
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { settle } from "../../testing/promises";
+import { deferred, settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { applyBlockPatch, createBlockRun, parallelContext, type BlockErrorPolicy, type BlockRun } from "./blockRun";
 import type { Block, BlockStatus } from "./blocks";
@@ -336,6 +336,20 @@ describe("with parallel requests", () => {
     expect(events).toEqual(["start b1 0%", "ended"]);
     expect(committed).toEqual([]);
     expect(pooled()).toHaveLength(4);
+  });
+
+  it("stops again on its own a request whose start the host answers only after the run was stopped", async () => {
+    const started = deferred<null>();
+    host.answer({ start_pooled_completion: () => started.promise, stop_pooled_completion: () => false });
+    blocks = [block(1)];
+    const thisRun = run(false, 2);
+    await settle();
+    await thisRun.stop(() => Promise.resolve());
+    expect(host.callsOf("stop_pooled_completion")).toEqual([]);
+
+    started.resolve(null);
+    await settle();
+    expect(host.argsOf("stop_pooled_completion")).toEqual([{ id: idOf(0) }]);
   });
 
   it("at a failed block under the stop policy, commits those before it, then ends and puts the later ones back", async () => {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -96,6 +97,13 @@ class Lines {
   std::vector<std::string> lines_;
 };
 
+// The events of a pooled request, by its id: each payload's "data".
+inline std::map<std::string, std::vector<Event>> by_request(const std::vector<Event>& events) {
+  std::map<std::string, std::vector<Event>> out;
+  for (const Event& e : events) out[e.payload.at("id").get<std::string>()].push_back({e.name, e.payload.at("data")});
+  return out;
+}
+
 // A loopback port with nothing listening on it.
 inline std::uint16_t unused_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -123,13 +131,16 @@ class AiHost {
  public:
   AiHost() {
     CommandHandlers handlers;
-    add_ai_handlers(handlers, state, runner, AiLog{.out_line = out.sink(), .err_line = err.sink()});
+    const AiLog log{.out_line = out.sink(), .err_line = err.sink()};
+    add_ai_handlers(handlers, state, runner, log);
+    handlers.facilities.merge(pool_facilities(pool, runner, log));
     service = std::make_unique<CommandService>(runner, std::move(handlers));
   }
   AiHost(const AiHost&) = delete;
   AiHost& operator=(const AiHost&) = delete;
   ~AiHost() {
     state.close();
+    pool.close();
     runner.wait_idle();
   }
 
@@ -153,6 +164,7 @@ class AiHost {
 
   Lines out, err;
   TranslationState state;
+  CompletionPool pool;
   TaskRunner runner;
   std::unique_ptr<CommandService> service;
 };

@@ -251,7 +251,8 @@ int run_application(int argc, char** argv) {
   tray_facilities.close();
   window.reset();
   state.translation.close();  // a completion still streaming ends now
-  runner.wait_idle();         // tasks still answering hold the bridge
+  state.pool.close();
+  runner.wait_idle();  // tasks still answering hold the bridge
   return exit_code;
 }
 

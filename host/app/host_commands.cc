@@ -10,6 +10,7 @@ namespace vellumbird {
 CommandHandlers host_command_handlers(HostState& state, TaskRunner& runner, const FileGrants* page_scope) {
   CommandHandlers handlers;
   ai::add_ai_handlers(handlers, state.translation, runner);
+  handlers.facilities.merge(ai::pool_facilities(state.pool, runner));
   handlers.detect_lang_command = [](DetectLangArgs a) -> Answer { return detect_language(a.text); };
   handlers.read_document_text = [&state, page_scope](ReadDocumentTextArgs a) -> Answer {
     auto pdf = state.pdf();

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "host/ai/completion_pool.h"
 #include "host/ai/translation_state.h"
 #include "host/documents/pdf_state.h"
 
@@ -22,6 +23,9 @@ struct HostState {
   // The host closes it before waiting for its tasks at exit, so a streaming
   // completion cannot hold the process open.
   ai::TranslationState translation;
+  // The completions that run side by side under the page's request ids;
+  // closed with the slot.
+  ai::CompletionPool pool;
 
   // The window binds the engine in its set-up step (set_pdf), before any
   // command can run. The command line gives a binder instead, used when the

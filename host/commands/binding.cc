@@ -109,10 +109,8 @@ Read<AiRequest> read_ai_request(const json& v) {
   return request;
 }
 
-}  // namespace
-
-std::expected<StreamAiCompletionArgs, Failure> stream_ai_completion(const json& args) {
-  ArgReader bind("stream_ai_completion", args);
+// The arguments every completion takes; failures name the reader's command.
+std::expected<StreamAiCompletionArgs, Failure> completion_args(const ArgReader& bind) {
   auto endpoint = bind.required("endpoint", read_string);
   if (!endpoint) return std::unexpected(endpoint.error());
   auto api_key = bind.optional("apiKey", read_string);
@@ -120,6 +118,21 @@ std::expected<StreamAiCompletionArgs, Failure> stream_ai_completion(const json& 
   auto payload = bind.required("payload", read_ai_request);
   if (!payload) return std::unexpected(payload.error());
   return StreamAiCompletionArgs{std::move(*endpoint), std::move(*api_key), std::move(*payload)};
+}
+
+}  // namespace
+
+std::expected<StreamAiCompletionArgs, Failure> stream_ai_completion(const json& args) {
+  return completion_args(ArgReader("stream_ai_completion", args));
+}
+
+std::expected<PooledCompletionArgs, Failure> start_pooled_completion(const json& args) {
+  ArgReader bind("start_pooled_completion", args);
+  auto id = bind.text("id");
+  if (!id) return std::unexpected(id.error());
+  auto completion = completion_args(bind);
+  if (!completion) return std::unexpected(completion.error());
+  return PooledCompletionArgs{std::move(*id), std::move(*completion)};
 }
 
 std::expected<GetAiModelsArgs, Failure> get_ai_models(const json& args) {

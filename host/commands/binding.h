@@ -18,6 +18,7 @@ namespace vellumbird::binding {
 using Failure = std::string;
 
 std::expected<StreamAiCompletionArgs, Failure> stream_ai_completion(const nlohmann::json& args);
+std::expected<PooledCompletionArgs, Failure> start_pooled_completion(const nlohmann::json& args);
 std::expected<GetAiModelsArgs, Failure> get_ai_models(const nlohmann::json& args);
 std::expected<DetectLangArgs, Failure> detect_lang_command(const nlohmann::json& args);
 std::expected<ReadDocumentTextArgs, Failure> read_document_text(const nlohmann::json& args);

@@ -42,6 +42,12 @@ struct StreamAiCompletionArgs {
   AiRequest payload;
 };
 
+// A completion of the pool, under the request id the page chose.
+struct PooledCompletionArgs {
+  std::string id;
+  StreamAiCompletionArgs completion;
+};
+
 struct GetAiModelsArgs {
   std::string endpoint;
   std::optional<std::string> api_key;

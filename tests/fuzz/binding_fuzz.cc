@@ -36,6 +36,13 @@ void bind_all(const json& args) {
     FUZZ_CHECK(args.at("payload").at("prompt") == completion->payload.prompt);
     FUZZ_CHECK(args.at("payload").at("stream") == completion->payload.stream);
   }
+  const auto pooled = binding::start_pooled_completion(args);
+  check_failure(pooled, "start_pooled_completion");
+  if (pooled) {
+    FUZZ_CHECK(args.at("id") == pooled->id);
+    FUZZ_CHECK(args.at("endpoint") == pooled->completion.endpoint);
+    FUZZ_CHECK(args.at("payload").at("prompt") == pooled->completion.payload.prompt);
+  }
   const auto models = binding::get_ai_models(args);
   check_failure(models, "get_ai_models");
   if (models) FUZZ_CHECK(args.at("endpoint") == models->endpoint);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <regex>
 
 namespace vellumbird::test_server {
 namespace {
@@ -142,6 +143,14 @@ std::expected<Reply, std::string> parse_reply(const json& doc) {
     reply.hang_before_head = doc.value("hang_before_head", false);
     reply.drop_before_head = doc.value("drop_before_head", false);
     reply.head_delay = Millis(doc.value("head_delay_ms", 0));
+    if (doc.contains("echo")) {
+      reply.echo = doc.at("echo").get<std::string>();
+      try {
+        std::regex check(*reply.echo);
+      } catch (const std::regex_error& e) {
+        return Failure("echo: not a regular expression: " + std::string(e.what()));
+      }
+    }
     return reply;
   } catch (const json::exception& e) {
     return Failure(std::string("reply: ") + e.what());

@@ -17,7 +17,9 @@
 //   "interval_ms": N               a delay before every write but the first;
 //   "framing": "chunked" | "length" | "close"  (default chunked; "length" for json and text);
 //   "ending": "complete" | "hang" | "drop" | "reset";
-//   "hang_before_head": bool, "drop_before_head": bool, "head_delay_ms": N.
+//   "hang_before_head": bool, "drop_before_head": bool, "head_delay_ms": N;
+//   "echo": "REGEX"                "{{echo}}" in the body becomes the last match
+//                                  of REGEX in the request body (JSON-escaped).
 // Recorded request:
 //   {"method", "target", "path", "headers": [[name, value], ...], "body" (text,
 //    malformed UTF-8 replaced), "body_base64", "writes" (body writes sent),

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <regex>
 
 #include <algorithm>
 #include <cerrno>
@@ -88,6 +89,18 @@ std::optional<std::string> find_header(const Headers& headers, std::string_view 
   for (const auto& [n, v] : headers)
     if (lower(n) == wanted) return v;
   return std::nullopt;
+}
+
+// Puts the last match of `pattern` in `body` where the writes say "{{echo}}".
+void echo_request(Reply& reply, const std::string& pattern, const std::string& body) {
+  std::string last;
+  const std::regex expression(pattern);
+  for (auto it = std::sregex_iterator(body.begin(), body.end(), expression); it != std::sregex_iterator(); ++it)
+    last = it->str();
+  constexpr std::string_view kMark = "{{echo}}";
+  for (Write& w : reply.writes)
+    for (std::size_t at = w.bytes.find(kMark); at != std::string::npos; at = w.bytes.find(kMark, at + last.size()))
+      w.bytes.replace(at, kMark.size(), last);
 }
 
 enum class Wait { ready, timeout, closed, stopping };
@@ -499,8 +512,9 @@ void ScriptedAiServer::serve(int fd) {
     const std::size_t index = record(*request);
     last = index;
     std::optional<Reply> found = next_reply(request->path);
-    const Reply reply =
+    Reply reply =
         found ? std::move(*found) : Reply::body(404, R"({"error":{"message":"no scripted reply for this path"}})");
+    if (reply.echo) echo_request(reply, *reply.echo, request->body);
 
     // Every wait below ends early when the client leaves or the server stops.
     const auto settle = [&](Wait w) {

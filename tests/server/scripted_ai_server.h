@@ -68,6 +68,10 @@ struct Reply {
   bool hang_before_head = false;  // never answers; the connection stays open
   bool drop_before_head = false;  // closes the connection without answering
   Millis head_delay{0};           // before the head (or the drop)
+  // When set, "{{echo}}" in any write is replaced by the last match of this
+  // regular expression in the request body (as sent: JSON-escaped), or by
+  // nothing; so each answer names the request it answers.
+  std::optional<std::string> echo{};
 
   // A streamed answer: one "data: " line per piece (see sse_content_line),
   // then "data: [DONE]" when `done`; one write per line.

@@ -61,7 +61,7 @@ std::string body_of(const std::string& response) { return response.substr(respon
 TEST(ScenarioJson, BuildsRepliesFromTheirJsonForm) {
   const auto scenario = parse_scenario(json::parse(R"({"routes": {
       "/v1/chat/completions": [
-        {"pieces": ["a", "é"], "line_end": "\r\n", "interval_ms": 5, "ending": "hang"},
+        {"pieces": ["a", "é"], "line_end": "\r\n", "interval_ms": 5, "ending": "hang", "echo": "B[0-9]+"},
         {"writes": ["x", {"base64": "/w==", "delay_ms": 7}, {"text": "1\r\n", "raw": true}],
          "framing": "close", "ending": "reset", "status": 201, "reason": "Made"}
       ],
@@ -79,6 +79,7 @@ TEST(ScenarioJson, BuildsRepliesFromTheirJsonForm) {
   EXPECT_EQ(sse.headers, (Headers{{"Content-Type", "text/event-stream"}}));
   EXPECT_EQ(sse.framing, Framing::chunked);
   EXPECT_EQ(sse.ending, Ending::hang);
+  EXPECT_EQ(sse.echo, "B[0-9]+");
 
   const Reply& raw = scenario->routes.at("/v1/chat/completions")[1];
   ASSERT_EQ(raw.writes.size(), 3u);
@@ -98,9 +99,10 @@ TEST(ScenarioJson, BuildsRepliesFromTheirJsonForm) {
   EXPECT_EQ(models.head_delay, 20ms);
   EXPECT_TRUE(scenario->routes.at("/slow")[0].hang_before_head);
 
-  for (const char* bad : {R"([])", R"({"routes": []})", R"({"routes": {"/x": {"framing": "smoke"}}})",
-                          R"({"routes": {"/x": {"ending": "later"}}})", R"({"routes": {"/x": {"status": "ok"}}})",
-                          R"({"routes": {"/x": {"writes": [{"base64": "*"}]}}})"})
+  for (const char* bad :
+       {R"([])", R"({"routes": []})", R"({"routes": {"/x": {"framing": "smoke"}}})",
+        R"({"routes": {"/x": {"ending": "later"}}})", R"({"routes": {"/x": {"status": "ok"}}})",
+        R"({"routes": {"/x": {"writes": [{"base64": "*"}]}}})", R"({"routes": {"/x": {"echo": "B[0-"}}})"})
     EXPECT_FALSE(parse_scenario(json::parse(bad)).has_value()) << bad;
 }
 

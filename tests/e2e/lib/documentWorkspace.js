@@ -54,8 +54,7 @@ export function useDocumentService(ctx) {
     },
     /** Imports `path` through the import button and its dialog; resolves once `count` cards show. */
     async importDocument(app, path, count) {
-      await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
-      await answerFileDialog(ctx.display.display, "导入文档", path);
+      await importThroughDialog(app, ctx.display.display, path);
       await until(`${count} cards`, async () => (await cards(app)).length === count, 15000);
     },
     /** Writes `text` as a file named `name` in the home folder; returns its path. */
@@ -65,6 +64,12 @@ export function useDocumentService(ctx) {
       return path;
     },
   };
+}
+
+/** Imports `path` through the import button and its dialog on `display`. */
+export async function importThroughDialog(app, display, path) {
+  await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
+  await answerFileDialog(display, "导入文档", path);
 }
 
 /** Opens the export button's menu and chooses the format labelled `label` ("译文 Markdown (.md)", ...). */
@@ -87,3 +92,12 @@ export const cards = (app) =>
     };
   })`);
 export const statuses = async (app) => (await cards(app)).map((card) => card.status);
+
+/** Sets the service's "并行请求数" on the settings tab to `count`, then comes back to the document tab. */
+export async function setParallelRequests(app, count) {
+  await chooseTab(app, "设置");
+  const select = await app.findElement(By.xpath("//label[.//span[normalize-space(.)='并行请求数']]//select"));
+  await (await select.findElement(By.css(`option[value='${count}']`))).click();
+  await until(`${count} parallel requests`, async () => (await select.getAttribute("value")) === String(count));
+  await chooseTab(app, "文档翻译");
+}

@@ -139,6 +139,9 @@ export interface DocumentRead {
 export interface HostCommands {
   stream_ai_completion: { args: CompletionArgs; answer: unknown };
   stop_ai_completion: { args: void; answer: unknown };
+  start_pooled_completion: { args: CompletionArgs & { id: string }; answer: unknown };
+  stop_pooled_completion: { args: { id: string }; answer: unknown };
+  stop_pooled_completions: { args: void; answer: unknown };
   get_ai_models: { args: ModelQuery; answer: unknown };
   detect_lang_command: { args: { text: string }; answer: unknown };
   /** The bare text, or with `furniture` the text and the furniture apart. */
@@ -247,6 +250,9 @@ export const isShortcutStatus = (value: unknown): value is ShortcutStatus =>
 const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is AnswerOf<C> } = {
   stream_ai_completion: isAnything,
   stop_ai_completion: isAnything,
+  start_pooled_completion: isAnything,
+  stop_pooled_completion: isAnything,
+  stop_pooled_completions: isAnything,
   get_ai_models: isAnything,
   detect_lang_command: isAnything,
   read_document_text: (value: unknown): value is string | DocumentRead => isString(value) || isDocumentRead(value),

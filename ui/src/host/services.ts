@@ -11,6 +11,16 @@ export const services = {
   streamAiCompletion: (args: CompletionArgs) => callHost("stream_ai_completion", args),
   /** Stops the streaming completion, if any. */
   stopAiCompletion: () => callHost("stop_ai_completion"),
+  /**
+   * Starts a completion of the pool, beside the single one, under the request id `id` ([A-Za-z0-9._:-]{1,64},
+   * not running); its events are "ai_pool_response", "ai_pool_reasoning", "ai_pool_done" and "ai_pool_error",
+   * each with {id, data}. At most 8 run at once.
+   */
+  startPooledCompletion: (id: string, args: CompletionArgs) => callHost("start_pooled_completion", { id, ...args }),
+  /** Stops the pool's request `id`, if it runs. */
+  stopPooledCompletion: (id: string) => callHost("stop_pooled_completion", { id }),
+  /** Stops every completion of the pool; answers how many ran. */
+  stopPooledCompletions: () => callHost("stop_pooled_completions"),
   /** The service's model list, unchecked (the model registry checks its shape). */
   getAiModels: (query: ModelQuery) => callHost("get_ai_models", query),
   /** The language code of `text`, unchecked (the detection rules read it). */

@@ -1,4 +1,5 @@
-// One streamed completion seen from a workspace: its four event subscriptions
+// One streamed completion seen from a workspace (the host's single one, or one
+// request of its pool, told apart by its id): its four event subscriptions
 // (made in order, each in force before the next, all before the start call),
 // the text received so far, and its stop flag. Every piece is added to the
 // run's text at once; the output is shown at most once per animation frame,
@@ -47,7 +48,63 @@ export function failureText(failure: unknown): string {
   return JSON.stringify(failure) ?? String(failure);
 }
 
-export function startCompletionRun(args: CompletionArgs, hooks: RunHooks, frames: FrameClock): CompletionRun {
+/**
+ * Where a run's events come from and how it starts: the host's single completion, or one request of its pool,
+ * whose events carry {id, data} and are shared by every request in flight.
+ */
+export interface CompletionChannel {
+  readonly events: {
+    readonly response: string;
+    readonly reasoning: string;
+    readonly done: string;
+    readonly error: string;
+  };
+  /** The event's own payload when the event belongs to this run, else `NOT_MINE`. */
+  unwrap(payload: unknown): unknown;
+  start(args: CompletionArgs): Promise<unknown>;
+  /**
+   * The run ended before the host answered its start: a stop sent meanwhile may have reached the host first, so
+   * the request is stopped once more on its own.
+   */
+  abandon?(): void;
+}
+
+export const NOT_MINE: unique symbol = Symbol("another request's event");
+
+export const SINGLE_COMPLETION: CompletionChannel = {
+  events: { response: "ai_response", reasoning: "ai_reasoning", done: "ai_done", error: "ai_error" },
+  unwrap: (payload) => payload,
+  start: (args) => services.streamAiCompletion(args),
+};
+
+/** The pool's request `id`. */
+export function pooledCompletion(id: string): CompletionChannel {
+  return {
+    events: {
+      response: "ai_pool_response",
+      reasoning: "ai_pool_reasoning",
+      done: "ai_pool_done",
+      error: "ai_pool_error",
+    },
+    unwrap: (payload) =>
+      typeof payload === "object" && payload !== null && (payload as { id?: unknown }).id === id
+        ? (payload as { data?: unknown }).data
+        : NOT_MINE,
+    start: (args) => services.startPooledCompletion(id, args),
+    abandon: () => {
+      services.stopPooledCompletion(id).catch((failure: unknown) => {
+        console.error("[completion] stop_pooled_completion failed:", failure);
+      });
+    },
+  };
+}
+
+export function startCompletionRun(
+  args: CompletionArgs,
+  hooks: RunHooks,
+  frames: FrameClock,
+  channel: CompletionChannel = SINGLE_COMPLETION,
+): CompletionRun {
   const model = args.payload.model;
   const implicit = opensImplicitly(model);
   let content = "";
@@ -95,10 +152,10 @@ export function startCompletionRun(args: CompletionArgs, hooks: RunHooks, frames
     showSoon();
   };
   const handlers: ReadonlyArray<readonly [string, (payload: unknown) => void]> = [
-    ["ai_response", onPiece],
-    ["ai_reasoning", onReasoning],
+    [channel.events.response, onPiece],
+    [channel.events.reasoning, onReasoning],
     [
-      "ai_done",
+      channel.events.done,
       () => {
         if (ended) return;
         end();
@@ -109,7 +166,7 @@ export function startCompletionRun(args: CompletionArgs, hooks: RunHooks, frames
       },
     ],
     [
-      "ai_error",
+      channel.events.error,
       (payload) => {
         if (ended) return;
         end();
@@ -121,14 +178,18 @@ export function startCompletionRun(args: CompletionArgs, hooks: RunHooks, frames
   const begin = async () => {
     try {
       for (const [event, handler] of handlers) {
-        const unlisten = await listen(event, (e) => handler(e.payload));
+        const unlisten = await listen(event, (e) => {
+          const payload = channel.unwrap(e.payload);
+          if (payload !== NOT_MINE) handler(payload);
+        });
         if (ended) {
           unlisten();
           return;
         }
         unlisteners.push(unlisten);
       }
-      await services.streamAiCompletion(args);
+      await channel.start(args);
+      if (ended) channel.abandon?.();
     } catch (failure) {
       if (ended) return;
       end();

@@ -3,7 +3,7 @@
 // what arrived and lets the paused run continue later.
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { useModelStore } from "../state";
+import { useModelStore, useSettingsStore } from "../state";
 import { settle } from "../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../testing/scriptedHost";
 import { useCompletionSlot } from "./completionSlot";
@@ -33,7 +33,7 @@ beforeEach(() => {
     stop_ai_completion: () => null,
     detect_lang_command: () => "auto",
   });
-  useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1" });
+  useModelStore.setState({ detectedModels: [{ id: "m1", object: "model" }], currentModelId: "m1", serviceConfigs: {} });
   vi.spyOn(console, "info").mockImplementation(() => {});
 });
 
@@ -121,5 +121,25 @@ describe("one completion for two workspaces", () => {
     expect(holder()).toBe("document");
     document.getState().clear();
     expect(holder()).toBeNull();
+  });
+});
+
+describe("a document run with parallel requests", () => {
+  const pooledCalls = () => host.log.filter((line) => /pooled_completions?$|(stream|stop)_ai_completion$/.test(line));
+
+  it("is paused by a text translation through the pool's stop, and the text then has the single completion", async () => {
+    host.answer({ start_pooled_completion: () => null, stop_pooled_completions: () => 3 });
+    useModelStore.getState().setParallelRequests(useSettingsStore.getState().ollamaEndpoint, 3);
+    const { text, document } = await workspaces();
+    void document.getState().translate();
+    await settle();
+    expect(pooledCalls()).toEqual(Array(3).fill("invoke start_pooled_completion"));
+
+    text.getState().translate();
+    await text.getState().pauseOtherAndTranslate();
+    await settle();
+    expect(pooledCalls().slice(3)).toEqual(["invoke stop_pooled_completions", "invoke stream_ai_completion"]);
+    expect(document.getState().running).toBe(false);
+    expect(document.getState().blocks.map((block) => block.status)).toEqual(Array(3).fill("translating"));
   });
 });

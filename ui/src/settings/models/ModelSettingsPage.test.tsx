@@ -108,3 +108,18 @@ it.each([
     expect(useModelStore.getState().modelConfigs["qwen3:8b"]).toMatchObject({ keepThinking: true });
   },
 );
+
+it("sets the parallel requests of the service at the address shown, 1 by default, and says what they change", () => {
+  fireEvent.change(screen.getByLabelText("API Endpoint 地址"), { target: { value: "http://gpu-box:8000" } });
+  const parallel = screen.getByLabelText("并行请求数") as HTMLSelectElement;
+  expect(parallel.value).toBe("1");
+  expect(screen.getByText(/大于 1 时附带上一段的原文/)).toBeTruthy();
+
+  fireEvent.change(parallel, { target: { value: "4" } });
+  expect(parallel.value).toBe("4");
+  expect(useModelStore.getState().serviceConfigs).toMatchObject({ "http://gpu-box:8000": { parallelRequests: 4 } });
+
+  // Another address is another service, with its own setting.
+  fireEvent.change(screen.getByLabelText("API Endpoint 地址"), { target: { value: "http://localhost:11434" } });
+  expect(parallel.value).toBe("1");
+});

@@ -8,7 +8,7 @@ import { modelSelectors } from "../../state/models/selectors";
 import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../../state/settings/initialState";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { reduceThinkingEffect } from "../../state/models/serviceKind";
-import { currentService } from "../../state/models/selectors";
+import { currentService, MAX_PARALLEL_REQUESTS, parallelRequests } from "../../state/models/selectors";
 import { modelListProblem } from "../../workspaces/serviceProblem";
 
 export const ENDPOINT_PLACEHOLDER = `${DEFAULT_ENDPOINT} || https://api.openai.com/v1`;
@@ -48,6 +48,38 @@ function ThinkingSwitch({ id, effect }: { id: string; effect: string }) {
     </label>
   );
 }
+/** What the number of parallel requests does, and what it changes in a document's context. */
+export const PARALLEL_REQUESTS_EFFECT =
+  "文档翻译同时发给此服务的请求数。服务能同时处理多个请求时（如 Ollama 的并行设置、vLLM、llama.cpp 的多个槽位），调高可加快翻译；译文仍按顺序显示和保存。为 1 时逐段翻译，每段附带上一段的译文作为上下文；大于 1 时附带上一段的原文。";
+
+/** The document run's requests in flight, kept per service address. */
+function ParallelRequestsField({ endpoint }: { endpoint: string }) {
+  const count = useModelStore((s) => parallelRequests(s, endpoint));
+  const setParallelRequests = useModelStore((s) => s.setParallelRequests);
+  return (
+    <div className="flex flex-col gap-1">
+      <label className="flex flex-col gap-1">
+        <span className="text-sm font-semibold">并行请求数</span>
+        <select
+          className="select w-32"
+          value={count}
+          aria-describedby="parallel-requests-effect"
+          onChange={(e) => setParallelRequests(endpoint, Number(e.target.value))}
+        >
+          {Array.from({ length: MAX_PARALLEL_REQUESTS }, (_, i) => i + 1).map((n) => (
+            <option key={n} value={n}>
+              {n}
+            </option>
+          ))}
+        </select>
+      </label>
+      <p id="parallel-requests-effect" className="text-xs text-base-content/60">
+        {PARALLEL_REQUESTS_EFFECT}
+      </p>
+    </div>
+  );
+}
+
 export const API_KEY_PLACEHOLDER = `${DEFAULT_API_KEY} || sk-proj-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx`;
 
 function ServiceFields() {
@@ -87,6 +119,7 @@ function ServiceFields() {
             onChange={(e) => setApiKey(e.target.value)}
           />
         </label>
+        <ParallelRequestsField endpoint={endpoint} />
         <div>
           <button type="button" className="btn btn-primary" disabled={isLoading} onClick={() => void fetchModels()}>
             {isLoading ? (

@@ -6,7 +6,7 @@ import { apiKeyForHost } from "../settings/secretKey";
 import type { SettingsStore } from "../settings/store";
 import type { ModelData } from "./initialState";
 import { chooseCurrentModel, isModelList, withFirstSeenModels, type ManagedModel } from "./modelList";
-import { modelSelectors } from "./selectors";
+import { MAX_PARALLEL_REQUESTS, MIN_PARALLEL_REQUESTS, modelSelectors, serviceKey } from "./selectors";
 
 export const CONNECTION_FAILED = "连接失败，请检查地址或 Key";
 
@@ -20,6 +20,8 @@ export interface ModelActions {
   toggleVisibility(id: string): void;
   /** Switches "reduce thinking" of the model (on unless the user let it think). */
   toggleThinking(id: string): void;
+  /** The requests a document run keeps in flight with the service at `endpoint`, held to 1-8. */
+  setParallelRequests(endpoint: string, count: number): void;
   getManagedModels(): ManagedModel[];
   getVisibleModels(): ManagedModel[];
 }
@@ -61,6 +63,14 @@ export function modelActions(set: SetModels, get: () => ModelData, settings: Set
     toggleVision: (id) => toggle(id, "isVision"),
     toggleVisibility: (id) => toggle(id, "isHidden"),
     toggleThinking: (id) => toggle(id, "keepThinking"),
+    setParallelRequests: (endpoint, count) =>
+      set((state) => {
+        const key = serviceKey(endpoint);
+        const entry = Object.hasOwn(state.serviceConfigs, key) ? state.serviceConfigs[key] : undefined;
+        const held = Math.min(MAX_PARALLEL_REQUESTS, Math.max(MIN_PARALLEL_REQUESTS, Math.round(count)));
+        const parallel = Number.isFinite(held) ? held : MIN_PARALLEL_REQUESTS;
+        return { serviceConfigs: { ...state.serviceConfigs, [key]: { ...entry, parallelRequests: parallel } } };
+      }),
     getManagedModels: () => modelSelectors.managedModels(get()),
     getVisibleModels: () => modelSelectors.visibleModels(get()),
   };

@@ -1,4 +1,5 @@
-// The model registry's fields and defaults. Only the first three are stored.
+// The model registry's fields and defaults. The first three are stored, and
+// the per-service settings once one is set.
 
 /** One entry of the service's model list, as the host returns it. */
 export interface OpenAiModel {
@@ -18,12 +19,20 @@ export interface ModelSettings {
   readonly keepThinking?: boolean;
 }
 
+/** The user's settings for one AI service, by its address. A missing member takes its default. */
+export interface ServiceConfig {
+  /** Requests a document run keeps in flight, 1 to 8; 1 (one after another) by default. */
+  readonly parallelRequests?: number;
+}
+
 export interface ModelData {
   /** Per model id; entries are never removed. */
   modelConfigs: Readonly<Record<string, ModelSettings>>;
   /** The host's last answer, unchanged and in its order. */
   detectedModels: readonly OpenAiModel[];
   currentModelId: string | null;
+  /** Per service address (serviceKey); entries are never removed. */
+  serviceConfigs: Readonly<Record<string, ServiceConfig>>;
   /** A refresh is under way. Not stored. */
   isLoading: boolean;
   /** Why the last refresh failed; null after a good one. Not stored. */
@@ -34,6 +43,7 @@ export const initialModels: ModelData = {
   modelConfigs: {},
   detectedModels: [],
   currentModelId: null,
+  serviceConfigs: {},
   isLoading: false,
   error: null,
 };

@@ -28,6 +28,23 @@ export const modelSelectors = {
   error: (s: ModelData) => s.error,
 };
 
+export const MIN_PARALLEL_REQUESTS = 1;
+export const MAX_PARALLEL_REQUESTS = 8;
+
+/** The address a service's settings are kept under: as typed, without spaces around it or slashes at its end. */
+export function serviceKey(endpoint: string): string {
+  return endpoint.trim().replace(/\/+$/, "");
+}
+
+/** The document run's requests in flight for the service at `endpoint`: 1 unless a whole number 2-8 is stored. */
+export function parallelRequests(s: Pick<ModelData, "serviceConfigs">, endpoint: string): number {
+  const key = serviceKey(endpoint);
+  const stored = Object.hasOwn(s.serviceConfigs, key) ? s.serviceConfigs[key]?.parallelRequests : undefined;
+  return typeof stored === "number" && Number.isInteger(stored) && stored >= 1 && stored <= MAX_PARALLEL_REQUESTS
+    ? stored
+    : MIN_PARALLEL_REQUESTS;
+}
+
 /** The configured service and the current model as far as the model list tells them. */
 export interface CurrentService {
   readonly kind: ServiceKind;

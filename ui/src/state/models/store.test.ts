@@ -3,7 +3,7 @@ import { deferred } from "../../testing/promises";
 import { scriptHost } from "../../testing/scriptedHost";
 import { useSettingsStore } from "../settings/store";
 import type { OpenAiModel } from "./initialState";
-import { modelSelectors } from "./selectors";
+import { modelSelectors, parallelRequests } from "./selectors";
 import { createModelStore, useModelStore } from "./store";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -210,5 +210,53 @@ describe("model-storage after a restart", () => {
       isLoading: false,
       error: null,
     });
+  });
+});
+
+describe("the parallel requests of a service", () => {
+  const parallelOf = (state: ReturnType<typeof useModelStore.getState>, endpoint: string) =>
+    parallelRequests(state, endpoint);
+
+  it("read as 1 from what was stored before the setting existed, and are stored only once set", () => {
+    localStorage.setItem(
+      "model-storage",
+      '{"state":{"modelConfigs":{},"detectedModels":[],"currentModelId":"qwen3:8b"},"version":0}',
+    );
+    const store = createModelStore();
+    expect(parallelOf(store.getState(), "http://localhost:11434")).toBe(1);
+    store.getState().setModel("gemma3");
+    expect(localStorage.getItem("model-storage")).toBe(
+      '{"state":{"modelConfigs":{},"detectedModels":[],"currentModelId":"gemma3"},"version":0}',
+    );
+
+    store.getState().setParallelRequests("http://gpu-box:8000/", 4);
+    expect(JSON.parse(localStorage.getItem("model-storage") ?? "").state.serviceConfigs).toEqual({
+      "http://gpu-box:8000": { parallelRequests: 4 },
+    });
+    const restarted = createModelStore().getState();
+    // Kept by the service's address: another service keeps its own (the default).
+    expect(parallelOf(restarted, " http://gpu-box:8000")).toBe(4);
+    expect(parallelOf(restarted, "http://localhost:11434")).toBe(1);
+  });
+
+  it.each<[string, number, number]>([
+    ["below the range", 0, 1],
+    ["above it", 12, 8],
+    ["a fraction", 2.6, 3],
+    ["not a number", Number.NaN, 1],
+  ])("are held to 1-8 when set %s", (_, set, read) => {
+    useModelStore.getState().setParallelRequests("http://a:1", set);
+    expect(parallelOf(useModelStore.getState(), "http://a:1")).toBe(read);
+  });
+
+  it.each<[string, unknown]>([
+    ["a text", "4"],
+    ["out of range", 20],
+    ["a fraction", 1.5],
+    ["damaged", null],
+  ])("read as 1 when the stored value is %s", (_, stored) => {
+    expect(
+      parallelRequests({ serviceConfigs: { "http://a:1": { parallelRequests: stored as number } } }, "http://a:1"),
+    ).toBe(1);
   });
 });

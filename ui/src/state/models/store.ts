@@ -1,6 +1,8 @@
 // "model-storage": the models the AI service offers, the user's marks per
 // model (vision, hidden) and the current model. Stores modelConfigs,
-// detectedModels and currentModelId; isLoading and error start afresh.
+// detectedModels and currentModelId, and serviceConfigs once a service has a
+// setting (so what was stored before such settings existed reads as it did);
+// isLoading and error start afresh.
 
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
@@ -11,16 +13,18 @@ import { initialModels, type ModelData } from "./initialState";
 
 export type ModelState = ModelData & ModelActions;
 
-export type StoredModels = Pick<ModelData, "modelConfigs" | "detectedModels" | "currentModelId">;
+export type StoredModels = Pick<ModelData, "modelConfigs" | "detectedModels" | "currentModelId"> &
+  Partial<Pick<ModelData, "serviceConfigs">>;
 
 /** `settings` gives the endpoint and key for refreshes. */
 export function createModelStore(settings: SettingsStore = useSettingsStore) {
   const persisted = persistedStore<ModelState, StoredModels>({
     name: "model-storage",
-    partialize: ({ modelConfigs, detectedModels, currentModelId }) => ({
+    partialize: ({ modelConfigs, detectedModels, currentModelId, serviceConfigs }) => ({
       modelConfigs,
       detectedModels,
       currentModelId,
+      ...(Object.keys(serviceConfigs).length > 0 ? { serviceConfigs } : {}),
     }),
     notLoaded: ["isLoading", "error"],
   });

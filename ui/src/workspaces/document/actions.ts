@@ -11,7 +11,8 @@
 
 import { desktop } from "../../host/desktop";
 import { services } from "../../host/services";
-import { useSettingsStore } from "../../state";
+import { useModelStore, useSettingsStore } from "../../state";
+import { parallelRequests } from "../../state/models/selectors";
 import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
 import { animationFrames, type FrameClock } from "../frames";
@@ -128,12 +129,16 @@ export function documentWorkspaceActions(
   let blockStartedAt = 0;
 
   const stopCompletion = () => services.stopAiCompletion().catch(logFailure("[document] stop_ai_completion failed:"));
+  const stopPooled = () =>
+    services.stopPooledCompletions().catch(logFailure("[document] stop_pooled_completions failed:"));
+  /** What ends the current run's requests on the host: the single completion's stop, or the pool's for a run with parallel requests. */
+  let stopRunHost: () => Promise<unknown> = stopCompletion;
 
   /** What the text workspace's pause does: the stop of the translate button, which "翻译" later resumes. */
   const holder: SlotHolder = {
     owner: "document",
     pause: async () => {
-      if (run) await run.stop(stopCompletion);
+      if (run) await run.stop(stopRunHost);
       else if (retranslation) {
         await stopCompletion();
         abortEverything();
@@ -167,6 +172,7 @@ export function documentWorkspaceActions(
     if (blocks.length === 0 || retranslation !== null) return;
     const { request, config } = readSettings();
     const full = isFullRun(blocks, lastRunConfig, config);
+    const parallel = parallelRequests(useModelStore.getState(), request.endpoint);
     const thisRun = createBlockRun(
       !full,
       request,
@@ -185,6 +191,7 @@ export function documentWorkspaceActions(
         ended: (completed) => {
           if (run !== thisRun) return;
           run = null;
+          stopRunHost = stopCompletion;
           releaseSlot(holder);
           set({ running: false, runFigures: null });
           if (completed) set({ progress: 100 });
@@ -193,8 +200,10 @@ export function documentWorkspaceActions(
       frames,
       useSettingsStore.getState().onBlockError,
       (error) => completionFailureText(error, request.endpoint),
+      parallel,
     );
     run = thisRun;
+    stopRunHost = parallel > 1 ? stopPooled : stopCompletion;
     takeSlot(holder);
     pace = NO_PACE;
     set({ running: true, runFigures: { wordsPerMinute: null, msLeft: null } });
@@ -221,6 +230,9 @@ export function documentWorkspaceActions(
 
   /** Loading, clearing and closing the view: nothing running may write into what comes next. */
   const abortEverything = () => {
+    // Taken before the run ends: a later retranslation goes through the single completion again.
+    const stopHost = stopRunHost;
+    stopRunHost = stopCompletion;
     const hadCompletion = run !== null || retranslation !== null;
     run?.abort();
     set({ runFigures: null });
@@ -230,12 +242,12 @@ export function documentWorkspaceActions(
       set({ retranslatingId: null });
     }
     releaseSlot(holder);
-    return hadCompletion;
+    return hadCompletion ? stopHost : null;
   };
 
   /** Loading a document: the view empties, the text is read, cut into blocks and its language detected. */
   const load = async (fileName: string, read: () => Promise<DocumentRead>) => {
-    if (abortEverything()) void stopCompletion();
+    void abortEverything()?.();
     const thisLoad = ++loads;
     set({
       fileName,
@@ -350,7 +362,7 @@ export function documentWorkspaceActions(
     dismissClear: () => set({ confirmingClear: false }),
 
     clear: () => {
-      if (abortEverything()) void stopCompletion();
+      void abortEverything()?.();
       loads += 1;
       const { fileName, sourceLang, targetLang, blocks, furniture, background, lastRunConfig, progress } = get();
       if (blocks.length > 0)
@@ -380,7 +392,7 @@ export function documentWorkspaceActions(
     },
 
     translate: async () => {
-      if (run) await run.stop(stopCompletion);
+      if (run) await run.stop(stopRunHost);
       else if (get().blocks.length > 0 && retranslation === null && heldByOther("document"))
         set({ askingToPause: true });
       else startRun();
@@ -454,14 +466,14 @@ export function documentWorkspaceActions(
     },
     dismissExport: () => set({ exportChoice: null }),
     openJob: (job) => {
-      if (abortEverything()) void stopCompletion();
+      void abortEverything()?.();
       bringBack(job);
     },
 
     dispose: () => {
-      abortEverything();
+      const stopHost = abortEverything() ?? stopRunHost;
       loads += 1;
-      void stopCompletion();
+      void stopHost();
     },
   };
 }

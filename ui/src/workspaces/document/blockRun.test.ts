@@ -2,9 +2,9 @@
 // frames stepped by hand.
 
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { settle } from "../../testing/promises";
+import { deferred, settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
-import { applyBlockPatch, createBlockRun, type BlockRun } from "./blockRun";
+import { applyBlockPatch, createBlockRun, parallelContext, type BlockErrorPolicy, type BlockRun } from "./blockRun";
 import type { Block, BlockStatus } from "./blocks";
 import type { BlockRequestSettings } from "./prompts";
 
@@ -27,6 +27,8 @@ let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;
 let blocks: Block[];
 let events: string[];
+/** The blocks passed to `blockDone`, in order. */
+let committed: string[];
 
 const block = (n: number, status: BlockStatus = "pending", translation = ""): Block => ({
   id: `b${n}`,
@@ -36,7 +38,7 @@ const block = (n: number, status: BlockStatus = "pending", translation = ""): Bl
   status,
 });
 
-function run(resume = false): BlockRun {
+function run(resume = false, parallel = 1, onError: BlockErrorPolicy = "stop"): BlockRun {
   const thisRun = createBlockRun(
     resume,
     REQUEST,
@@ -46,9 +48,13 @@ function run(resume = false): BlockRun {
         blocks = blocks.map((b) => (b.id === id ? applyBlockPatch(b, patch) : b));
       },
       blockStarted: (started, progress) => events.push(`start ${started.id} ${progress}%`),
+      blockDone: (done) => committed.push(done.id),
       ended: (completed) => events.push(completed ? "ended completed" : "ended"),
     },
     frames.clock,
+    onError,
+    undefined,
+    parallel,
   );
   thisRun.start();
   return thisRun;
@@ -68,6 +74,7 @@ beforeEach(() => {
   host = scriptHost({ stream_ai_completion: () => null });
   frames = manualFrames();
   events = [];
+  committed = [];
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
@@ -199,5 +206,197 @@ describe("stopping and aborting", () => {
     ]);
     expect(events).toEqual(["start b1 0%", "ended"]);
     expect(host.listeners("ai_response")).toBe(0);
+  });
+});
+
+describe("with parallel requests", () => {
+  /** The pool's requests in the order they started: their ids and prompts. */
+  const pooled = () =>
+    host.argsOf("start_pooled_completion").map((args) => ({
+      id: args?.id as string,
+      prompt: (args?.payload as { prompt: string }).prompt,
+    }));
+  const idOf = (position: number) => pooled()[position]?.id ?? "";
+  const reply = (id: string, ...pieces: string[]) => {
+    for (const piece of pieces) host.emit("ai_pool_response", { id, data: piece });
+    host.emit("ai_pool_done", { id, data: null });
+  };
+
+  beforeEach(() => {
+    host.answer({ start_pooled_completion: () => null });
+  });
+
+  it("keeps N requests in flight and commits the blocks in order, a block done early waiting for those before it", async () => {
+    blocks = [block(1), block(2), block(3), block(4), block(5)];
+    run(false, 3);
+    await settle();
+    expect(pooled().map((request) => request.id)).toHaveLength(3);
+    expect(host.callsOf("stream_ai_completion")).toHaveLength(0);
+
+    // The third ends first: it is shown, but neither done nor counted before the first two.
+    reply(idOf(2), "三号");
+    await settle();
+    frames.step();
+    expect(shown().slice(0, 3)).toEqual([
+      ["translating", ""],
+      ["translating", ""],
+      ["translating", "三号"],
+    ]);
+    expect(committed).toEqual([]);
+    expect(events).toEqual(["start b1 0%"]);
+    // Its place went to the fourth block at once.
+    expect(pooled()).toHaveLength(4);
+
+    reply(idOf(0), "一号");
+    await settle();
+    expect(committed).toEqual(["b1"]);
+    expect(events).toEqual(["start b1 0%", "start b2 20%"]);
+
+    reply(idOf(1), "二号");
+    await settle();
+    // The second's end commits the third too, which was waiting.
+    expect(committed).toEqual(["b1", "b2", "b3"]);
+    reply(idOf(4), "五号");
+    reply(idOf(3), "四号");
+    await settle();
+
+    expect(shown()).toEqual([
+      ["done", "一号"],
+      ["done", "二号"],
+      ["done", "三号"],
+      ["done", "四号"],
+      ["done", "五号"],
+    ]);
+    expect(committed).toEqual(["b1", "b2", "b3", "b4", "b5"]);
+    expect(events).toEqual([
+      "start b1 0%",
+      "start b2 20%",
+      "start b3 40%",
+      "start b4 60%",
+      "start b5 80%",
+      "ended completed",
+    ]);
+    expect(new Set(pooled().map((request) => request.id)).size).toBe(5);
+  });
+
+  it("sends the previous block's source as context, also in a resume, and none after a picture", async () => {
+    blocks = [
+      block(1, "done", "旧一"),
+      block(2),
+      { id: "p3", type: "image", content: "data:image/png;base64,AAAA", translation: "", status: "pending" },
+      block(4),
+    ];
+    run(true, 2);
+    await settle();
+    reply(idOf(0), "二");
+    await settle();
+
+    expect(pooled().map((request) => request.prompt)).toEqual([
+      "[Previous Context]: ...text 1\n\ntext 2",
+      "[Previous Context]: ...text 2\n\nTranslate all text in this image into Simplified Chinese.",
+      "text 4",
+    ]);
+  });
+
+  it.each<[string, number, string]>([
+    ["the first block", 0, ""],
+    ["a block after a text", 1, "text 1"],
+    ["a block after a picture", 2, ""],
+  ])("takes as context for %s the previous source", (_, position, context) => {
+    const picture: Block = { id: "p", type: "image", content: "data:,x", translation: "", status: "pending" };
+    expect(parallelContext([block(1), picture, block(3)], position)).toBe(context);
+  });
+
+  it("stops every request: the host's pool is stopped first, what arrived stays, blocks in flight stay to resume", async () => {
+    blocks = [block(1), block(2), block(3), block(4)];
+    const thisRun = run(false, 3);
+    await settle();
+    host.emit("ai_pool_response", { id: idOf(0), data: "前半" });
+    frames.step();
+    // Done early, but not committed before the first: it is done again on resuming.
+    reply(idOf(1), "二号");
+    await settle();
+    let stopHost!: () => void;
+    const stopping = thisRun.stop(() => new Promise<void>((resolve) => (stopHost = resolve)));
+    expect(events).toEqual(["start b1 0%"]);
+    stopHost();
+    await stopping;
+
+    host.emit("ai_pool_response", { id: idOf(0), data: "后半" });
+    reply(idOf(2), "三号");
+    frames.step();
+    await settle();
+    // The fourth took the second's place when it ended.
+    expect(shown()).toEqual([
+      ["translating", "前半"],
+      ["translating", "二号"],
+      ["translating", ""],
+      ["translating", ""],
+    ]);
+    expect(events).toEqual(["start b1 0%", "ended"]);
+    expect(committed).toEqual([]);
+    expect(pooled()).toHaveLength(4);
+  });
+
+  it("stops again on its own a request whose start the host answers only after the run was stopped", async () => {
+    const started = deferred<null>();
+    host.answer({ start_pooled_completion: () => started.promise, stop_pooled_completion: () => false });
+    blocks = [block(1)];
+    const thisRun = run(false, 2);
+    await settle();
+    await thisRun.stop(() => Promise.resolve());
+    expect(host.callsOf("stop_pooled_completion")).toEqual([]);
+
+    started.resolve(null);
+    await settle();
+    expect(host.argsOf("stop_pooled_completion")).toEqual([{ id: idOf(0) }]);
+  });
+
+  it("at a failed block under the stop policy, commits those before it, then ends and puts the later ones back", async () => {
+    host.answer({ stop_pooled_completion: () => true });
+    blocks = [block(1), block(2), block(3), block(4)];
+    run(false, 3);
+    await settle();
+    host.emit("ai_pool_error", { id: idOf(1), data: "HTTP 500" });
+    await settle();
+    // Nothing new starts once a failure is ahead.
+    expect(pooled()).toHaveLength(3);
+    reply(idOf(0), "一号");
+    await settle();
+
+    expect(shown()).toEqual([
+      ["done", "一号"],
+      ["error", ""],
+      ["pending", ""],
+      ["pending", ""],
+    ]);
+    expect(host.argsOf("stop_pooled_completion")).toEqual([{ id: idOf(2) }]);
+    expect(events).toEqual(["start b1 0%", "start b2 25%", "ended"]);
+  });
+
+  it("under the continue policy marks the failed block and goes on to the end", async () => {
+    blocks = [block(1), block(2), block(3)];
+    run(false, 2, "continue");
+    await settle();
+    host.emit("ai_pool_error", { id: idOf(0), data: "HTTP 500" });
+    await settle();
+    reply(idOf(1), "二号");
+    await settle();
+    reply(idOf(2), "三号");
+    await settle();
+
+    expect(shown().map(([status]) => status)).toEqual(["error", "done", "done"]);
+    expect(committed).toEqual(["b2", "b3"]);
+    expect(events.at(-1)).toBe("ended completed");
+  });
+
+  it("a refused start fails its block like an error event", async () => {
+    host.answer({ start_pooled_completion: () => Promise.reject("at most 8 requests run at once") });
+    blocks = [block(1), block(2)];
+    run(false, 2);
+    await settle();
+    await settle();
+    expect(blocks[0]?.status).toBe("error");
+    expect(events.at(-1)).toBe("ended");
   });
 });

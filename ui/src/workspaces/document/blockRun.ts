@@ -1,5 +1,11 @@
 // A run over a document's blocks: one completion at a time, in order, each
-// block's request carrying the previous block's translation. A resumed run
+// block's request carrying the previous block's translation. With N parallel
+// requests (a setting of the service, for servers that answer several at
+// once) up to N blocks are in flight through the host's pool, and each
+// request carries the previous block's source instead, as its translation is
+// not known yet when the request starts; the blocks are still committed
+// (done, failed, counted, passed to `blockDone`) strictly in order, a block
+// that ends early waiting for those before it. A resumed run
 // skips the blocks already done (their translation still becomes the next
 // block's context). At a failed block the run stops, or, when the user chose
 // so, marks it and goes on with the next. Stopping waits for the host
@@ -8,7 +14,8 @@
 // block. The run knows nothing of the store: it reads and writes the blocks
 // through its hooks.
 
-import { startCompletionRun, type CompletionRun } from "../completionRun";
+import { services } from "../../host/services";
+import { pooledCompletion, startCompletionRun, type CompletionChannel, type CompletionRun } from "../completionRun";
 import type { FrameClock } from "../frames";
 import { isSettled, type Block } from "./blocks";
 import { missingTerms, type TermPair } from "./glossaryCheck";
@@ -35,6 +42,21 @@ export const STARTING_PATCH: BlockPatch = {
   error: "",
   missingTerms: [],
 };
+
+/** A block started ahead of a failure that ended the run: it goes back to waiting, as if never started. */
+const UNSTARTED_PATCH: BlockPatch = { ...STARTING_PATCH, status: "pending" };
+
+/**
+ * The context of the block at `position` when requests run in parallel: the previous block's source, as its
+ * translation is not known yet; none after a picture (its source is no text) and for the first block.
+ */
+export function parallelContext(blocks: readonly Block[], position: number): string {
+  const previous = position > 0 ? blocks[position - 1] : undefined;
+  return previous?.type === "text" ? previous.content : "";
+}
+
+// Request ids of different runs never meet, even while the host still ends an old run's requests.
+let runSerial = 0;
 
 /** The patch of a block whose answer came whole: done, and marked with the terms it missed. */
 export function donePatch(block: Block, text: string, terms: BlockRequestSettings["terms"]): BlockPatch {
@@ -85,6 +107,8 @@ export function createBlockRun(
   onError: BlockErrorPolicy = "stop",
   /** The failure text as the block shows it. */
   describeFailure: (error: string) => string = (error) => error,
+  /** Requests in flight at once; 1 is the single completion, one block after another. */
+  parallel = 1,
 ): BlockRun {
   // `stopping` keeps a new block from starting; once `aborted`, nothing of the run changes a block.
   let stopping = false;
@@ -101,14 +125,18 @@ export function createBlockRun(
   };
 
   /** Streams one block; resolves when it ends, fails, or the run is aborted. */
-  const translateBlock = (block: Block, previous: string) =>
+  const streamBlock = (
+    block: Block,
+    previous: string,
+    channel: CompletionChannel | undefined,
+    started: (completion: CompletionRun, settle: (outcome: BlockOutcome) => void) => void,
+  ) =>
     new Promise<BlockOutcome>((resolve) => {
-      settle = resolve;
       const fail = (error: string) => {
         console.error("[document] block translation failed:", error);
         resolve({ kind: "error", error: describeFailure(error) });
       };
-      completion = startCompletionRun(
+      const thisCompletion = startCompletionRun(
         blockCompletionArgs(block, previous, request, "run"),
         {
           show: (view) => {
@@ -124,12 +152,38 @@ export function createBlockRun(
           startFailed: fail,
         },
         frames,
+        channel,
       );
+      started(thisCompletion, resolve);
     });
 
-  /** The current block's wait ends, and with it the run. */
+  const translateBlock = (block: Block, previous: string) =>
+    streamBlock(block, previous, undefined, (started, resolve) => {
+      completion = started;
+      settle = resolve;
+    });
+
+  /** The blocks in flight when requests run in parallel, in the blocks' order. */
+  interface Flight {
+    readonly block: Block;
+    readonly position: number;
+    readonly requestId: string;
+    readonly outcome: Promise<BlockOutcome>;
+    completion: CompletionRun | null;
+    settle: ((outcome: BlockOutcome) => void) | null;
+  }
+  let flights: Flight[] = [];
+
+  /** Ends the streams of the run on the page's side: what they still hold is shown unless aborted. */
+  const stopStreams = () => {
+    completion?.stop();
+    for (const flight of flights) flight.completion?.stop();
+  };
+
+  /** The current blocks' waits end, and with them the run. */
   const endAborted = () => {
     settle?.({ kind: "aborted" });
+    for (const flight of flights.splice(0)) flight.settle?.({ kind: "aborted" });
     end(false);
   };
 
@@ -164,22 +218,95 @@ export function createBlockRun(
     end(true);
   };
 
+  const runInParallel = async () => {
+    const count = hooks.blocks().length;
+    const runTag = `run${(runSerial += 1)}`;
+    let nextPosition = 0;
+    let active = 0;
+    // A failure under the "stop" policy: nothing new starts, the run ends once it is committed.
+    let failureAhead = false;
+
+    const launch = () => {
+      while (!stopping && !aborted && !failureAhead && active < parallel && nextPosition < count) {
+        const position = nextPosition;
+        nextPosition += 1;
+        const block = hooks.blocks()[position];
+        if (block === undefined) return;
+        if (resume && isSettled(block)) continue;
+        hooks.patchBlock(block.id, STARTING_PATCH);
+        const requestId = `${runTag}-${position}`;
+        const stream: Pick<Flight, "completion" | "settle"> = { completion: null, settle: null };
+        const outcome = streamBlock(
+          block,
+          parallelContext(hooks.blocks(), position),
+          pooledCompletion(requestId),
+          (started, resolve) => {
+            stream.completion = started;
+            stream.settle = resolve;
+          },
+        );
+        const flight: Flight = { block, position, requestId, outcome, ...stream };
+        flights.push(flight);
+        active += 1;
+        void flight.outcome.then((outcome) => {
+          active -= 1;
+          if (outcome.kind === "error" && onError === "stop") failureAhead = true;
+          launch();
+        });
+      }
+    };
+
+    launch();
+    let headSince: Flight | null = null;
+    while (flights.length > 0) {
+      const head = flights[0];
+      if (head === undefined) break;
+      // The head is announced once, when the blocks before it are committed: the progress and the pace go in order.
+      if (headSince !== head) {
+        headSince = head;
+        hooks.blockStarted(head.block, Math.round((head.position / count) * 100));
+      }
+      const outcome = await head.outcome;
+      if (aborted || outcome.kind === "aborted") return;
+      flights.shift();
+      if (outcome.kind === "error") {
+        hooks.patchBlock(head.block.id, { status: "error", inThinking: false, error: outcome.error });
+        if (onError === "continue") continue;
+        // The blocks started after it go back to waiting, as the single completion would not have reached them.
+        const ahead = flights.splice(0);
+        for (const flight of ahead) {
+          flight.completion?.stop();
+          void services.stopPooledCompletion(flight.requestId).catch((failure: unknown) => {
+            console.error("[document] stop_pooled_completion failed:", failure);
+          });
+          hooks.patchBlock(flight.block.id, UNSTARTED_PATCH);
+        }
+        end(false);
+        return;
+      }
+      hooks.patchBlock(head.block.id, donePatch(head.block, outcome.text, request.terms));
+      hooks.blockDone?.(head.block);
+    }
+    if (stopping || aborted) return;
+    end(true);
+  };
+
   return {
-    start: () => void runBlocks(),
+    start: () => void (parallel > 1 ? runInParallel() : runBlocks()),
     stop: async (stopHost) => {
       if (stopping) return;
       stopping = true;
       await stopHost();
       // What arrived before the stop is shown; nothing after it.
-      completion?.stop();
+      stopStreams();
       aborted = true;
       endAborted();
     },
     abort: () => {
       stopping = true;
-      // Aborted first: what the completion still holds is not shown.
+      // Aborted first: what the completions still hold is not shown.
       aborted = true;
-      completion?.stop();
+      stopStreams();
       endAborted();
     },
   };

@@ -74,7 +74,7 @@ function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps
             {unpairedNotice(comparison.sources.length, comparison.targets.length)}
           </p>
         )}
-        <div className="min-h-0 flex-1 overflow-y-auto">{shown.body}</div>
+        <div className="flex min-h-0 flex-1 flex-col">{shown.body}</div>
         <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/70">
           <div className="flex gap-4">
             <span>{`合计段落: ${shown.total}`}</span>

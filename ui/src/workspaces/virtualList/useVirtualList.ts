@@ -48,7 +48,7 @@ const KEY_ATTRIBUTE = "data-virtual-key";
 
 const sameRange = (a: ItemRange, b: ItemRange) => a.start === b.start && a.end === b.end;
 
-export function useVirtualList({
+export function useVirtualList<Content extends HTMLElement = HTMLDivElement>({
   count,
   keyOf,
   scroller,
@@ -61,7 +61,7 @@ export function useVirtualList({
   const [measurements, measuredMore] = useReducer((n: number) => n + 1, 0);
   const [, viewportMoved] = useReducer((n: number) => n + 1, 0);
   const [pinnedKey, setPinnedKey] = useState<string | null>(null);
-  const content = useRef<HTMLDivElement>(null);
+  const content = useRef<Content>(null);
   const viewport = useRef({ top: 0, height: 0 });
   const anchor = useRef({ index: 0, delta: 0 });
   const mountAll = count <= mountAllUpTo;

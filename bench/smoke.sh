@@ -41,7 +41,7 @@ smoke start-up run.sh "first paint (ms)" "PSS, process tree (MiB)"
 smoke ai ai/run.sh "whole run:" "Start-up, median" "In-process throughput" "Event latency" "Stop latency"
 smoke lang lang/run.sh "right answers" "Through the binary" "detections/s"
 smoke docs docs/run.sh "ratio ours/pdftotext" "ratio ours/mutool"
-smoke docs-ui docs-ui/run.sh "Document chunker" "Document workspace"
+smoke docs-ui docs-ui/run.sh "Document chunker" "Document workspace" "Whole run of blocks"
 smoke render render/run.sh "Streamed answer rendered"
 smoke parallel parallel/run.sh "Parallel document run" "speed-up"
 

@@ -1,10 +1,15 @@
 // The document workspace on the real application (Xvfb, WebKitWebDriver, the
 // scripted AI service): a document of 3,000 blocks, timed from the answer of
 // the file dialog to the first painted list, then how many cards change for
-// each streamed piece of a run. Prints figures; never fails on one.
+// each streamed piece of a run, then the whole run to its end: the page's
+// longest tasks and the web process's memory. Prints figures; never fails on
+// one.
 //
 //   VELLUMBIRD_BIN=/abs/path/vellumbird node ui_bench.mjs
-import { writeFileSync } from "node:fs";
+//
+// WebKitGTK reports no "longtask" entries, so a task is found as a gap in a
+// MessageChannel loop that re-posts itself whenever the page's thread is free.
+import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   answerFileDialog, closeApp, openApp, startDisplay, startDriver, startWindowManager, tempHome, until,
@@ -17,6 +22,40 @@ const BLOCKS = SMOKE ? 30 : 3000;
 const PIECES = SMOKE ? 10 : 60;
 const MODEL = "scripted-model";
 const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "model" }] } };
+// Each block of the whole run: about as long as its source, in a few pieces.
+const RUN_REPLY = { pieces: Array.from({ length: 8 }, (_, i) => `第${i}句：本条款的译文与原文长度相近，逐句对应。`), interval_ms: 1 };
+
+/** Resident memory of the web process of the app started with `home` (its environment names it), in KiB. */
+function webProcessRss(home) {
+  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
+      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(home)) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
+      if (rss) return Number(rss[1]);
+    } catch {
+      // The process ended, or is another user's.
+    }
+  }
+  return null;
+}
+
+// Installed in the page before the run: every gap of 50 ms or more in a loop of
+// posted messages (a task that held the thread), and the longest.
+const TASK_PROBE = `
+  const gaps = [];
+  let last = performance.now();
+  let running = true;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    if (now - last >= 50) gaps.push(now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  window.__taskProbe = { stop() { running = false; return gaps; } };
+`;
 
 const display = await startDisplay();
 const home = tempHome();
@@ -63,10 +102,8 @@ try {
   const painted = await app.executeScript("return window.__painted");
   const named = await app.executeScript("return window.__named");
   const committed = await app.executeScript("return window.__committed");
-  await until("every card", async () =>
-    (await app.executeScript("return document.querySelectorAll('article[data-block-id]').length")) === BLOCKS, 60000);
-  const allMounted = Date.now();
-
+  const cardsInPage = () => app.executeScript("return document.querySelectorAll('article[data-block-id]').length");
+  const mountedAtLoad = await cardsInPage();
   // Per animation frame, the cards whose DOM changed while the first block streams.
   await app.executeScript(`
     window.__frames = [];
@@ -77,7 +114,7 @@ try {
         const card = node && node.closest("article[data-block-id]");
         if (card) changed.add(card.dataset.blockId);
       }
-    }).observe(document.querySelector("article[data-block-id]").parentElement, { childList: true, subtree: true, characterData: true, attributes: true });
+    }).observe(document.querySelector("[data-virtual-key]").parentElement, { childList: true, subtree: true, characterData: true, attributes: true });
     const tick = () => {
       if (changed.size > 0) window.__frames.push([changed.size, document.querySelector("article[data-block-id]").dataset.status]);
       changed = new Set();
@@ -91,11 +128,41 @@ try {
   const frames = await app.executeScript("return window.__frames");
   const streaming = frames.filter(([, status]) => status === "translating").map(([count]) => count);
   streaming.sort((a, b) => a - b);
+  await until("the run to stop", async () =>
+    (await app.findElements({ xpath: "//button[normalize-space(.)='继续']" })).length === 1, 10000);
+
+  // The whole run, from block 2 to the end, with the web process's memory sampled.
+  await ai.setScenario({ routes: { "/v1/models": MODELS_REPLY, "/v1/chat/completions": RUN_REPLY } });
+  await app.executeScript(TASK_PROBE);
+  const rss = { start: webProcessRss(home.dir), peak: 0, end: null };
+  const sampler = setInterval(() => {
+    const now = webProcessRss(home.dir);
+    if (now !== null) rss.peak = Math.max(rss.peak, now);
+  }, 250);
+  const runStarted = Date.now();
+  await (await app.findElement({ xpath: "//button[normalize-space(.)='继续']" })).click();
+  const left = () => app.executeScript("return document.querySelector('[data-count=left] .tabular-nums')?.textContent ?? null");
+  await until("the run to end", async () =>
+    (await left()) === "0" && (await app.findElements({ xpath: "//button[normalize-space(.)='翻译']" })).length === 1, 30 * 60000);
+  const runEnded = Date.now();
+  // What the end of a run sets off (the journal, the counts) is in the figures too.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  clearInterval(sampler);
+  rss.end = webProcessRss(home.dir);
+  rss.peak = Math.max(rss.peak, rss.end ?? 0);
+  const gaps = await app.executeScript("return window.__taskProbe.stop()");
+  const done = await app.executeScript("return document.querySelector('[data-count=done] .tabular-nums')?.textContent ?? null");
+  const mountedAtEnd = await cardsInPage();
+  const mib = (kib) => (kib === null ? "-" : (kib / 1024).toFixed(0));
 
   console.log(`Document workspace (bench/docs-ui), ${BLOCKS} blocks, real application on Xvfb`);
-  console.log(`  dialog answered -> first painted list: ${painted - answered} ms (host read, blocks, first paint); all ${BLOCKS} cards mounted after ${allMounted - answered} ms (polled)`);
+  console.log(`  dialog answered -> first painted list: ${painted - answered} ms (host read, blocks, first paint); cards in the page: ${mountedAtLoad} of ${BLOCKS}`);
   console.log(`    of which the file name shown -> first painted list (read, chunking, rendering): ${painted - named} ms, of which the list in the page -> painted: ${painted - committed} ms`);
   console.log(`  cards changed per frame while block 1 streamed ${PIECES} pieces: median ${streaming[Math.floor(streaming.length / 2)] ?? "-"}, max ${streaming.at(-1) ?? "-"} over ${streaming.length} frames (target: 1)`);
+  console.log(`Whole run of blocks 2-${BLOCKS} (${RUN_REPLY.pieces.length} pieces each), to 3 s after its end`);
+  console.log(`  wall time: ${((runEnded - runStarted) / 1000).toFixed(1)} s (${((runEnded - runStarted) / (BLOCKS - 1)).toFixed(1)} ms per block); blocks done: ${done} of ${BLOCKS}; cards in the page at the end: ${mountedAtEnd}`);
+  console.log(`  longest task: ${Math.round(Math.max(0, ...gaps))} ms; tasks over 50 ms: ${gaps.length}, over 200 ms: ${gaps.filter((gap) => gap > 200).length} (target: none over 200 ms)`);
+  console.log(`  web process RSS (MiB): start ${mib(rss.start)}, peak ${mib(rss.peak)}, end ${mib(rss.end)}; end/start ${rss.start && rss.end ? (rss.end / rss.start).toFixed(2) : "-"} (target: at most 1.20)`);
 } finally {
   if (app) await closeApp(app);
   await ai.stop();

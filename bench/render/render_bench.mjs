@@ -10,7 +10,9 @@
 //   work. The longest gap is the longest the page could not answer input;
 //   the sum of the gaps beyond the idle tick interval is the busy time.
 // - requestAnimationFrame callbacks: the longest gap between two frames.
-// Busy time divided by the pieces received is the cost per piece.
+// Busy time divided by the pieces the service sent is the cost per piece (the
+// host joins the pieces of a call that wait for it, so the page may receive
+// fewer events than pieces; the events received are printed too).
 //
 // The peer, in the same run: the same stream delivered to the same page
 // with nothing rendering it (a bare listener counting the pieces), i.e. what
@@ -130,7 +132,7 @@ const SUMMARY = `
   const late = busyPerFrame(doneAt - tenth, doneAt);
   return {
     early, late,
-    pieces: arrivals.length, streamMs: doneAt - arrivals[0], busy, longest: gaps[0]?.gap ?? 0,
+    events: arrivals.length, streamMs: doneAt - arrivals[0], busy, longest: gaps[0]?.gap ?? 0,
     over50: gaps.filter((g) => g.gap > 50).length, top: gaps.slice(0, 5), longestFrameGap, framesInStream,
   };
 `;
@@ -241,12 +243,12 @@ async function main() {
   console.log("       ours = a second translation in the same window, peer = the same stream delivered to the same");
   console.log("       page with nothing rendering it (event delivery alone)");
   console.log("");
-  console.log("mode    side  stream ms  frames  busy ms  ms/piece  longest task  tasks>50ms  longest frame gap  answer whole");
+  console.log("mode    side  stream ms  frames  busy ms  ms/piece  longest task  tasks>50ms  longest frame gap  answer whole  events");
   for (const [mode, sides] of Object.entries(results)) {
     for (const [side, runs] of Object.entries(sides)) {
       for (const r of runs) {
         console.log(
-          `${mode.padEnd(7)} ${side.padEnd(6)}${ms(r.streamMs)}  ${String(r.framesInStream).padStart(6)} ${ms(r.busy)} ${ms(r.busy / r.pieces)}  ${ms(r.longest)}      ${String(r.over50).padStart(6)}      ${ms(r.longestFrameGap)}         ${side === "peer" ? "-" : r.whole ? "yes" : "NO"}`,
+          `${mode.padEnd(7)} ${side.padEnd(6)}${ms(r.streamMs)}  ${String(r.framesInStream).padStart(6)} ${ms(r.busy)} ${ms(r.busy / PIECES)}  ${ms(r.longest)}      ${String(r.over50).padStart(6)}      ${ms(r.longestFrameGap)}         ${side === "peer" ? "-" : r.whole ? "yes" : "NO "}           ${r.events}`,
         );
       }
     }
@@ -266,10 +268,10 @@ async function main() {
   const ratio = (a, b) => (b > 0 ? (a / b).toFixed(2) : "n/a");
   console.log("summary: median and longest over the runs, beside the peer's median and the ratio of the medians");
   for (const [mode, { peer, ...sides }] of Object.entries(results)) {
-    const peerPerPiece = median(peer.map((r) => r.busy / r.pieces));
+    const peerPerPiece = median(peer.map((r) => r.busy / PIECES));
     const peerLongest = median(peer.map((r) => r.longest));
     for (const [side, runs] of Object.entries(sides)) {
-      const perPiece = runs.map((r) => r.busy / r.pieces);
+      const perPiece = runs.map((r) => r.busy / PIECES);
       const longest = runs.map((r) => r.longest);
       console.log(`  ${mode} ${side.padEnd(5)} cost per piece ${ms(median(perPiece))} / ${ms(Math.max(...perPiece))} ms   peer ${ms(peerPerPiece)} ms   ${ratio(median(perPiece), peerPerPiece)}`);
       console.log(`  ${mode} ${side.padEnd(5)} longest task   ${ms(median(longest))} / ${ms(Math.max(...longest))} ms   peer ${ms(peerLongest)} ms   ${ratio(median(longest), peerLongest)}`);
@@ -279,7 +281,7 @@ async function main() {
   console.log("targets (reported, never enforced):");
   for (const [mode, { peer: _peer, ...sides }] of Object.entries(results)) {
     for (const [side, runs] of Object.entries(sides)) {
-      const perPiece = median(runs.map((r) => r.busy / r.pieces));
+      const perPiece = median(runs.map((r) => r.busy / PIECES));
       const longest = Math.max(...runs.map((r) => r.longest));
       console.log(`  ${mode} ${side.padEnd(5)} no task over ${TARGET_TASK_MS} ms: ${longest.toFixed(0)} ms ${longest <= TARGET_TASK_MS ? "met" : "NOT met"};` +
         ` median under ${TARGET_PIECE_MS} ms per piece: ${perPiece.toFixed(3)} ms ${perPiece < TARGET_PIECE_MS ? "met" : "NOT met"}`);

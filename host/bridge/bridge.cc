@@ -32,10 +32,7 @@ void Bridge::on_page_message(std::string_view envelope, std::string_view page_ur
   const auto id = call.id;
   const auto generation = page_generation_;
   service_.call(std::move(call.command), std::move(call.args), emitter(), [this, id, generation](Answer answer) {
-    post_to_main([this, generation, text = bridge::answer_message(id, answer)]() mutable {
-      // Ids restart with each page load: an answer belongs to its page only.
-      if (generation == page_generation_) send(std::move(text));
-    });
+    enqueue({.answer = bridge::answer_message(id, answer), .generation = generation});
   });
 }
 
@@ -46,9 +43,46 @@ void Bridge::on_page_reset() {
 }
 
 EventEmitter Bridge::emitter() {
-  return [this](std::string_view event, nlohmann::json payload) {
-    post_to_main([this, text = bridge::event_message(event, payload)]() mutable { send(std::move(text)); });
+  return [this, source = next_source_++](std::string_view event, nlohmann::json payload) {
+    enqueue({.source = source, .event = std::string(event), .payload = std::move(payload)});
   };
+}
+
+namespace {
+bool is_text_piece(std::string_view event) { return event == "ai_response" || event == "ai_reasoning"; }
+}  // namespace
+
+void Bridge::enqueue(Outgoing outgoing) {
+  {
+    std::lock_guard lock(outgoing_mutex_);
+    if (!outgoing_.empty()) {
+      auto& last = outgoing_.back();
+      if (outgoing.source != 0 && last.source == outgoing.source && last.event == outgoing.event &&
+          is_text_piece(outgoing.event) && last.payload.is_string() && outgoing.payload.is_string()) {
+        last.payload.get_ref<std::string&>() += outgoing.payload.get_ref<const std::string&>();
+        return;
+      }
+    }
+    outgoing_.push_back(std::move(outgoing));
+    if (flush_posted_) return;
+    flush_posted_ = true;
+  }
+  post_to_main([this] { flush(); });
+}
+
+void Bridge::flush() {
+  std::vector<Outgoing> due;
+  {
+    std::lock_guard lock(outgoing_mutex_);
+    due.swap(outgoing_);
+    flush_posted_ = false;
+  }
+  for (auto& outgoing : due) {
+    if (outgoing.source != 0)
+      send(bridge::event_message(outgoing.event, outgoing.payload));
+    else if (outgoing.generation == page_generation_)  // ids restart with each page load
+      send(std::move(outgoing.answer));
+  }
 }
 
 void Bridge::send(std::string message) {

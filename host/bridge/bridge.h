@@ -7,14 +7,25 @@
 // said it is ready they are held, not dropped. A refused or malformed message
 // is logged and ignored.
 //
+// Every message costs the page a script and a task of its own, so a fast
+// stream (thousands of pieces at once) held the page for a fifth of a second.
+// Answers and events wait for the main thread in one queue, drained at once;
+// pieces of text that one call emits one after the other while they wait
+// (ai_response, ai_reasoning) become one event with their texts joined.
+// Everything else is sent as it was emitted, in the same order.
+//
 // on_page_message and on_page_reset: main thread only. emitter(): any thread.
 // The bridge must outlive every command task (the TaskRunner's wait).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/commands/command_service.h"
 
@@ -37,7 +48,17 @@ class Bridge {
   const std::string& token() const { return token_; }
 
  private:
-  void send(std::string message);  // main thread
+  // An answer, or an event of emitter `source`, waiting for the main thread.
+  struct Outgoing {
+    std::uint64_t source = 0;  // 0: an answer
+    std::string event;
+    nlohmann::json payload;
+    std::string answer;
+    unsigned long generation = 0;
+  };
+  void enqueue(Outgoing outgoing);  // any thread
+  void flush();                     // main thread
+  void send(std::string message);   // main thread
 
   CommandService& service_;
   std::string token_;
@@ -45,6 +66,10 @@ class Bridge {
   bool page_ready_ = false;
   unsigned long page_generation_ = 0;
   std::deque<std::string> held_;
+  std::atomic<std::uint64_t> next_source_{1};
+  std::mutex outgoing_mutex_;
+  std::vector<Outgoing> outgoing_;  // guarded by outgoing_mutex_
+  bool flush_posted_ = false;       // guarded by outgoing_mutex_
 };
 
 }  // namespace vellumbird

@@ -87,18 +87,45 @@ TEST_F(BridgeTest, EventsOfEachTaskArriveInOrderOnTheMainThread) {
   ASSERT_TRUE(spin_until([&] { return answers() == 4; }));
   EXPECT_FALSE(page_.off_main_thread);
 
-  std::map<std::string, int> next;  // per task: the number expected next
+  // Pieces of one task may come joined, never mixed with another task's; each task's in order, then its end.
+  std::map<std::string, std::string> text;
   std::map<std::string, bool> done;
+  std::string last_task;
   for (const auto& m : page_.received) {
     if (m["kind"] != "event") continue;
-    if (m["event"] == "ai_done") continue;
-    const std::string piece = m["payload"];
-    const auto colon = piece.find(':');
-    const std::string task = piece.substr(0, colon);
-    EXPECT_EQ(std::stoi(piece.substr(colon + 1)), next[task]++) << piece;
+    if (m["event"] == "ai_done") {
+      done[last_task] = true;
+      continue;
+    }
+    const std::string pieces = m["payload"];
+    last_task = pieces.substr(0, pieces.find(':'));
+    EXPECT_FALSE(done[last_task]) << pieces;
+    text[last_task] += pieces;
   }
-  ASSERT_EQ(next.size(), 4u);
-  for (const auto& [task, count] : next) EXPECT_EQ(count, kEventsPerTask) << task;
+  ASSERT_EQ(text.size(), 4u);
+  for (const auto& [task, joined] : text) {
+    std::string expected;
+    for (int i = 0; i < kEventsPerTask; ++i) expected += task + ":" + std::to_string(i);
+    EXPECT_EQ(joined, expected);
+  }
+}
+
+TEST_F(BridgeTest, JoinsTheWaitingPiecesOfACallIntoOneEventKeepingTheOrderOfEverythingSent) {
+  ready();
+  // Both calls end before the main loop runs: everything they sent waits at once.
+  invoke(1, "stream_ai_completion", completion("a"));
+  runner_.wait_idle();
+  invoke(2, "detect_lang_command", {{"text", "after"}});
+  runner_.wait_idle();
+  testing::run_pending();
+  std::string joined;
+  for (int i = 0; i < kEventsPerTask; ++i) joined += "a:" + std::to_string(i);
+  ASSERT_EQ(page_.received.size(), 4u);
+  EXPECT_EQ(page_.received[0], (json{{"kind", "event"}, {"event", "ai_response"}, {"payload", joined}}));
+  EXPECT_EQ(page_.received[1], (json{{"kind", "event"}, {"event", "ai_done"}, {"payload", nullptr}}));
+  EXPECT_EQ(page_.received[2]["id"], 1);
+  EXPECT_EQ(page_.received[3], (json{{"kind", "answer"}, {"id", 2}, {"ok", true}, {"value", "after"}}));
+  EXPECT_FALSE(page_.off_main_thread);
 }
 
 TEST_F(BridgeTest, HoldsMessagesUntilThePageIsReadyAndDropsAnswersOfAnOldPage) {

@@ -7,6 +7,15 @@ import { afterEach, vi } from "vitest";
 
 vi.mock("zustand");
 
+// jsdom lays nothing out, so nothing it shows ever changes size: an observer that never reports.
+if (typeof globalThis.ResizeObserver === "undefined") {
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}
+
 afterEach(async () => {
   cleanup();
   // Imported here, not above, to reach the stores of the module instance in use

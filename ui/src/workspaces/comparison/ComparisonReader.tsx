@@ -5,7 +5,6 @@
 import { CircleCheck, Columns2, Search, X } from "lucide-react";
 import { useId, useMemo, useState } from "react";
 import { useStore } from "zustand";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { filterComparisonRows, filterParagraphs, type Comparison } from "./rows";
@@ -82,14 +81,7 @@ function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps
             {unpairedNotice(comparison.sources.length, comparison.targets.length)}
           </p>
         )}
-        <div
-          role="region"
-          aria-label={ACCESSIBLE_TEXTS.comparisonRows}
-          tabIndex={0}
-          className="min-h-0 flex-1 overflow-y-auto"
-        >
-          {shown.body}
-        </div>
+        <div className="flex min-h-0 flex-1 flex-col">{shown.body}</div>
         <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/75">
           <div className="flex gap-4">
             <span>{`合计段落: ${shown.total}`}</span>

@@ -1,14 +1,18 @@
 // The comparison reader's body: one line of two cells per shown row, numbered
 // among the shown rows, or the empty message; for texts that do not pair, two
 // independent columns of paragraphs. A source that is a page picture's data
-// address (a document's image block) shows as a small picture.
+// address (a document's image block) shows as a small picture. Each body
+// scrolls by itself; a long list of rows mounts only those near the viewport.
 
 import { Search } from "lucide-react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
+import { useCallback, useRef } from "react";
+import { useVirtualList } from "../virtualList/useVirtualList";
 import { isPageImage, type ComparisonRow } from "./rows";
 
 function Empty() {
   return (
-    <div className="flex h-full flex-col items-center justify-center gap-3 text-base-content/75">
+    <div className="flex flex-1 flex-col items-center justify-center gap-3 text-base-content/75">
       <Search aria-hidden="true" className="size-16" />
       <p className="text-lg">没有找到相关匹配内容</p>
     </div>
@@ -29,23 +33,70 @@ function Target({ row }: { row: ComparisonRow }) {
   return <span role="img" className="loading loading-dots loading-sm text-base-content/75" aria-label="等待译文" />;
 }
 
-export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
-  if (rows.length === 0) return <Empty />;
+/** Lists of at most this many rows have them all mounted. */
+const MOUNT_ALL_UP_TO = 60;
+
+function Row({ row, index }: { row: ComparisonRow; index: number }) {
   return (
-    <ol className="divide-y divide-base-300">
-      {rows.map((row, index) => (
-        <li key={index} className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200">
-          <div>
-            <div className="text-xs text-base-content/75">{`原文 #${index + 1}`}</div>
-            <Source text={row.src} />
-          </div>
-          <div>
-            <div className="text-xs text-base-content/75">{`结果 #${index + 1}`}</div>
-            <Target row={row} />
-          </div>
-        </li>
-      ))}
-    </ol>
+    <>
+      <div>
+        <div className="text-xs text-base-content/75">{`原文 #${index + 1}`}</div>
+        <Source text={row.src} />
+      </div>
+      <div>
+        <div className="text-xs text-base-content/75">{`结果 #${index + 1}`}</div>
+        <Target row={row} />
+      </div>
+    </>
+  );
+}
+
+export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
+  return rows.length === 0 ? <Empty /> : <RowList rows={rows} />;
+}
+
+function RowList({ rows }: { rows: readonly ComparisonRow[] }) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const keyOf = useCallback((index: number) => String(index), []);
+  const shown = useVirtualList<HTMLOListElement>({
+    count: rows.length,
+    keyOf,
+    scroller,
+    gap: 0,
+    mountAllUpTo: MOUNT_ALL_UP_TO,
+  });
+  return (
+    <div
+      ref={scroller}
+      role="region"
+      aria-label={ACCESSIBLE_TEXTS.comparisonRows}
+      tabIndex={0}
+      className="relative min-h-0 flex-1 overflow-y-auto"
+    >
+      <ol
+        ref={shown.content}
+        className="flow-root divide-y divide-base-300"
+        style={{ paddingBottom: shown.spaceAfter }}
+        {...shown.focusProps}
+      >
+        {shown.items.map(({ index, key, spaceBefore }) => {
+          const row = rows[index];
+          return (
+            row && (
+              <li
+                key={key}
+                ref={shown.measure}
+                {...{ [shown.keyAttribute]: key }}
+                style={{ marginTop: spaceBefore }}
+                className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200"
+              >
+                <Row row={row} index={index} />
+              </li>
+            )
+          );
+        })}
+      </ol>
+    </div>
   );
 }
 
@@ -69,9 +120,16 @@ function Column({ side, label, paragraphs }: { side: string; label: string; para
 export function UnpairedColumns({ sources, targets }: { sources: readonly string[]; targets: readonly string[] }) {
   if (sources.length === 0 && targets.length === 0) return <Empty />;
   return (
-    <div className="grid grid-cols-2 gap-6 px-5 py-3">
-      <Column side="source" label="原文全文" paragraphs={sources} />
-      <Column side="target" label="译文全文" paragraphs={targets} />
+    <div
+      role="region"
+      aria-label={ACCESSIBLE_TEXTS.comparisonRows}
+      tabIndex={0}
+      className="min-h-0 flex-1 overflow-y-auto"
+    >
+      <div className="grid grid-cols-2 gap-6 px-5 py-3">
+        <Column side="source" label="原文全文" paragraphs={sources} />
+        <Column side="target" label="译文全文" paragraphs={targets} />
+      </div>
     </div>
   );
 }

@@ -159,7 +159,7 @@ export const BlockCard = memo(function BlockCard({ index }: { index: number }) {
       data-block-id={block.id}
       data-status={block.status}
       data-missing-terms={block.missingTerms ? block.missingTerms.length : undefined}
-      className={`group/card grid grid-cols-2 gap-6 rounded-box border border-base-300 p-4 [contain-intrinsic-size:auto_160px] [content-visibility:auto] ${translating ? "bg-primary/5" : "bg-base-100"}`}
+      className={`group/card grid grid-cols-2 gap-6 rounded-box border border-base-300 p-4 ${translating ? "bg-primary/5" : "bg-base-100"}`}
     >
       <Source block={block} index={index} />
       <div className="flex min-w-0 gap-2">

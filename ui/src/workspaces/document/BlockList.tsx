@@ -3,58 +3,40 @@
 // run starts on a block, its card is scrolled smoothly into the middle of
 // the list 100 ms later.
 //
-// A long document's cards are mounted a batch per animation frame: measured
-// with 3,000 blocks, mounting them all at once kept the first paint waiting
-// for seconds, while the first batch paints at once and the window stays
-// responsive while the rest arrive.
+// A long document mounts only the cards near the viewport: with all of
+// 3,000 cards mounted, every change of the store ran each card's readings,
+// and the end of a run redrew them all, which held the page for about a
+// minute; the page's memory grew with every card drawn.
 
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { FileText, Undo2 } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useShallow } from "zustand/react/shallow";
+import { useVirtualList } from "../virtualList/useVirtualList";
 import { BlockCard } from "./BlockCard";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
 
 export const SCROLL_DELAY_MS = 100;
-export const CARDS_PER_FRAME = 40;
+/** Documents of at most this many blocks have all their cards mounted. */
+export const MOUNT_ALL_UP_TO = 60;
+/** Pixels between two cards (Tailwind's gap-3). */
+const CARD_GAP = 12;
 
-/** How many of the list's cards are mounted: one batch more each frame until all are. */
-function useMountedCount(blockIds: readonly string[]): number {
-  const [mounted, setMounted] = useState({ of: blockIds, count: CARDS_PER_FRAME });
-  const current = mounted.of === blockIds ? mounted : { of: blockIds, count: CARDS_PER_FRAME };
-  if (current !== mounted) setMounted(current);
-  const done = current.count >= blockIds.length;
-  useEffect(() => {
-    if (done) return;
-    const frame = requestAnimationFrame(() =>
-      setMounted((m) => (m.of === blockIds ? { of: blockIds, count: m.count + CARDS_PER_FRAME } : m)),
-    );
-    return () => cancelAnimationFrame(frame);
-  }, [blockIds, current.count, done]);
-  return Math.min(current.count, blockIds.length);
-}
-
-/** The list's scroll offset that puts the card in its middle. */
-export function centredOffset(cardTop: number, cardHeight: number, listHeight: number): number {
-  return cardTop - listHeight / 2 + cardHeight / 2;
-}
-
-function useCentreRunningCard(list: React.RefObject<HTMLDivElement | null>) {
+/** Scrolls the card of the block a run starts on into the middle of the list. */
+function useCentreRunningCard(
+  ids: readonly string[],
+  scrollToIndex: (index: number, behavior: ScrollBehavior) => void,
+) {
   const target = useDocumentWorkspace(documentSelectors.scrollTarget);
   useEffect(() => {
     if (target === null) return;
     const timer = setTimeout(() => {
-      const element = list.current;
-      const card = element?.querySelector<HTMLElement>(`[data-block-id="${target.id}"]`);
-      if (!element || !card) return;
-      element.scrollTo({
-        top: centredOffset(card.offsetTop, card.offsetHeight, element.clientHeight),
-        behavior: "smooth",
-      });
+      const position = ids.indexOf(target.id);
+      if (position >= 0) scrollToIndex(position, "smooth");
     }, SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [list, target]);
+  }, [ids, target, scrollToIndex]);
 }
 
 /** The last cleared document, until the next load. */
@@ -102,25 +84,67 @@ function MissingTermsFilter({ listed }: { listed: number | null }) {
 }
 
 /** The ids of the cards shown, with each one's position in the document. */
-function useListedBlocks(): { ids: readonly string[]; indexOf: (position: number) => number } {
+function useListedBlocks(): { ids: readonly string[]; filtered: boolean; indexOf: (position: number) => number } {
   const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
   // The same array while the listed positions are the same, so the cards mounted so far stay.
   const listed = useDocumentWorkspace(useShallow(documentSelectors.listedIndices));
   return useMemo(
     () =>
       listed === null
-        ? { ids: blockIds, indexOf: (position) => position }
-        : { ids: listed.map((i) => blockIds[i] ?? ""), indexOf: (position) => listed[position] ?? position },
+        ? { ids: blockIds, filtered: false, indexOf: (position) => position }
+        : {
+            ids: listed.map((i) => blockIds[i] ?? ""),
+            filtered: true,
+            indexOf: (position) => listed[position] ?? position,
+          },
     [blockIds, listed],
+  );
+}
+
+/** The cards, only those near the viewport of a long document mounted. */
+function Cards({ listed }: { listed: ReturnType<typeof useListedBlocks> }) {
+  const list = useRef<HTMLDivElement>(null);
+  const { ids, indexOf } = listed;
+  const keyOf = useCallback((position: number) => ids[position] ?? "", [ids]);
+  const cards = useVirtualList({
+    count: ids.length,
+    keyOf,
+    scroller: list,
+    gap: CARD_GAP,
+    mountAllUpTo: MOUNT_ALL_UP_TO,
+  });
+  useCentreRunningCard(ids, cards.scrollToIndex);
+  return (
+    // Positioned, so the cards' offsets are measured from the list.
+    <div
+      ref={list}
+      role="region"
+      aria-label={ACCESSIBLE_TEXTS.documentBlocks}
+      tabIndex={0}
+      className="relative min-h-0 flex-1 overflow-y-auto"
+    >
+      <MissingTermsFilter listed={listed.filtered ? ids.length : null} />
+      <div className="p-4">
+        <div
+          ref={cards.content}
+          className="flow-root"
+          style={{ paddingBottom: cards.spaceAfter }}
+          {...cards.focusProps}
+        >
+          {cards.items.map(({ index: position, key, spaceBefore }) => (
+            <div key={key} ref={cards.measure} {...{ [cards.keyAttribute]: key }} style={{ marginTop: spaceBefore }}>
+              <BlockCard index={indexOf(position)} />
+            </div>
+          ))}
+        </div>
+      </div>
+    </div>
   );
 }
 
 export function BlockList() {
   const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
   const listed = useListedBlocks();
-  const list = useRef<HTMLDivElement>(null);
-  const mounted = useMountedCount(listed.ids);
-  useCentreRunningCard(list);
   if (blockIds.length === 0) {
     return (
       <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/75">
@@ -130,21 +154,5 @@ export function BlockList() {
       </div>
     );
   }
-  return (
-    // Positioned, so each card's offsetTop is measured from the list.
-    <div
-      ref={list}
-      role="region"
-      aria-label={ACCESSIBLE_TEXTS.documentBlocks}
-      tabIndex={0}
-      className="relative min-h-0 flex-1 overflow-y-auto"
-    >
-      <MissingTermsFilter listed={listed.ids === blockIds ? null : listed.ids.length} />
-      <div className="flex flex-col gap-3 p-4">
-        {listed.ids.slice(0, mounted).map((id, position) => (
-          <BlockCard key={id} index={listed.indexOf(position)} />
-        ))}
-      </div>
-    </div>
-  );
+  return <Cards listed={listed} />;
 }

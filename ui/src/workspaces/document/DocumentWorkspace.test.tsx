@@ -2,7 +2,7 @@
 // states, the cards and their marks, one card redrawn per streamed piece,
 // the comparison reader and leaving the view.
 
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore, useSettingsStore } from "../../state";
 import { settle } from "../../testing/promises";
@@ -99,15 +99,14 @@ describe("the document workspace", () => {
     expect(button("翻译").disabled).toBe(false);
   });
 
-  it("mounts a long document's cards a batch per frame, in order", async () => {
+  it("mounts only the first cards of a long document, in order", async () => {
     show();
     await drop("/docs/long.txt");
-    expect(cards().length % 40).toBe(0);
-    expect(cards().length).toBeLessThan(100);
-    await waitFor(() => expect(cards()).toHaveLength(100));
-    expect(cards().map((card) => card.querySelector(".tabular-nums")?.textContent)).toEqual(
-      Array.from({ length: 100 }, (_, i) => String(i + 1)),
-    );
+    // jsdom's list has no height: what the overscan below its top reaches is mounted, from the first block on.
+    const numbers = cards().map((card) => card.querySelector(".tabular-nums")?.textContent);
+    expect(numbers.length).toBeGreaterThan(0);
+    expect(numbers.length).toBeLessThan(10);
+    expect(numbers).toEqual(numbers.map((_, i) => String(i + 1)));
   });
 
   it("redraws only the streaming block's card for each piece", async () => {

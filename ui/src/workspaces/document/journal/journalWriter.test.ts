@@ -1,14 +1,18 @@
 // The page's journal writer: one write in flight, the latest state of a job
-// wins, and a failure does not stop the writes after it.
+// wins, a failure does not stop the writes after it, and a slow write is
+// followed by a rest that gathers the asks made meanwhile.
 
 import { describe, expect, it } from "vitest";
 import type { JobWrite } from "../../../host/journal";
 import { deferred, settle, type Deferred } from "../../../testing/promises";
-import { createJournalWriter } from "./journalWriter";
+import { createJournalWriter, type WriterClock } from "./journalWriter";
 
 const job = (id: string, progress: string): JobWrite => ({ id, name: id, finished: false, open: true, progress });
 
-function recordingWriter() {
+// A clock that stands still: no write takes any time, so none is followed by a rest.
+const STILL: WriterClock = { now: () => 0, wait: () => Promise.resolve() };
+
+function recordingWriter(clock = STILL) {
   const writes: Array<{ job: JobWrite; done: Deferred<void> }> = [];
   const failures: string[] = [];
   const writer = createJournalWriter(
@@ -18,6 +22,7 @@ function recordingWriter() {
       return done.promise;
     },
     (failed, failure) => failures.push(`${failed.id}: ${String(failure)}`),
+    clock,
   );
   return { writer, writes, failures };
 }
@@ -60,5 +65,43 @@ describe("the journal writer", () => {
     // Idle again: the next ask starts at once.
     writer.schedule("c", () => job("c", "1"));
     expect(writes).toHaveLength(3);
+  });
+
+  it("rests four times as long as a slow write took, then writes the latest state once; a quick write has no rest", async () => {
+    let now = 0;
+    const waits: Array<{ ms: number; done: Deferred<void> }> = [];
+    const { writer, writes } = recordingWriter({
+      now: () => now,
+      wait: (ms) => {
+        const done = deferred<void>();
+        waits.push({ ms, done });
+        return done.promise;
+      },
+    });
+    let state = "1";
+    writer.schedule("a", () => job("a", state));
+    now += 50;
+    writes[0]!.done.resolve();
+    await settle();
+
+    for (state of ["2", "3"]) writer.schedule("a", () => job("a", state));
+    await settle();
+    expect(writes).toHaveLength(1);
+    expect(waits.map((w) => w.ms)).toEqual([200]);
+    const idle = writer.idle();
+    now += 200;
+    waits[0]!.done.resolve();
+    await settle();
+    expect(writes.map((w) => w.job.progress)).toEqual(["1", "3"]);
+
+    now += 2;
+    writes[1]!.done.resolve();
+    await settle();
+    await idle;
+    writer.schedule("a", () => job("a", "4"));
+    expect(writes.map((w) => w.job.progress)).toEqual(["1", "3", "4"]);
+    expect(waits).toHaveLength(1);
+    writes[2]!.done.resolve();
+    await writer.idle();
   });
 });

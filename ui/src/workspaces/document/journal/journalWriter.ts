@@ -2,6 +2,28 @@
 // page at once, and the latest state wins: a write asked for while another is
 // in flight replaces any earlier one still waiting for the same job, and what
 // is written is read when its turn comes, not when it was asked for.
+//
+// A write costs the page in proportion to the job (the whole progress is
+// serialised and handed over): with thousands of blocks, writing after every
+// block took a large share of the run and churned megabytes of strings. So
+// after a write that took a while the writer rests a few times as long before
+// the next; the latest state is written then, so nothing is skipped, only
+// gathered. A small job's writes are quick and never wait.
+
+/** The writer rests this many times as long as a write took before the next. */
+export const REST_PER_WRITE = 4;
+/** Writes quicker than this (ms) are followed by no rest. */
+export const QUICK_WRITE_MS = 10;
+
+export interface WriterClock {
+  now(): number;
+  wait(ms: number): Promise<void>;
+}
+
+const realClock: WriterClock = {
+  now: () => performance.now(),
+  wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+};
 
 import type { JobWrite } from "../../../host/journal";
 
@@ -16,16 +38,25 @@ export function createJournalWriter(
   write: (job: JobWrite) => Promise<unknown>,
   /** A write failed; the next one for the job is tried as usual. */
   failed: (job: JobWrite, failure: unknown) => void,
+  clock: WriterClock = realClock,
 ): JournalWriter {
   const waiting = new Map<string, () => JobWrite | null>();
   let busy = false;
+  let restUntil = 0;
   const idleWaiters: Array<() => void> = [];
 
   const drain = async () => {
     busy = true;
     for (let next = waiting.entries().next(); !next.done; next = waiting.entries().next()) {
+      const rest = restUntil - clock.now();
+      // Asks that come during the rest are gathered into the write after it.
+      if (rest > 0) {
+        await clock.wait(rest);
+        continue;
+      }
       const [id, make] = next.value;
       waiting.delete(id);
+      const started = clock.now();
       const job = make();
       if (job === null) continue;
       try {
@@ -33,6 +64,8 @@ export function createJournalWriter(
       } catch (failure) {
         failed(job, failure);
       }
+      const spent = clock.now() - started;
+      if (spent >= QUICK_WRITE_MS) restUntil = clock.now() + spent * REST_PER_WRITE;
     }
     busy = false;
     for (const resolve of idleWaiters.splice(0)) resolve();

@@ -32,7 +32,11 @@ void Bridge::on_page_message(std::string_view envelope, std::string_view page_ur
   const auto id = call.id;
   const auto generation = page_generation_;
   service_.call(std::move(call.command), std::move(call.args), emitter(), [this, id, generation](Answer answer) {
-    enqueue({.answer = bridge::answer_message(id, answer), .generation = generation});
+    enqueue({.source = 0,
+             .event = {},
+             .payload = {},
+             .answer = bridge::answer_message(id, answer),
+             .generation = generation});
   });
 }
 
@@ -44,7 +48,8 @@ void Bridge::on_page_reset() {
 
 EventEmitter Bridge::emitter() {
   return [this, source = next_source_++](std::string_view event, nlohmann::json payload) {
-    enqueue({.source = source, .event = std::string(event), .payload = std::move(payload)});
+    enqueue(
+        {.source = source, .event = std::string(event), .payload = std::move(payload), .answer = {}, .generation = 0});
   };
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/ai/translation_state.h"
+#include "host/documents/page_pictures.h"
 #include "host/documents/pdf_state.h"
 
 namespace vellumbird {
@@ -22,6 +23,9 @@ struct HostState {
   // The host closes it before waiting for its tasks at exit, so a streaming
   // completion cannot hold the process open.
   ai::TranslationState translation;
+
+  // The last page pictures drawn for `render_document_page`.
+  PagePictureCache page_pictures;
 
   // The window binds the engine in its set-up step (set_pdf), before any
   // command can run. The command line gives a binder instead, used when the

@@ -3,6 +3,7 @@
 // independent columns of paragraphs. A source that is a page picture's data
 // address (a document's image block) shows as a small picture.
 
+import type { ReactNode } from "react";
 import { Search } from "lucide-react";
 import { isPageImage, type ComparisonRow } from "./rows";
 
@@ -15,7 +16,12 @@ function Empty() {
   );
 }
 
-function Source({ text }: { text: string }) {
+/** A source's picture drawn by its owner (a document's page), or null when the source is no such thing. */
+export type SourcePicture = (src: string) => ReactNode | null;
+
+function Source({ text, pagePicture }: { text: string; pagePicture?: SourcePicture | undefined }) {
+  const picture = pagePicture?.(text) ?? null;
+  if (picture !== null) return picture;
   return isPageImage(text) ? (
     <img src={text} alt="Source" className="max-h-40 rounded border border-base-300" />
   ) : (
@@ -29,7 +35,13 @@ function Target({ row }: { row: ComparisonRow }) {
   return <span className="loading loading-dots loading-sm text-base-content/30" aria-label="等待译文" />;
 }
 
-export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
+export function ComparisonRows({
+  rows,
+  pagePicture,
+}: {
+  rows: readonly ComparisonRow[];
+  pagePicture?: SourcePicture | undefined;
+}) {
   if (rows.length === 0) return <Empty />;
   return (
     <ol className="divide-y divide-base-300">
@@ -37,7 +49,7 @@ export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
         <li key={index} className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200">
           <div>
             <div className="text-xs text-base-content/40">{`原文 #${index + 1}`}</div>
-            <Source text={row.src} />
+            <Source text={row.src} pagePicture={pagePicture} />
           </div>
           <div>
             <div className="text-xs text-base-content/40">{`结果 #${index + 1}`}</div>

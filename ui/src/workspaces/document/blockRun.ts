@@ -56,6 +56,8 @@ export interface BlockRunHooks {
   patchBlock(id: string, patch: BlockPatch): void;
   /** `block` starts streaming; `progress` is the integer percentage of the blocks before it. */
   blockStarted(block: Block, progress: number): void;
+  /** The block as it is sent: an image block's page reference replaced by its picture; rejects with the reason. */
+  sendable?(block: Block): Promise<Block>;
   /** `block` (as it was when it started) is done. */
   blockDone?(block: Block): void;
   /** The run is over, once: `completed` after its last block, false when it stopped at a failed block or was stopped or aborted. */
@@ -101,7 +103,20 @@ export function createBlockRun(
   };
 
   /** Streams one block; resolves when it ends, fails, or the run is aborted. */
-  const translateBlock = (block: Block, previous: string) =>
+  const translateBlock = async (block: Block, previous: string): Promise<BlockOutcome> => {
+    let sent = block;
+    if (hooks.sendable) {
+      try {
+        sent = await hooks.sendable(block);
+      } catch (failure) {
+        return { kind: "error", error: failure instanceof Error ? failure.message : String(failure) };
+      }
+      if (aborted) return { kind: "aborted" };
+    }
+    return streamBlock(sent, previous);
+  };
+
+  const streamBlock = (block: Block, previous: string) =>
     new Promise<BlockOutcome>((resolve) => {
       settle = resolve;
       const fail = (error: string) => {

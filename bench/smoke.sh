@@ -43,6 +43,7 @@ smoke lang lang/run.sh "right answers" "Through the binary" "detections/s"
 smoke docs docs/run.sh "ratio ours/pdftotext" "ratio ours/mutool"
 smoke docs-ui docs-ui/run.sh "Document chunker" "Document workspace"
 smoke render render/run.sh "Streamed answer rendered"
+smoke scan scan/run.sh "invoke read_document_text" "peak RSS, all the program's processes"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'bench smoke: failed: %s\n' "${failed[@]}" >&2

@@ -160,6 +160,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
   const app = await openDocuments([{ pieces: ["扫描前。"] }, { pieces: ["扫描页文字。"] }, { pieces: ["扫描后。"] }]);
   try {
     await importDocument(app, join(FIXTURES, "pdf", "mixed.pdf"), 3);
+    await until("the page picture", async () => (await cards(app))[1].image !== null);
     const blocks = await cards(app);
     assert.deepEqual(blocks.map((card) => card.source), ["Before the scan.", null, "after the scan."]);
     assert.match(blocks[1].image, /^data:image\/png;base64,iVBORw0KGgo[A-Za-z0-9+/]+=*$/);

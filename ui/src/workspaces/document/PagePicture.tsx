@@ -9,17 +9,44 @@ import { isInlinePicture, referencedPage, type PictureFile } from "./pagePicture
 import { needsOriginalFile, pagePicture } from "./pagePictureCache";
 import { failureText } from "../completionRun";
 
-/** True while `element` is within a screen of the view; always true where the engine cannot tell. */
+/** The element whose scrolling moves `element`, or null for the page itself. */
+function scrollingAncestor(element: HTMLElement): HTMLElement | null {
+  for (let node = element.parentElement; node !== null; node = node.parentElement) {
+    const { overflowY } = getComputedStyle(node);
+    if (overflowY === "auto" || overflowY === "scroll") return node;
+  }
+  return null;
+}
+
+/**
+ * True once `element` comes within a screen of what its list shows, false
+ * again once it is three screens away (apart enough that a picture's own
+ * height cannot move it in and out); always true where the engine cannot tell.
+ */
 function useNearView(element: React.RefObject<HTMLElement | null>): boolean {
   const [near, setNear] = useState(typeof IntersectionObserver === "undefined");
   useEffect(() => {
     const target = element.current;
     if (target === null || typeof IntersectionObserver === "undefined") return;
-    const observer = new IntersectionObserver((entries) => setNear(entries.some((entry) => entry.isIntersecting)), {
+    // The margins reach past what the list shows only when the list itself is the root: a scrolling ancestor
+    // clips what the view would see. A card's contents off screen are not laid out (content-visibility), so
+    // they never intersect: the card is watched.
+    const root = scrollingAncestor(target);
+    const watched = target.closest("article") ?? target;
+    const coming = new IntersectionObserver((entries) => entries.some((e) => e.isIntersecting) && setNear(true), {
+      root,
       rootMargin: "100% 0px",
     });
-    observer.observe(target);
-    return () => observer.disconnect();
+    const going = new IntersectionObserver((entries) => entries.every((e) => !e.isIntersecting) && setNear(false), {
+      root,
+      rootMargin: "300% 0px",
+    });
+    coming.observe(watched);
+    going.observe(watched);
+    return () => {
+      coming.disconnect();
+      going.disconnect();
+    };
   }, [element]);
   return near;
 }
@@ -70,7 +97,8 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
           )}
         </div>
       ) : drawn === null ? (
-        <div aria-label={`第 ${page} 页`} className="skeleton mx-auto h-48 w-36" />
+        // As tall as a portrait page's picture will be, so that pictures arriving move the list little.
+        <div aria-label={`第 ${page} 页`} className={`${className} skeleton h-96 w-72`} />
       ) : "url" in drawn ? (
         <img src={drawn.url} alt="Source" className={className} />
       ) : (

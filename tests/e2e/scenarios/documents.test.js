@@ -176,7 +176,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
     // The comparison reader shows the page as a picture, not as its data address.
     await (await app.findElement(By.css("button[aria-label='对照阅读']"))).click();
     const dialog = await app.findElement(By.css("[role='dialog']"));
-    assert.equal((await dialog.findElements(By.css("img[alt='Source']"))).length, 1);
+    await until("the page picture in the reader", async () => (await dialog.findElements(By.css("img[alt='Source']"))).length === 1);
     assert.ok(!(await dialog.getText()).includes("base64"));
   } finally {
     await closeApp(app);

@@ -34,13 +34,14 @@ python3 "$here/make_pdf.py" scan "$SCAN_PAGES" "$WORK/scan.pdf"
 python3 "$here/make_pdf.py" blank "$BLANK_PAGES" "$WORK/blank.pdf"
 kb() { echo $(( $(stat -c %s "$1") / 1024 )); }
 
-# measure NAME CMD...: wall seconds and peak RSS (MB) of CMD, its exit status
-# and the start of its last output line.
+# measure NAME CMD...: wall seconds and peak RSS (MB) of CMD and the start of
+# its last output line (its answer or its failure).
 measure() {
   local name=$1 status=0
   shift
   /usr/bin/time -f '%e %M' -o "$WORK/time" "$@" >"$WORK/out" 2>/dev/null || status=$?
-  read -r wall rss <"$WORK/time"
+  # A command that fails has time's note on its first line; the figures are last.
+  read -r wall rss < <(tail -n 1 "$WORK/time")
   printf '  %-40s wall %6.2f s  peak RSS %5d MB  %s\n' "$name" "$wall" $((rss / 1024)) \
     "$(tail -n 1 "$WORK/out" | cut -c1-110)"
 }

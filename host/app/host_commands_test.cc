@@ -65,7 +65,8 @@ TEST_F(PagePictureCommandsTest, RefusesFilesNotChosenBadPagesAndBadArguments) {
       {{{"path", at("mixed.pdf")}, {"page", -1}}, ""},
       {{{"path", at("mixed.pdf")}, {"page", "2"}}, ""},
       {{{"path", at("mixed.pdf")}},
-       "invalid args `page` for command `render_document_page`: command render_document_page missing required key page"},
+       "invalid args `page` for command `render_document_page`: command render_document_page missing required key "
+       "page"},
   };
   for (const auto& [args, failure] : cases) {
     const std::string answer = call("render_document_page", args);

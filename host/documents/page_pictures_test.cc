@@ -87,7 +87,8 @@ TEST_F(DocumentPagePictureTest, DrawsAPageOnceAndAnswersAgainWithoutTheEngine) {
   std::unique_lock held(pdf_->lock);
   EXPECT_EQ(document_page_picture(pdf_.get(), cache_, scan, scan, 1), first);
   const std::string mixed = (kFixtures / "mixed.pdf").string();
-  auto waiting = std::async(std::launch::async, [&] { return document_page_picture(pdf_.get(), cache_, mixed, mixed, 2); });
+  auto waiting =
+      std::async(std::launch::async, [&] { return document_page_picture(pdf_.get(), cache_, mixed, mixed, 2); });
   EXPECT_EQ(waiting.wait_for(200ms), std::future_status::timeout);
   held.unlock();
   EXPECT_TRUE(waiting.get().has_value());

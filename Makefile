@@ -90,6 +90,7 @@ bench: build
 	bench/lang/run.sh $(abspath $(BIN))
 	bench/docs/run.sh $(abspath $(BIN))
 	bench/docs-ui/run.sh $(abspath $(BIN))
+	bench/scan/run.sh $(abspath $(BIN))
 	bench/render/run.sh $(abspath $(BIN))
 
 clean:

@@ -44,6 +44,7 @@ smoke docs docs/run.sh "ratio ours/pdftotext" "ratio ours/mutool"
 smoke docs-ui docs-ui/run.sh "Document chunker" "Document workspace" "Whole run of blocks"
 smoke render render/run.sh "Streamed answer rendered"
 smoke parallel parallel/run.sh "Parallel document run" "speed-up"
+smoke scan scan/run.sh "invoke read_document_text" "peak RSS, all the program's processes"
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'bench smoke: failed: %s\n' "${failed[@]}" >&2

@@ -9,8 +9,9 @@
 #      process by vellumbird-docs-bench (the reader alone), beside `pdftotext`
 #      on the same file (target: at least 1.0 of pdftotext's pages per second).
 #   2. Images: a 30-page PDF of full-page JPEG scans (Ghostscript draws the
-#      pages at 150 dpi, img2pdf wraps them), read the same way (every page
-#      drawn 800 pixels wide, PNG, base64), beside
+#      pages at 150 dpi, img2pdf wraps them), every page drawn 800 pixels
+#      wide as the page asks for it (`vellumbird invoke -` with one
+#      render_document_page call a page: PNG, base64), beside
 #      `pdftoppm -png -scale-to-x 800 -scale-to-y -1` and
 #      `mutool draw -w 800 -o out%d.png` (targets: at least 4 times
 #      pdftoppm's pages per second and at least mutool's), with the sizes of
@@ -112,6 +113,13 @@ median() { awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] }'; }
 
 ours() { "$BIN" invoke read_document_text "{\"path\":\"$1\"}"; }
 ours_to() { ours "$1" >"$2"; }
+# Every page of a scan drawn, one call a page, as the page asks for them.
+ours_pictures() {
+  local page
+  for page in $(seq "$SCAN_PAGES"); do
+    printf '{"id":%d,"cmd":"render_document_page","args":{"path":"%s","page":%d}}\n' "$page" "$1" "$page"
+  done | "$BIN" invoke -
+}
 
 rate() { awk -v p="$1" -v t="$2" 'BEGIN { printf "%.1f", p / t }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
@@ -136,38 +144,38 @@ printf '  ratio ours/pdftotext (pages/s): %s whole program, %s in process   (tar
   "$(ratio "$r_ours" "$r_peer")" "$(ratio "$(rate $TEXT_PAGES "$t_in")" "$r_peer")"
 
 # --- 2. images -------------------------------------------------------------
-read -r w_ours t_ours < <(median_time ours "$WORK/scan.pdf")
+read -r w_ours t_ours < <(median_time ours_pictures "$WORK/scan.pdf")
 mkdir -p "$WORK/ppm" "$WORK/mu"
 read -r w_ppm t_ppm < <(median_time pdftoppm -png -scale-to-x 800 -scale-to-y -1 "$WORK/scan.pdf" "$WORK/ppm/page")
 read -r w_mu t_mu < <(median_time mutool draw -q -w 800 -o "$WORK/mu/out%d.png" "$WORK/scan.pdf")
 r_ours=$(rate $SCAN_PAGES "$t_ours")
 r_ppm=$(rate $SCAN_PAGES "$t_ppm")
 r_mu=$(rate $SCAN_PAGES "$t_mu")
-ours_to "$WORK/scan.pdf" "$WORK/ours-scan.out"
-read -r our_pictures our_png our_answer our_size < <(python3 -c 'import base64,json,re,sys
+ours_pictures "$WORK/scan.pdf" >"$WORK/ours-scan.out"
+read -r our_pictures our_png our_answer our_size < <(python3 -c 'import base64,json,sys
+pngs, answers = [], 0
 for l in open(sys.argv[1], encoding="utf-8"):
-    if l.startswith("{\"answer\""):
-        a = json.loads(l)["answer"]
-        pngs = [base64.b64decode(m) for m in re.findall(r"\[IMAGE_PAGE:data:image/png;base64,([^\]]*)\]", a)]
-        w = int.from_bytes(pngs[0][16:20], "big"); h = int.from_bytes(pngs[0][20:24], "big")
-        print(len(pngs), sum(map(len, pngs)), len(a), "%dx%d" % (w, h))' "$WORK/ours-scan.out")
+    try:
+        line = json.loads(l)
+    except ValueError:
+        continue
+    if isinstance(line, dict) and "answer" in line:
+        answers += len(line["answer"])
+        pngs.append(base64.b64decode(line["answer"].split(",", 1)[1]))
+w = int.from_bytes(pngs[0][16:20], "big"); h = int.from_bytes(pngs[0][20:24], "big")
+print(len(pngs), sum(map(len, pngs)), answers, "%dx%d" % (w, h))' "$WORK/ours-scan.out")
 kb() { awk -v b="$1" 'BEGIN { printf "%.0f", b / 1024 }'; }
 ppm_bytes=$(cat "$WORK"/ppm/*.png | wc -c)
 mu_bytes=$(cat "$WORK"/mu/*.png | wc -c)
 printf 'images, %d scanned pages (%s KB of JPEG), drawn 800 pixels wide:\n' $SCAN_PAGES "$(kb "$(stat -c %s "$WORK/scan.pdf")")"
-printf '  ours (invoke, PNG + base64)  cpu %7.3f s (wall %7.3f s)  %6s pages/s  %d pictures %s, PNG %s KB (%s KB a page), answer %s KB\n' \
+printf '  ours (invoke -, PNG + base64) cpu %7.3f s (wall %7.3f s)  %6s pages/s  %d pictures %s, PNG %s KB (%s KB a page), answer %s KB\n' \
   "$t_ours" "$w_ours" "$r_ours" "$our_pictures" "$our_size" "$(kb "$our_png")" "$(kb $((our_png / SCAN_PAGES)))" "$(kb "$our_answer")"
-read -r w_in t_in _ < <("$DOCS_BENCH" "$BUILD/libpdfium.so" "$WORK/scan.pdf" "$RUNS")
-r_in=$(rate $SCAN_PAGES "$t_in")
-printf '  ours in process              cpu %7.3f s (wall %7.3f s)  %6s pages/s\n' "$t_in" "$w_in" "$r_in"
 printf '  pdftoppm -png                cpu %7.3f s (wall %7.3f s)  %6s pages/s  PNG %s KB (%s KB a page)\n' \
   "$t_ppm" "$w_ppm" "$r_ppm" "$(kb "$ppm_bytes")" "$(kb $((ppm_bytes / SCAN_PAGES)))"
 printf '  mutool draw                  cpu %7.3f s (wall %7.3f s)  %6s pages/s  PNG %s KB (%s KB a page)\n' \
   "$t_mu" "$w_mu" "$r_mu" "$(kb "$mu_bytes")" "$(kb $((mu_bytes / SCAN_PAGES)))"
-printf '  ratio ours/pdftoppm (pages/s): %s whole program, %s in process   (target >= 4)\n' \
-  "$(ratio "$r_ours" "$r_ppm")" "$(ratio "$r_in" "$r_ppm")"
-printf '  ratio ours/mutool   (pages/s): %s whole program, %s in process   (target >= 1)\n' \
-  "$(ratio "$r_ours" "$r_mu")" "$(ratio "$r_in" "$r_mu")"
+printf '  ratio ours/pdftoppm (pages/s): %s whole program   (target >= 4)\n' "$(ratio "$r_ours" "$r_ppm")"
+printf '  ratio ours/mutool   (pages/s): %s whole program   (target >= 1)\n' "$(ratio "$r_ours" "$r_mu")"
 
 # --- 3. real manuals -------------------------------------------------------
 # PACKAGE FILE: a manual of Debian's documentation, by the package that

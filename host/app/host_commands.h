@@ -15,8 +15,9 @@ namespace vellumbird {
 // every call and task made through them.
 //
 // `page_scope`: the window's commands come from the page, which reads only
-// the files the user chose (file_access.h), so `read_document_text` checks
-// the path against these grants before it touches the file. Null for
+// the files the user chose (file_access.h), so `read_document_text`, and
+// `render_document_page` and `document_shape` (page_pictures.h), check the
+// path against these grants before they touch the file. Null for
 // `vellumbird invoke`, where the user at their own shell names any file.
 // Either way the document reader's budget and its refusal of NUL characters
 // hold. The grants must outlive every call.

@@ -11,6 +11,7 @@
 
 #include "host/ai/completion_pool.h"
 #include "host/ai/translation_state.h"
+#include "host/documents/page_pictures.h"
 #include "host/documents/pdf_state.h"
 
 namespace vellumbird {
@@ -26,6 +27,9 @@ struct HostState {
   // The completions that run side by side under the page's request ids;
   // closed with the slot.
   ai::CompletionPool pool;
+
+  // The last page pictures drawn for `render_document_page`.
+  PagePictureCache page_pictures;
 
   // The window binds the engine in its set-up step (set_pdf), before any
   // command can run. The command line gives a binder instead, used when the

@@ -44,12 +44,7 @@ TEST(ReadDocumentTextInvoke, AnswersWithTheDocumentTextOrTheFailureText) {
   const Outcome text = invoke_read((kFixtures / "mixed.pdf").string());
   EXPECT_EQ(text.exit_code, 0);
   ASSERT_TRUE(text.line.contains("answer")) << text.line.dump();
-  const std::string answer = text.line["answer"];
-  EXPECT_TRUE(answer.starts_with("Before the scan.\n[IMAGE_PAGE:data:image/png;base64,"));
-  EXPECT_TRUE(answer.ends_with("] after the scan.\n"));
-  const auto pictures = page_pictures(answer);
-  ASSERT_EQ(pictures.size(), 1u);
-  EXPECT_EQ(decode_png(pictures[0]).width, 800);
+  EXPECT_EQ(text.line["answer"], "Before the scan.\n[IMAGE_PAGE:2] after the scan.\n");
 
   const Outcome locked = invoke_read((kFixtures / "encrypted.pdf").string());
   EXPECT_EQ(locked.exit_code, 1);

@@ -140,8 +140,8 @@ std::expected<std::string, std::string> read_text_file(const std::string& file, 
   return bytes;
 }
 
-// Renders `page` 800 pixels wide and appends its marker to `out`.
-std::expected<void, std::string> append_page_image(const PdfEngine& engine, const PdfPage& page, std::string& out) {
+// `page` drawn 800 pixels wide, as a PNG file.
+std::expected<std::string, std::string> page_png(const PdfEngine& engine, const PdfPage& page) {
   const float width = page.width();
   const float height = page.height();
   const float scale = kPageImageWidth / width;
@@ -156,10 +156,23 @@ std::expected<void, std::string> append_page_image(const PdfEngine& engine, cons
   bitmap->render(page, FPDF_ANNOT);
   const std::vector<std::uint8_t> rgba = bitmap->to_rgba();
   if (rgba.empty()) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
-  auto png = encode_png(rgba, bitmap->width(), bitmap->height());
-  if (!png) return std::unexpected(png.error());
-  append_page_image_marker(out, *png);
-  return {};
+  return encode_png(rgba, bitmap->width(), bitmap->height());
+}
+
+// The document in `path`, refused on its file size and on its page count
+// before a page is visited.
+std::expected<PdfDocument, std::string> open_pdf(const PdfEngine& engine, const std::string& path,
+                                                 const DocumentLimits& limits) {
+  auto reader = PdfFileReader::open(path);
+  if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
+  if (const std::uint64_t length = (*reader)->length(); length > limits.pdf_file_bytes)
+    return std::unexpected(file_too_large("PDF files", length, limits.pdf_file_bytes));
+  auto document = PdfDocument::load(engine, std::move(*reader));
+  if (!document) return std::unexpected(engine_error(document.error()));
+  if (const int pages = document->page_count(); pages > limits.pdf_pages)
+    return std::unexpected("the document has " + std::to_string(pages) + " pages, more than the " +
+                           std::to_string(limits.pdf_pages) + " pages a document may have");
+  return std::move(*document);
 }
 
 }  // namespace
@@ -199,12 +212,8 @@ std::string os_error_debug_form(std::error_code error) {
 
 std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
                                                            const DocumentLimits& limits) {
-  auto reader = PdfFileReader::open(path);
-  if (!reader) return std::unexpected("IoError(" + os_error_debug_form(reader.error()) + ")");
-  if (const std::uint64_t length = (*reader)->length(); length > limits.pdf_file_bytes)
-    return std::unexpected(file_too_large("PDF files", length, limits.pdf_file_bytes));
-  auto document = PdfDocument::load(engine, std::move(*reader));
-  if (!document) return std::unexpected(engine_error(document.error()));
+  auto document = open_pdf(engine, path, limits);
+  if (!document) return std::unexpected(std::move(document.error()));
 
   // Every page first: its furniture is told by comparing it with the others.
   struct PageEntry {
@@ -226,8 +235,10 @@ std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engi
     if (!entry.layout->lines.empty()) {
       for (const LayoutLine& line : entry.layout->lines) collected += line.text.size() + line.words.size();
     } else {
+      // A page without text is named, not drawn: its picture is drawn when
+      // it is shown or sent (render_pdf_page).
       entry.layout.reset();
-      if (auto image = append_page_image(engine, *page, entry.picture); !image) return std::unexpected(image.error());
+      append_page_image_marker(entry.picture, index + 1);
       collected += entry.picture.size();
     }
     entries.push_back(std::move(entry));
@@ -284,6 +295,26 @@ std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engi
   if (previous) prose += '\n';
   flush_prose();
   return out;
+}
+
+std::expected<std::string, std::string> render_pdf_page(const PdfEngine& engine, const std::string& path, int page,
+                                                        const DocumentLimits& limits) {
+  auto document = open_pdf(engine, path, limits);
+  if (!document) return std::unexpected(std::move(document.error()));
+  const int pages = document->page_count();
+  if (page < 1 || page > pages)
+    return std::unexpected("page " + std::to_string(page) + " is not in the document, which has " +
+                           std::to_string(pages) + (pages == 1 ? " page" : " pages"));
+  const std::optional<PdfPage> loaded = document->page(page - 1);
+  if (!loaded) return std::unexpected(engine_error(FPDF_ERR_PAGE));
+  return page_png(engine, *loaded);
+}
+
+std::expected<int, std::string> pdf_page_count(const PdfEngine& engine, const std::string& path,
+                                               const DocumentLimits& limits) {
+  auto document = open_pdf(engine, path, limits);
+  if (!document) return std::unexpected(std::move(document.error()));
+  return document->page_count();
 }
 
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,

@@ -2,15 +2,17 @@
 // PDF files become one text, page by page (text pages laid out as a reader
 // sees them, page_layout.h: page furniture set apart, paragraphs and
 // headings parted by a blank line, tables and fixed-width text kept line by
-// line; pages without text as page-image markers, page_image.h), their
+// line; pages without text as page-image markers that name the page,
+// page_image.h, drawn only on request by render_pdf_page), their
 // paragraphs cleaned of layout line breaks (text_cleanup.h); plain-text and
 // Markdown files come back as stored; DOCX is left to the front end.
 //
 // Budget: the whole text is built in memory and answered in one piece, so a
 // read is bounded (DocumentLimits) and refused before it can exhaust memory:
 // a text or Markdown file larger than its limit, and a PDF file larger than
-// its limit, are refused on their size before a byte is read; a PDF whose
-// text (page pictures included) outgrows its limit stops at that page.
+// its limit, are refused on their size before a byte is read; a PDF of more
+// pages than its limit is refused on its page count before a page is
+// visited; a PDF whose text outgrows its limit stops at that page.
 // Paths with a NUL character are refused (path_text.h).
 //
 // Thread-safety: read_document_text may run on any thread; the PDF branch
@@ -48,15 +50,22 @@ struct DocumentLimits {
   // A PDF file is read lazily, page by page; one larger than this is refused
   // on its size (a sparse or runaway file, not a document to translate).
   std::uint64_t pdf_file_bytes = std::uint64_t{512} << 20;
-  // The text of a PDF with its page pictures inline (about 100 KB to 1 MB of
-  // base64 per scanned page); the clean-up copies it a few times, and the
-  // answer crosses to the page whole.
+  // Every page becomes at least one block of the page's list and of the
+  // journal, and the reader keeps every page's layout until the furniture is
+  // told apart: 10,000 pages (five times a long scanned book) keep that
+  // within a few hundred MB. A document of more pages is refused at once,
+  // before its pages are read.
+  int pdf_pages = 10000;
+  // The text of a PDF; the clean-up copies it a few times, and the answer
+  // crosses to the page whole.
   std::size_t pdf_text_bytes = std::size_t{256} << 20;
 };
 
 // The failure texts of the budget: "file is larger than the 64 MiB limit of
 // text and Markdown files: 10737418240 bytes" and
 // "file is larger than the 512 MiB limit of PDF files: ... bytes" for a file,
+// "the document has 100000 pages, more than the 10000 pages a document may
+// have" for a PDF's page count,
 // "document text is larger than the 256 MiB limit at page 812 of 2000" for
 // a PDF's text (limits that are no whole number of MiB are given in bytes).
 //
@@ -98,5 +107,18 @@ std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engi
 // The same, its text alone.
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});
+
+// Page `page` (from 1, as its marker names it) of the PDF in `path`, drawn
+// 800 pixels wide (the height in proportion) over opaque white with its
+// annotations, as a PNG file. The same refusals of the file as
+// read_pdf_document, and "page 7 is not in the document, which has 3 pages".
+// For a caller that holds `pdf.lock`.
+std::expected<std::string, std::string> render_pdf_page(const PdfEngine& engine, const std::string& path, int page,
+                                                        const DocumentLimits& limits = {});
+
+// The number of pages of the PDF in `path`, with the same refusals. For a
+// caller that holds `pdf.lock`.
+std::expected<int, std::string> pdf_page_count(const PdfEngine& engine, const std::string& path,
+                                               const DocumentLimits& limits = {});
 
 }  // namespace vellumbird

@@ -44,6 +44,11 @@ class DocumentReaderTest : public ::testing::Test {
     write_file(path, build_pdf(pages));
     return read(path);
   }
+  // Page `page` of `path` drawn, as a PNG file.
+  std::expected<std::string, std::string> picture(const fs::path& path, int page) {
+    std::lock_guard guard(pdf_->lock);
+    return render_pdf_page(pdf_->engine, path.string(), page);
+  }
   std::unique_ptr<PdfState> pdf_ = engine_state();
   TempDir dir_;
 };
@@ -162,13 +167,13 @@ TEST_F(DocumentReaderTest, RefusesFilesOverTheBudgetOnTheirSizeAlone) {
 }
 
 TEST_F(DocumentReaderTest, StopsAPdfWhoseTextOutgrowsTheBudgetAtThatPage) {
-  // mixed.pdf: a text page, a scanned page (its picture is kilobytes of
-  // base64), then a text page.
+  // mixed.pdf: a text page (19 bytes counted), a scanned page (its marker,
+  // 15 bytes), then a text page.
   const std::string mixed = (kFixtures / "mixed.pdf").string();
   const auto whole = read(mixed);
   ASSERT_TRUE(whole.has_value()) << whole.error();
-  EXPECT_EQ(shown(read_document_text(pdf_.get(), mixed, mixed, {.pdf_text_bytes = 1000})),
-            "failure: document text is larger than the 1000 bytes limit at page 2 of 3");
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), mixed, mixed, {.pdf_text_bytes = 30})),
+            "failure: document text is larger than the 30 bytes limit at page 2 of 3");
   EXPECT_EQ(shown(read_document_text(pdf_.get(), mixed, mixed, {.pdf_text_bytes = whole->size() + 1})), *whole);
   // The lock is free again after the refusal.
   EXPECT_TRUE(pdf_->lock.try_lock());
@@ -205,33 +210,34 @@ TEST_F(DocumentReaderTest, ReportsDocumentsThatCannotBeOpenedOrLoaded) {
   EXPECT_EQ(read(dir_.path() / "not.pdf").error(), "PdfiumLibraryInternalError(FormatError)");
 }
 
-TEST_F(DocumentReaderTest, TurnsPagesWithoutTextIntoPageImageMarkers) {
-  const auto mixed = read(kFixtures / "mixed.pdf");
-  ASSERT_TRUE(mixed.has_value()) << mixed.error();
-  const std::string start = "Before the scan.\n[IMAGE_PAGE:data:image/png;base64,";
-  ASSERT_TRUE(mixed->starts_with(start)) << mixed->substr(0, 80);
+TEST_F(DocumentReaderTest, NamesPagesWithoutTextInMarkersAndDrawsThemOnRequest) {
   // The marker's line feed became a space: the next page starts with "a".
-  EXPECT_TRUE(mixed->ends_with("] after the scan.\n"));
-  EXPECT_EQ(mixed->find_first_of("\n]", start.size()), mixed->size() - 18);
-
+  EXPECT_EQ(shown(read(kFixtures / "mixed.pdf")), "Before the scan.\n[IMAGE_PAGE:2] after the scan.\n");
   for (const char* name : {"scan.pdf", "spaces-only.pdf"}) {
-    const auto text = read(kFixtures / name);
-    ASSERT_TRUE(text.has_value()) << text.error();
-    EXPECT_TRUE(text->starts_with("[IMAGE_PAGE:data:image/png;base64,")) << name;
-    EXPECT_TRUE(text->ends_with("]\n")) << name;
-    const auto pictures = page_pictures(*text);
-    ASSERT_EQ(pictures.size(), 1u) << name;
-    const DecodedPng png = decode_png(pictures[0]);
-    ASSERT_TRUE(png.ok) << name;
-    EXPECT_EQ(png.width, 800);
-    EXPECT_EQ(png.height, 1035);  // 792 * 800 / 612 = 1035.29
+    EXPECT_EQ(shown(read(kFixtures / name)), "[IMAGE_PAGE:1]\n") << name;
+    const auto png = picture(kFixtures / name, 1);
+    ASSERT_TRUE(png.has_value()) << name << ": " << png.error();
+    const DecodedPng decoded = decode_png(*png);
+    ASSERT_TRUE(decoded.ok) << name;
+    EXPECT_EQ(decoded.width, 800);
+    EXPECT_EQ(decoded.height, 1035);  // 792 * 800 / 612 = 1035.29
   }
   // The scan's red stamp sits in its lower right, on grey paper.
-  const DecodedPng scan = decode_png(page_pictures(*read(kFixtures / "scan.pdf"))[0]);
+  const DecodedPng scan = decode_png(*picture(kFixtures / "scan.pdf", 1));
   const std::uint32_t stamp = scan.pixel(800 * 235 / 300, 1035 - 1035 * 50 / 388);
   EXPECT_GT(stamp >> 24, 200u);
   EXPECT_LT((stamp >> 16) & 0xFF, 60u);
   EXPECT_EQ(stamp & 0xFF, 0xFFu);
+}
+
+TEST_F(DocumentReaderTest, ReadingDrawsNoPage) {
+  // This ribbon of a page would be 80,000 pixels tall at 800 pixels wide:
+  // drawing it fails, so a read that names it drew nothing.
+  Page ribbon;
+  ribbon.width = 10;
+  ribbon.height = 1000;
+  EXPECT_EQ(shown(read_pdf({ribbon})), "[IMAGE_PAGE:1]\n");
+  EXPECT_EQ(shown(picture(dir_.path() / "built.pdf", 1)), "failure: PdfiumLibraryInternalError(PageError)");
 }
 
 TEST_F(DocumentReaderTest, DrawsPagePicturesInTrueColoursWithAnnotationsOnWhite) {
@@ -244,11 +250,10 @@ TEST_F(DocumentReaderTest, DrawsPagePicturesInTrueColoursWithAnnotationsOnWhite)
   square.rect = {150, 0, 250, 50};
   square.appearance = "0 1 0 rg 0 0 100 50 re f";
   page.annotations.push_back(square);
-  const auto text = read_pdf({page});
-  ASSERT_TRUE(text.has_value()) << text.error();
-  const auto pictures = page_pictures(*text);
-  ASSERT_EQ(pictures.size(), 1u);
-  const DecodedPng png = decode_png(pictures[0]);
+  ASSERT_EQ(shown(read_pdf({page})), "[IMAGE_PAGE:1]\n");
+  const auto drawn = picture(dir_.path() / "built.pdf", 1);
+  ASSERT_TRUE(drawn.has_value()) << drawn.error();
+  const DecodedPng png = decode_png(*drawn);
   ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, 800);
   EXPECT_EQ(png.height, 201);
@@ -258,12 +263,29 @@ TEST_F(DocumentReaderTest, DrawsPagePicturesInTrueColoursWithAnnotationsOnWhite)
   EXPECT_EQ(png.pixel(400, 20), 0xFFFFFFFFu);   // opaque white elsewhere
 }
 
-TEST_F(DocumentReaderTest, RefusesAPagePictureTallerThanTheLimit) {
-  // 800 pixels wide makes this ribbon of a page 80,000 pixels tall.
-  Page ribbon;
-  ribbon.width = 10;
-  ribbon.height = 1000;
-  EXPECT_EQ(shown(read_pdf({ribbon})), "failure: PdfiumLibraryInternalError(PageError)");
+TEST_F(DocumentReaderTest, RefusesPagesOutsideTheDocumentAndDocumentsOfTooManyPages) {
+  Page text_page;
+  text_page.content = text_line(72, 700, 12, "Page one.");
+  const std::vector<Page> three{text_page, Page{}, text_page};
+  ASSERT_TRUE(read_pdf(three).has_value());
+  const fs::path built = dir_.path() / "built.pdf";
+  const std::pair<int, const char*> pages[] = {
+      {0, "failure: page 0 is not in the document, which has 3 pages"},
+      {4, "failure: page 4 is not in the document, which has 3 pages"},
+      {-1, "failure: page -1 is not in the document, which has 3 pages"},
+  };
+  for (const auto& [page, failure] : pages) EXPECT_EQ(shown(picture(built, page)), failure) << page;
+  // A text page is drawn too, when asked for.
+  EXPECT_TRUE(picture(built, 3).has_value());
+
+  const std::string path = built.string();
+  EXPECT_TRUE(read_document_text(pdf_.get(), path, path, {.pdf_pages = 3}).has_value());
+  EXPECT_EQ(shown(read_document_text(pdf_.get(), path, path, {.pdf_pages = 2})),
+            "failure: the document has 3 pages, more than the 2 pages a document may have");
+  std::lock_guard guard(pdf_->lock);
+  EXPECT_EQ(shown(render_pdf_page(pdf_->engine, path, 1, {.pdf_pages = 2})),
+            "failure: the document has 3 pages, more than the 2 pages a document may have");
+  EXPECT_EQ(pdf_page_count(pdf_->engine, path), 3);
 }
 
 TEST_F(DocumentReaderTest, JoinsPagesWithALineFeedOnlyWhereMissing) {
@@ -272,11 +294,7 @@ TEST_F(DocumentReaderTest, JoinsPagesWithALineFeedOnlyWhereMissing) {
   Page blank;
   Page last;
   last.content = text_line(72, 700, 12, "Page three.");
-  const auto text = read_pdf({text_page, blank, last});
-  ASSERT_TRUE(text.has_value()) << text.error();
-  EXPECT_TRUE(text->starts_with("Page one.\n[IMAGE_PAGE:"));
-  EXPECT_TRUE(text->ends_with("]\nPage three.\n"));
-  EXPECT_EQ(page_pictures(*text).size(), 1u);
+  EXPECT_EQ(shown(read_pdf({text_page, blank, last})), "Page one.\n[IMAGE_PAGE:2]\nPage three.\n");
 }
 
 TEST_F(DocumentReaderTest, EndsTheVisitAtAPageThatCannotBeLoaded) {

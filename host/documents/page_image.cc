@@ -77,20 +77,24 @@ std::expected<std::string, std::string> encode_png(std::span<const std::uint8_t>
   return png;
 }
 
-void append_page_image_marker(std::string& out, std::string_view png) {
+void append_page_image_marker(std::string& out, int page) {
+  out += kPageImageMarkerStart;
+  out += std::to_string(page);
+  out += "]\n";
+}
+
+void append_base64(std::string& out, std::string_view bytes) {
   // GLib's encoder: the standard alphabet with padding, and no line breaks
   // when asked for none. It writes straight into the text.
-  out += kPageImageMarkerStart;
   const std::size_t at = out.size();
-  out.resize(at + (png.size() / 3 + 1) * 4 + 4);
+  out.resize(at + (bytes.size() / 3 + 1) * 4 + 4);
   gint state = 0;
   gint save = 0;
   auto* dest = reinterpret_cast<gchar*>(out.data() + at);
   gsize written =
-      g_base64_encode_step(reinterpret_cast<const guchar*>(png.data()), png.size(), FALSE, dest, &state, &save);
+      g_base64_encode_step(reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), FALSE, dest, &state, &save);
   written += g_base64_encode_close(FALSE, dest + written, &state, &save);
   out.resize(at + written);
-  out += "]\n";
 }
 
 }  // namespace vellumbird

@@ -35,26 +35,31 @@ TEST(EncodePng, RefusesPixelsThatDoNotMatchTheSize) {
   EXPECT_TRUE(encode_png(rgba, 3, 1).has_value());
 }
 
-TEST(PageImageMarker, CarriesThePngAsOneLineOfStandardBase64) {
-  // Bytes that use "+" and "/" and need padding.
-  for (const std::string& png :
-       {std::string("\xFB\xEF\xFF", 3), std::string("\xFB\xEF", 2), std::string("\xFB", 1), std::string()}) {
-    std::string text = "before\n";
-    append_page_image_marker(text, png);
-    ASSERT_TRUE(text.starts_with(std::string("before\n") + std::string(kPageImageMarkerStart)));
-    ASSERT_TRUE(text.ends_with("]\n"));
-    const std::string base64 =
-        text.substr(7 + kPageImageMarkerStart.size(), text.size() - 9 - kPageImageMarkerStart.size());
-    EXPECT_EQ(base64.find_first_of("\n]"), std::string::npos);
-    EXPECT_EQ(base64.size() % 4, 0u);
-    gsize length = 0;
-    guchar* bytes = g_base64_decode(base64.c_str(), &length);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), length), png);
-    g_free(bytes);
+TEST(PageImageMarker, NamesThePageInDecimal) {
+  std::string text = "before\n";
+  append_page_image_marker(text, 12);
+  append_page_image_marker(text, 1);
+  EXPECT_EQ(text, "before\n[IMAGE_PAGE:12]\n[IMAGE_PAGE:1]\n");
+}
+
+TEST(Base64, IsOneLineOfTheStandardPaddedAlphabet) {
+  // Bytes that use "+" and "/" and need every kind of padding.
+  const std::pair<std::string, const char*> cases[] = {
+      {std::string("\xFB\xEF\xFF", 3), "++//"},
+      {std::string("\xFB\xEF", 2), "++8="},
+      {std::string("\xFB", 1), "+w=="},
+      {std::string(), ""},
+  };
+  for (const auto& [bytes, base64] : cases) {
+    std::string out = "x";
+    append_base64(out, bytes);
+    EXPECT_EQ(out, std::string("x") + base64);
   }
-  std::string text;
-  append_page_image_marker(text, "\xFB\xEF\xFF");
-  EXPECT_EQ(text, "[IMAGE_PAGE:data:image/png;base64,++//]\n");
+  // A long run stays on one line.
+  std::string long_run;
+  append_base64(long_run, std::string(3000, '\x7F'));
+  EXPECT_EQ(long_run.size(), 4000u);
+  EXPECT_EQ(long_run.find('\n'), std::string::npos);
 }
 
 }  // namespace

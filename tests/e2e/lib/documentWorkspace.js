@@ -85,7 +85,8 @@ export const cards = (app) =>
     const image = source.querySelector("img");
     return {
       status: card.dataset.status,
-      source: image ? null : source.querySelector("p").textContent,
+      // A page still being drawn shows neither picture nor text.
+      source: image ? null : source.querySelector("p")?.textContent ?? null,
       image: image ? image.getAttribute("src") : null,
       translation: target.querySelector(".markdown-body")?.textContent ?? "",
       mark: target.lastElementChild.textContent,

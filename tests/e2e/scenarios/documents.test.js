@@ -160,6 +160,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
   const app = await openDocuments([{ pieces: ["扫描前。"] }, { pieces: ["扫描页文字。"] }, { pieces: ["扫描后。"] }]);
   try {
     await importDocument(app, join(FIXTURES, "pdf", "mixed.pdf"), 3);
+    await until("the page picture", async () => (await cards(app))[1].image !== null);
     const blocks = await cards(app);
     assert.deepEqual(blocks.map((card) => card.source), ["Before the scan.", null, "after the scan."]);
     assert.match(blocks[1].image, /^data:image\/png;base64,iVBORw0KGgo[A-Za-z0-9+/]+=*$/);
@@ -175,7 +176,7 @@ test("a PDF with a scanned page becomes text, image and text blocks, and the ima
     // The comparison reader shows the page as a picture, not as its data address.
     await (await app.findElement(By.css("button[aria-label='对照阅读']"))).click();
     const dialog = await app.findElement(By.css("[role='dialog']"));
-    assert.equal((await dialog.findElements(By.css("img[alt='Source']"))).length, 1);
+    await until("the page picture in the reader", async () => (await dialog.findElements(By.css("img[alt='Source']"))).length === 1);
     assert.ok(!(await dialog.getText()).includes("base64"));
   } finally {
     await closeApp(app);

@@ -135,6 +135,11 @@ export interface DocumentRead {
   furniture: PageFurniture[];
 }
 
+export interface DocumentShape {
+  pages: number;
+  bytes: number;
+}
+
 /** Name → arguments (`void`: the command takes none) and answer. */
 export interface HostCommands {
   stream_ai_completion: { args: CompletionArgs; answer: unknown };
@@ -146,6 +151,10 @@ export interface HostCommands {
   detect_lang_command: { args: { text: string }; answer: unknown };
   /** The bare text, or with `furniture` the text and the furniture apart. */
   read_document_text: { args: { path: string; furniture?: boolean }; answer: string | DocumentRead };
+  /** Page `page` (from 1) of a PDF the user chose, drawn as a PNG data URL. */
+  render_document_page: { args: { path: string; page: number }; answer: string };
+  /** A PDF's pages and size, which tell it from another file. */
+  document_shape: { args: { path: string }; answer: DocumentShape };
 
   window_minimize: { args: void; answer: null };
   window_maximize: { args: void; answer: null };
@@ -256,6 +265,13 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   get_ai_models: isAnything,
   detect_lang_command: isAnything,
   read_document_text: (value: unknown): value is string | DocumentRead => isString(value) || isDocumentRead(value),
+  render_document_page: (value: unknown): value is string =>
+    isString(value) && value.startsWith("data:image/png;base64,"),
+  document_shape: (value: unknown): value is DocumentShape =>
+    typeof value === "object" &&
+    value !== null &&
+    Number.isInteger((value as DocumentShape).pages) &&
+    Number.isInteger((value as DocumentShape).bytes),
   window_minimize: isNull,
   window_maximize: isNull,
   window_unmaximize: isNull,

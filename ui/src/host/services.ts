@@ -4,7 +4,7 @@
 // hold <think> blocks), "ai_reasoning" (thinking the service sent apart),
 // "ai_done" and "ai_error" (completionRun.ts subscribes to them).
 
-import { callHost, type CompletionArgs, type DocumentRead, type ModelQuery } from "./commands";
+import { callHost, type CompletionArgs, type DocumentRead, type DocumentShape, type ModelQuery } from "./commands";
 
 export const services = {
   /** Starts the completion; its answer comes once the stream has ended. */
@@ -33,4 +33,8 @@ export const services = {
     const answer = await callHost("read_document_text", { path, furniture: true });
     return typeof answer === "string" ? { text: answer, furniture: [] } : answer;
   },
+  /** Page `page` (from 1, as the text's marker names it) of a PDF the user picked, drawn as a PNG data URL. */
+  renderDocumentPage: (path: string, page: number): Promise<string> => callHost("render_document_page", { path, page }),
+  /** The pages and size of a PDF the user picked. */
+  documentShape: (path: string): Promise<DocumentShape> => callHost("document_shape", { path }),
 };

@@ -8,28 +8,34 @@ import { useStore } from "zustand";
 import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { filterComparisonRows, filterParagraphs, type Comparison } from "./rows";
-import { ComparisonRows, UnpairedColumns } from "./ComparisonRows";
+import { ComparisonRows, UnpairedColumns, type SourcePicture } from "./ComparisonRows";
 import { createReaderStore, type ReaderStore } from "./store";
 
 export interface ComparisonReaderProps {
   isOpen: boolean;
   onClose(): void;
   comparison: Comparison;
+  /** Shows a source that is a document's page reference; without it, or when it gives null, the source shows as it is. */
+  pagePicture?: SourcePicture | undefined;
 }
 
-export function ComparisonReader({ isOpen, onClose, comparison }: ComparisonReaderProps) {
+export function ComparisonReader({ isOpen, onClose, comparison, pagePicture }: ComparisonReaderProps) {
   const [store] = useState(createReaderStore);
   useEscapeKey(isOpen, onClose);
   if (!isOpen) return null;
-  return <ReaderDialog store={store} onClose={onClose} comparison={comparison} />;
+  return <ReaderDialog store={store} onClose={onClose} comparison={comparison} pagePicture={pagePicture} />;
 }
 
 /** What the search keeps, its count, and the footer's total. */
-function useShown(comparison: Comparison, query: string) {
+function useShown(comparison: Comparison, query: string, pagePicture: SourcePicture | undefined) {
   return useMemo(() => {
     if (comparison.paired) {
       const rows = filterComparisonRows(comparison.rows, query);
-      return { body: <ComparisonRows rows={rows} />, count: rows.length, total: `${comparison.rows.length}` };
+      return {
+        body: <ComparisonRows rows={rows} pagePicture={pagePicture} />,
+        count: rows.length,
+        total: `${comparison.rows.length}`,
+      };
     }
     const sources = filterParagraphs(comparison.sources, query);
     const targets = filterParagraphs(comparison.targets, query);
@@ -38,14 +44,19 @@ function useShown(comparison: Comparison, query: string) {
       count: sources.length + targets.length,
       total: `原文 ${comparison.sources.length} / 译文 ${comparison.targets.length}`,
     };
-  }, [comparison, query]);
+  }, [comparison, query, pagePicture]);
 }
 
-function ReaderDialog({ store, onClose, comparison }: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
+function ReaderDialog({
+  store,
+  onClose,
+  comparison,
+  pagePicture,
+}: Omit<ComparisonReaderProps, "isOpen"> & { store: ReaderStore }) {
   const query = useStore(store, (s) => s.query);
   const setQuery = useStore(store, (s) => s.setQuery);
   const titleId = useId();
-  const shown = useShown(comparison, query);
+  const shown = useShown(comparison, query, pagePicture);
   const focus = useDialogFocus<HTMLDivElement>(true);
 
   return (

@@ -6,7 +6,7 @@
 
 import { Search } from "lucide-react";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
-import { useCallback, useRef } from "react";
+import { useCallback, useRef, type ReactNode } from "react";
 import { useVirtualList } from "../virtualList/useVirtualList";
 import { isPageImage, type ComparisonRow } from "./rows";
 
@@ -19,7 +19,12 @@ function Empty() {
   );
 }
 
-function Source({ text }: { text: string }) {
+/** A source's picture drawn by its owner (a document's page), or null when the source is no such thing. */
+export type SourcePicture = (src: string) => ReactNode | null;
+
+function Source({ text, pagePicture }: { text: string; pagePicture?: SourcePicture | undefined }) {
+  const picture = pagePicture?.(text) ?? null;
+  if (picture !== null) return picture;
   return isPageImage(text) ? (
     <img src={text} alt="Source" className="max-h-40 rounded border border-base-300" />
   ) : (
@@ -36,12 +41,20 @@ function Target({ row }: { row: ComparisonRow }) {
 /** Lists of at most this many rows have them all mounted. */
 const MOUNT_ALL_UP_TO = 60;
 
-function Row({ row, index }: { row: ComparisonRow; index: number }) {
+function Row({
+  row,
+  index,
+  pagePicture,
+}: {
+  row: ComparisonRow;
+  index: number;
+  pagePicture: SourcePicture | undefined;
+}) {
   return (
     <>
       <div>
         <div className="text-xs text-base-content/75">{`原文 #${index + 1}`}</div>
-        <Source text={row.src} />
+        <Source text={row.src} pagePicture={pagePicture} />
       </div>
       <div>
         <div className="text-xs text-base-content/75">{`结果 #${index + 1}`}</div>
@@ -51,11 +64,16 @@ function Row({ row, index }: { row: ComparisonRow; index: number }) {
   );
 }
 
-export function ComparisonRows({ rows }: { rows: readonly ComparisonRow[] }) {
-  return rows.length === 0 ? <Empty /> : <RowList rows={rows} />;
+interface RowsProps {
+  rows: readonly ComparisonRow[];
+  pagePicture?: SourcePicture | undefined;
 }
 
-function RowList({ rows }: { rows: readonly ComparisonRow[] }) {
+export function ComparisonRows({ rows, pagePicture }: RowsProps) {
+  return rows.length === 0 ? <Empty /> : <RowList rows={rows} pagePicture={pagePicture} />;
+}
+
+function RowList({ rows, pagePicture }: RowsProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const keyOf = useCallback((index: number) => String(index), []);
   const shown = useVirtualList<HTMLOListElement>({
@@ -90,7 +108,7 @@ function RowList({ rows }: { rows: readonly ComparisonRow[] }) {
                 style={{ marginTop: spaceBefore }}
                 className="grid grid-cols-2 gap-6 px-5 py-3 hover:bg-base-200"
               >
-                <Row row={row} index={index} />
+                <Row row={row} index={index} pagePicture={pagePicture} />
               </li>
             )
           );

@@ -8,15 +8,23 @@ import { memo } from "react";
 import { MarkdownView } from "../markdown/MarkdownView";
 import type { Block } from "./blocks";
 import { useDocumentWorkspace } from "./context";
+import { PagePicture } from "./PagePicture";
 import { documentSelectors } from "./selectors";
 
 function Source({ block, index }: { block: Block; index: number }) {
   const direction = useDocumentWorkspace(documentSelectors.sourceDirection);
+  const pictureFile = useDocumentWorkspace((s) => s.pictureFile);
+  const chooseOriginalFile = useDocumentWorkspace((s) => s.chooseOriginalFile);
   return (
     <div dir={direction} className="min-w-0">
       <div className="mb-1 text-xs tabular-nums text-base-content/75">{index + 1}</div>
       {block.type === "image" ? (
-        <img src={block.content} alt="Source" className="mx-auto max-h-96 object-contain" />
+        <PagePicture
+          content={block.content}
+          file={pictureFile}
+          onChooseFile={chooseOriginalFile}
+          className="mx-auto max-h-96 object-contain"
+        />
       ) : (
         <p className="whitespace-pre-wrap text-justify font-serif leading-relaxed">{block.content}</p>
       )}

@@ -2,7 +2,7 @@
 // it is shown it listens for files dropped on the window; leaving the tab
 // ends that subscription and nothing else, so a run goes on.
 
-import { useEffect, useMemo } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
@@ -17,6 +17,8 @@ import { DocumentWorkspaceContext, useDocumentWorkspace, useDocumentWorkspaceSto
 import { documentSelectors } from "./selectors";
 import type { DocumentWorkspaceStore } from "./store";
 import { TopBar } from "./TopBar";
+import { PagePicture } from "./PagePicture";
+import { referencedPage } from "./pagePictures";
 import { takeHandedText } from "./handoff";
 import { ServiceNotice } from "../ServiceNotice";
 import { JournalDialog } from "./journal/JournalDialog";
@@ -41,7 +43,29 @@ function Comparison() {
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const blocks = useDocumentWorkspace((s) => (s.comparisonOpen ? s.blocks : null));
   const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks]);
-  return <ComparisonReader isOpen={open} onClose={() => setComparisonOpen(false)} comparison={comparison} />;
+  const pictureFile = useDocumentWorkspace((s) => s.pictureFile);
+  const chooseOriginalFile = useDocumentWorkspace((s) => s.chooseOriginalFile);
+  // Pages are drawn one at a time, as their rows come into view.
+  const pagePicture = useCallback(
+    (src: string) =>
+      referencedPage(src) === null ? null : (
+        <PagePicture
+          content={src}
+          file={pictureFile}
+          onChooseFile={chooseOriginalFile}
+          className="max-h-40 rounded border border-base-300"
+        />
+      ),
+    [pictureFile, chooseOriginalFile],
+  );
+  return (
+    <ComparisonReader
+      isOpen={open}
+      onClose={() => setComparisonOpen(false)}
+      comparison={comparison}
+      pagePicture={pagePicture}
+    />
+  );
 }
 
 /** Of the files dropped on the window while this view is shown, the first is loaded. */

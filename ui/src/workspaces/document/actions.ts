@@ -33,6 +33,8 @@ import {
 } from "./blocks";
 import { exportFile, formatFileName, formatInfo, type ExportFormat } from "./export/exportFormats";
 import { readDocument } from "./documentText";
+import { referencedPage, shapeMismatch, type PictureFile } from "./pagePictures";
+import { pictureOf } from "./pagePictureCache";
 import type { DocumentRead } from "../../host/commands";
 import { currentRunConfig } from "./resume";
 import type { DocumentJob, DocumentWorkspaceData } from "./initialState";
@@ -47,6 +49,10 @@ import {
 export const READ_FAILED = "读取失败: ";
 export const EXPORT_FAILED = "导出失败: ";
 export const DOCUMENT_FILTER = { name: "Documents", extensions: ["pdf", "docx", "txt", "md"] };
+const PDF_FILTER = { name: "PDF", extensions: ["pdf"] };
+const CHOOSE_ORIGINAL_TITLE = "选择原文件";
+/** Stands for a re-translation whose page is still being drawn: nothing to stop yet. */
+const PICTURE_PENDING: CompletionRun = { text: () => "", stop: () => undefined };
 export const FULL_RUN_LOG = "配置变更或全量重跑，准备清洗...";
 export const RESUME_LOG = "配置未变，进入断点续传模式...";
 export const SLOT_BUSY_FOR_RETRANSLATION = "文本翻译正在进行，请等它结束或停止后再重新翻译此段。";
@@ -63,6 +69,8 @@ export interface DocumentWorkspaceActions {
   setFurnitureOpen(open: boolean): void;
   /** The import button: the open-file dialog, then the chosen file is loaded. */
   importDocument(): Promise<void>;
+  /** Image blocks that need their file after a restart: the open-file dialog, and the chosen file if it is the document's. */
+  chooseOriginalFile(): Promise<void>;
   /** Loads a document from a path (chosen or dropped); a running completion is stopped first. */
   loadDocument(path: string): Promise<void>;
   /** The clear button: asks before the document goes. */
@@ -158,6 +166,12 @@ export function documentWorkspaceActions(
 
   const showBlocks = (blocks: readonly Block[]) => set({ blocks, blockIds: blocks.map((block) => block.id) });
 
+  /** An image block as it is sent: its page drawn from the document's file. */
+  const sendable = async (block: Block): Promise<Block> => {
+    if (block.type !== "image") return block;
+    return { ...block, content: await pictureOf(block.content, get().pictureFile) };
+  };
+
   /** Everything a request is made of, as the stores hold it now. */
   const readSettings = (): { request: BlockRequestSettings; config: RunConfig } => {
     const { sourceLang, targetLang, background } = get();
@@ -179,6 +193,7 @@ export function documentWorkspaceActions(
       {
         blocks: () => get().blocks,
         patchBlock,
+        sendable,
         blockStarted: (block, progress) => {
           blockStartedAt = now();
           set({ progress, scrollTarget: { id: block.id } });
@@ -246,7 +261,7 @@ export function documentWorkspaceActions(
   };
 
   /** Loading a document: the view empties, the text is read, cut into blocks and its language detected. */
-  const load = async (fileName: string, read: () => Promise<DocumentRead>) => {
+  const load = async (fileName: string, read: () => Promise<DocumentRead>, path: string | null = null) => {
     void abortEverything()?.();
     const thisLoad = ++loads;
     set({
@@ -255,6 +270,7 @@ export function documentWorkspaceActions(
       blockIds: [],
       furniture: [],
       furnitureOpen: false,
+      pictureFile: null,
       progress: 0,
       sourceLang: "auto",
       lastRunConfig: null,
@@ -266,18 +282,24 @@ export function documentWorkspaceActions(
     });
     let blocks: Block[];
     let furniture: DocumentRead["furniture"];
+    let pictureFile: PictureFile | null = null;
     try {
       const opened = await read();
       if (thisLoad !== loads) return;
       blocks = buildBlocks(normaliseLineEnds(opened.text), makeId);
       furniture = opened.furniture;
+      // The pages are drawn from this file later: its shape tells it apart when it must be chosen again.
+      if (path !== null && blocks.some((block) => referencedPage(block.content) !== null)) {
+        pictureFile = { path, ...(await services.documentShape(path)) };
+        if (thisLoad !== loads) return;
+      }
     } catch (failure) {
       if (thisLoad !== loads) return;
       messageBox(READ_FAILED + failureText(failure));
       return;
     }
     // Before the blocks, so that the journal's first write of the job holds it.
-    set({ lastRunConfig: null, furniture });
+    set({ lastRunConfig: null, furniture, pictureFile });
     showBlocks(blocks);
     // A source the user chose while the file was read is kept.
     if (get().sourceLang !== "auto") return;
@@ -297,6 +319,7 @@ export function documentWorkspaceActions(
     set({
       ...job,
       furniture: job.furniture ?? [],
+      pictureFile: job.pictureFile ?? null,
       furnitureOpen: false,
       running: false,
       discarded: null,
@@ -310,7 +333,7 @@ export function documentWorkspaceActions(
   /** The file is made before the dialog opens: a document that cannot be made asks for no path. */
   const writeExport = async (format: ExportFormat, mode: PartialExport | null) => {
     try {
-      const file = await exportFile(format, get().blocks, mode);
+      const file = await exportFile(format, get().blocks, mode, (content) => pictureOf(content, get().pictureFile));
       const path = await desktop.saveFile({
         filters: [formatInfo(format).filter],
         defaultName: formatFileName(format, get().fileName),
@@ -344,7 +367,21 @@ export function documentWorkspaceActions(
       if (path !== null) await get().loadDocument(path);
     },
 
-    loadDocument: (path) => load(fileNameOf(path), () => readDocument(path)),
+    loadDocument: (path) => load(fileNameOf(path), () => readDocument(path), path),
+
+    chooseOriginalFile: async () => {
+      const wanted = get().pictureFile;
+      if (wanted === null) return;
+      try {
+        const path = await desktop.openFile({ title: CHOOSE_ORIGINAL_TITLE, filters: [PDF_FILTER] });
+        if (path === null) return;
+        const mismatch = shapeMismatch(wanted, await services.documentShape(path));
+        if (mismatch !== null) messageBox(mismatch);
+        else if (get().pictureFile === wanted) set({ pictureFile: { ...wanted, path } });
+      } catch (failure) {
+        messageBox(READ_FAILED + failureText(failure));
+      }
+    },
     loadText: (name, text) => load(name, () => Promise.resolve({ text, furniture: [] })),
 
     setOnlyMissingTerms: (onlyMissingTerms) => set({ onlyMissingTerms }),
@@ -364,10 +401,14 @@ export function documentWorkspaceActions(
     clear: () => {
       void abortEverything()?.();
       loads += 1;
-      const { fileName, sourceLang, targetLang, blocks, furniture, background, lastRunConfig, progress } = get();
+      const { fileName, sourceLang, targetLang, blocks, furniture, pictureFile, background, lastRunConfig, progress } =
+        get();
       if (blocks.length > 0)
         set({
-          discarded: { fileName, sourceLang, targetLang, blocks, furniture, background, lastRunConfig, progress },
+          discarded: {
+            fileName,
+            ...{ sourceLang, targetLang, blocks, furniture, pictureFile, background, lastRunConfig, progress },
+          },
         });
       set({
         confirmingClear: false,
@@ -377,6 +418,7 @@ export function documentWorkspaceActions(
         blockIds: [],
         furniture: [],
         furnitureOpen: false,
+        pictureFile: null,
         progress: 0,
         lastRunConfig: null,
         scrollTarget: null,
@@ -420,8 +462,10 @@ export function documentWorkspaceActions(
       const previous = blocks[index - 1]?.translation ?? "";
       patchBlock(block.id, STARTING_PATCH);
       set({ retranslatingId: block.id });
+      takeSlot(holder);
+      let thisCompletion: CompletionRun | null = null;
       const finish = (patch: BlockPatch) => {
-        if (retranslation !== thisCompletion) return;
+        if (retranslation !== thisCompletion || thisCompletion === null) return;
         retranslation = null;
         releaseSlot(holder);
         patchBlock(block.id, patch);
@@ -432,21 +476,45 @@ export function documentWorkspaceActions(
         finish({ status: "error", error: completionFailureText(error, request.endpoint), inThinking: false });
       };
       const kind: ImagePromptKind = "retranslate";
-      const thisCompletion: CompletionRun = startCompletionRun(
-        blockCompletionArgs(block, previous, request, kind),
-        {
-          show: (view) => {
-            if (retranslation === thisCompletion)
-              patchBlock(block.id, { translation: view.answer, thinking: view.thinking, inThinking: view.inThinking });
+      const start = (sent: Block) => {
+        thisCompletion = startCompletionRun(
+          blockCompletionArgs(sent, previous, request, kind),
+          {
+            show: (view) => {
+              if (retranslation === thisCompletion)
+                patchBlock(block.id, {
+                  translation: view.answer,
+                  thinking: view.thinking,
+                  inThinking: view.inThinking,
+                });
+            },
+            done: (text) => finish({ ...donePatch(block, text, request.terms), error: "" }),
+            failed: fail,
+            startFailed: fail,
           },
-          done: (text) => finish({ ...donePatch(block, text, request.terms), error: "" }),
-          failed: fail,
-          startFailed: fail,
+          frames,
+        );
+        retranslation = thisCompletion;
+      };
+      if (referencedPage(block.content) === null) {
+        start(block);
+        return;
+      }
+      // A page is drawn first; a load or clear meanwhile ends the re-translation before it starts.
+      const thisLoad = loads;
+      retranslation = PICTURE_PENDING;
+      void sendable(block).then(
+        (sent) => {
+          if (thisLoad === loads && retranslation === PICTURE_PENDING) start(sent);
         },
-        frames,
+        (failure: unknown) => {
+          if (thisLoad !== loads || retranslation !== PICTURE_PENDING) return;
+          retranslation = null;
+          releaseSlot(holder);
+          patchBlock(block.id, { status: "error", error: failureText(failure), inThinking: false });
+          set({ retranslatingId: null });
+        },
       );
-      retranslation = thisCompletion;
-      takeSlot(holder);
     },
 
     exportDocument: async (format = "markdown") => {

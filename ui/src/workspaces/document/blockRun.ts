@@ -78,6 +78,8 @@ export interface BlockRunHooks {
   patchBlock(id: string, patch: BlockPatch): void;
   /** `block` starts streaming; `progress` is the integer percentage of the blocks before it. */
   blockStarted(block: Block, progress: number): void;
+  /** The block as it is sent: an image block's page reference replaced by its picture; rejects with the reason. */
+  sendable?(block: Block): Promise<Block>;
   /** `block` (as it was when it started) is done. */
   blockDone?(block: Block): void;
   /** The run is over, once: `completed` after its last block, false when it stopped at a failed block or was stopped or aborted. */
@@ -157,8 +159,18 @@ export function createBlockRun(
       started(thisCompletion, resolve);
     });
 
+  /** Streams the block as it is sent: a picture block's page is drawn first; a stop meanwhile starts nothing. */
+  const sendBlock = (...[block, ...rest]: Parameters<typeof streamBlock>): Promise<BlockOutcome> => {
+    const { sendable } = hooks;
+    if (!sendable) return streamBlock(block, ...rest);
+    return sendable(block).then(
+      (sent) => (stopping || aborted ? { kind: "aborted" } : streamBlock(sent, ...rest)),
+      (failure: unknown) => ({ kind: "error", error: failure instanceof Error ? failure.message : String(failure) }),
+    );
+  };
+
   const translateBlock = (block: Block, previous: string) =>
-    streamBlock(block, previous, undefined, (started, resolve) => {
+    sendBlock(block, previous, undefined, (started, resolve) => {
       completion = started;
       settle = resolve;
     });
@@ -236,7 +248,7 @@ export function createBlockRun(
         hooks.patchBlock(block.id, STARTING_PATCH);
         const requestId = `${runTag}-${position}`;
         const stream: Pick<Flight, "completion" | "settle"> = { completion: null, settle: null };
-        const outcome = streamBlock(
+        const outcome = sendBlock(
           block,
           parallelContext(hooks.blocks(), position),
           pooledCompletion(requestId),
@@ -245,7 +257,8 @@ export function createBlockRun(
             stream.settle = resolve;
           },
         );
-        const flight: Flight = { block, position, requestId, outcome, ...stream };
+        // The flight shares `stream`: a picture block's completion starts after its page is drawn.
+        const flight: Flight = Object.assign(stream, { block, position, requestId, outcome });
         flights.push(flight);
         active += 1;
         void flight.outcome.then((outcome) => {

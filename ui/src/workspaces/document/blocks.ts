@@ -7,6 +7,7 @@ import type { TermPair } from "./glossaryCheck";
 import { trimWhiteSpace, isBlank } from "../whiteSpace";
 import { splitTextIntoChunks } from "./chunker";
 import { headUnits } from "./codeUnits";
+import { PNG_DATA_URL, pageReference } from "./pagePictures";
 
 /** "skipped": the user passed over a failed block; a resume leaves it as a done one. */
 export type BlockStatus = "pending" | "translating" | "done" | "error" | "skipped";
@@ -14,7 +15,7 @@ export type BlockStatus = "pending" | "translating" | "done" | "error" | "skippe
 export interface Block {
   readonly id: string;
   readonly type: "text" | "image";
-  /** The trimmed chunk, or for an image the data URL of the page picture. */
+  /** The trimmed chunk, or for an image its page reference or the page picture's data URL (pagePictures.ts). */
   readonly content: string;
   /** The answer received so far: never the model's thinking. */
   readonly translation: string;
@@ -39,8 +40,9 @@ export const DETECTION_SAMPLE_LENGTH = 500;
 /** Detection runs only on a sample longer than this, once trimmed. */
 export const DETECTION_MIN_LENGTH = 5;
 
-// "[IMAGE_PAGE:" + a PNG data URL up to the first "]" on the same line.
-const PAGE_IMAGE_MARKER = /\[IMAGE_PAGE:(data:image\/png;base64,[^\]\n]*)\]/g;
+// "[IMAGE_PAGE:" + a page number, or (texts of older versions) a PNG data URL
+// up to the first "]" on the same line, + "]".
+const PAGE_IMAGE_MARKER = /\[IMAGE_PAGE:(data:image\/png;base64,[^\]\n]*|[1-9][0-9]{0,8})\]/g;
 
 /** CR LF and lone CR become LF; three or more line feeds in a row become two. */
 export function normaliseLineEnds(text: string): string {
@@ -73,7 +75,8 @@ export function buildBlocks(text: string, makeId: () => string): Block[] {
   let last = 0;
   for (const marker of text.matchAll(PAGE_IMAGE_MARKER)) {
     addText(text.slice(last, marker.index));
-    add("image", marker[1] ?? "");
+    const inside = marker[1] ?? "";
+    add("image", inside.startsWith(PNG_DATA_URL) ? inside : pageReference(Number(inside)));
     last = marker.index + marker[0].length;
   }
   addText(text.slice(last));

@@ -5,6 +5,7 @@ import type { PageFurniture } from "../../host/commands";
 import { SIMPLIFIED_CHINESE } from "../text/detection";
 import type { Block } from "./blocks";
 import type { ExportFormat } from "./export/exportFormats";
+import type { PictureFile } from "./pagePictures";
 import type { RunConfig } from "./prompts";
 
 export interface DocumentWorkspaceData {
@@ -17,6 +18,8 @@ export interface DocumentWorkspaceData {
   furniture: readonly PageFurniture[];
   /** The list of the furniture is shown. */
   furnitureOpen: boolean;
+  /** The PDF the image blocks' page references are drawn from; null when they refer to none. */
+  pictureFile: PictureFile | null;
   /** The blocks' ids in order; a new array only when the list itself changes. */
   blockIds: readonly string[];
   running: boolean;
@@ -62,6 +65,8 @@ export interface DocumentJob {
   readonly blocks: readonly Block[];
   /** Absent in jobs kept before the furniture was: none. */
   readonly furniture?: readonly PageFurniture[];
+  /** Absent in jobs without page references. */
+  readonly pictureFile?: PictureFile | null;
   readonly background: string;
   readonly lastRunConfig: RunConfig | null;
   readonly progress: number;
@@ -75,6 +80,7 @@ export const initialDocumentWorkspace: DocumentWorkspaceData = {
   blocks: [],
   furniture: [],
   furnitureOpen: false,
+  pictureFile: null,
   blockIds: [],
   running: false,
   progress: 0,

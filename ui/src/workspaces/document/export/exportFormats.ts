@@ -5,7 +5,15 @@
 // parser behind it load with the first Word export, not with the page.
 
 import type { FileFilter } from "../../../host/desktop";
-import { exportFileName, exportParts, exportText, partialExportText, type Block, type PartialExport } from "../blocks";
+import {
+  exportFileName,
+  exportParts,
+  exportText,
+  partialExportText,
+  type Block,
+  type ExportPart,
+  type PartialExport,
+} from "../blocks";
 
 export type ExportFormat = "markdown" | "docx" | "bilingualDocx" | "bilingualMarkdown";
 
@@ -50,9 +58,13 @@ export async function exportFile(
   format: ExportFormat,
   blocks: readonly Block[],
   mode: PartialExport | null,
+  /** An image block's picture as a PNG data URL (its page drawn when it has to be); rejects with the reason. */
+  picture: (content: string) => Promise<string> = (content) => Promise.resolve(content),
 ): Promise<ExportFile> {
   // With nothing missing both modes give every block.
-  const parts = exportParts(blocks, mode ?? "marked");
+  const listed = exportParts(blocks, mode ?? "marked");
+  const parts =
+    format === "bilingualDocx" || format === "bilingualMarkdown" ? await withPictures(listed, picture) : listed;
   switch (format) {
     case "markdown":
       return { kind: "text", text: mode === null ? exportText(blocks) : partialExportText(blocks, mode) };
@@ -63,6 +75,19 @@ export async function exportFile(
     case "bilingualMarkdown":
       return { kind: "text", text: bilingualMarkdown(parts) };
   }
+}
+
+/** The parts with each image block's picture in place of its page reference, fetched one after another. */
+async function withPictures(
+  parts: readonly ExportPart[],
+  picture: (content: string) => Promise<string>,
+): Promise<ExportPart[]> {
+  const out: ExportPart[] = [];
+  for (const part of parts) {
+    if (part.block.type !== "image") out.push(part);
+    else out.push({ ...part, block: { ...part.block, content: await picture(part.block.content) } });
+  }
+  return out;
 }
 
 /** Between two blocks' pairs: a rule, so that one block's translation is not read as the next one's source. */

@@ -27,6 +27,7 @@ const saved = journalWrite(
     targetLang: "zh-Hans",
     background: "",
     lastRunConfig: { targetLang: "zh-Hans", model: "m1", template: null, glossary: null, background: "" },
+    pictureFile: null,
     blocks: [
       { id: "old-1", type: "text", content: "Old one.", translation: "旧一。", status: "done" },
       { id: "old-2", type: "text", content: "Old two.", translation: "", status: "pending" },

@@ -24,6 +24,7 @@ const state: JournaledState = {
   background: "合同",
   lastRunConfig: CONFIG,
   blocks,
+  pictureFile: null,
   furniture: [
     { page: 1, text: "合同 第一章" },
     { page: 2, text: "2" },

@@ -1,6 +1,9 @@
 // A document job as its journal holds it, and back. Two texts: the source
-// (the blocks as the document was cut, page pictures included, and the page
-// furniture left out of them; journals written before it have none), which stays
+// (the blocks as the document was cut, with their page references or, in
+// journals of older versions, page pictures; the pages and size of the file
+// the pages are drawn from, never its path, which only the user's choice
+// gives; and the page furniture left out of the blocks; journals written
+// before it have none), which stays
 // the same for the job's whole life and is written once, and the progress
 // (each block's translation and status, the languages, the background and the
 // configuration of the last full run), written after each finished block.
@@ -13,6 +16,7 @@ import { isSettled, type Block, type BlockStatus } from "../blocks";
 import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
 import type { TermPair } from "../glossaryCheck";
 import type { RunConfig } from "../prompts";
+import { isInlinePicture, referencedPage, type PictureFile } from "../pagePictures";
 
 export const JOURNAL_VERSION = 1;
 
@@ -23,11 +27,10 @@ export type JournalReading =
 
 export type JournaledState = Pick<
   DocumentWorkspaceData,
-  "fileName" | "sourceLang" | "targetLang" | "background" | "lastRunConfig" | "blocks" | "furniture"
+  "fileName" | "sourceLang" | "targetLang" | "background" | "lastRunConfig" | "blocks" | "furniture" | "pictureFile"
 >;
 
 const JOB_ID = /^[A-Za-z0-9-]{1,64}$/;
-const PAGE_PICTURE = "data:image/png;base64,";
 const STATUSES: readonly string[] = ["pending", "translating", "done", "error", "skipped"];
 
 /** A job is named by its first block's id (made once, when the document was cut); null with no blocks. */
@@ -46,10 +49,15 @@ export function settledPercent(blocks: readonly Block[]): number {
   return blocks.length === 0 ? 0 : Math.round((blocks.filter(isSettled).length / blocks.length) * 100);
 }
 
-export function sourceText(blocks: readonly Block[], furniture: readonly PageFurniture[]): string {
+export function sourceText(
+  blocks: readonly Block[],
+  furniture: readonly PageFurniture[],
+  pictureFile: PictureFile | null = null,
+): string {
   return JSON.stringify({
     version: JOURNAL_VERSION,
     blocks: blocks.map(({ id, type, content }) => ({ id, type, content })),
+    ...(pictureFile ? { pictureFile: { pages: pictureFile.pages, bytes: pictureFile.bytes } } : {}),
     ...(furniture.length > 0 ? { furniture: furniture.map(({ page, text }) => ({ page, text })) } : {}),
   });
 }
@@ -83,7 +91,7 @@ export function journalWrite(state: JournaledState, open: boolean, withSource: b
     finished: isFinished(state.blocks),
     open,
     progress: progressText(state),
-    ...(withSource ? { source: sourceText(state.blocks, state.furniture) } : {}),
+    ...(withSource ? { source: sourceText(state.blocks, state.furniture, state.pictureFile) } : {}),
   };
 }
 
@@ -147,7 +155,12 @@ function runConfig(value: unknown): RunConfig | null {
   };
 }
 
-function restoredBlock(source: Record<string, unknown>, progress: Record<string, unknown>, n: number): Block {
+function restoredBlock(
+  source: Record<string, unknown>,
+  progress: Record<string, unknown>,
+  n: number,
+  pictureFile: PictureFile | null,
+): Block {
   const where = `第 ${n} 段`;
   const id = text(source, "id", where);
   if (!JOB_ID.test(id)) throw new Damaged(`${where}的编号无效`);
@@ -155,8 +168,12 @@ function restoredBlock(source: Record<string, unknown>, progress: Record<string,
   const type = source.type;
   if (type !== "text" && type !== "image") throw new Damaged(`${where}的类型无效`);
   const content = text(source, "content", where);
-  // A picture is shown as an <img>: nothing but the reader's own PNG data goes there.
-  if (type === "image" && !content.startsWith(PAGE_PICTURE)) throw new Damaged(`${where}的图片无效`);
+  // A picture is shown as an <img>: nothing but the reader's own PNG data goes
+  // there, or a page of the document's file.
+  if (type === "image" && !isInlinePicture(content)) {
+    const page = referencedPage(content);
+    if (page === null || pictureFile === null || page > pictureFile.pages) throw new Damaged(`${where}的图片无效`);
+  }
   const status = text(progress, "status", where);
   if (!STATUSES.includes(status)) throw new Damaged(`${where}的状态无效: ${status}`);
   const translation = text(progress, "translation", where);
@@ -179,6 +196,16 @@ function furnitureOf(source: Record<string, unknown>): PageFurniture[] {
   });
 }
 
+/** The file the pages are drawn from, without a path: only the user's choice gives one. */
+function pictureFileOf(source: Record<string, unknown>): PictureFile | null {
+  const value = source.pictureFile;
+  if (value === undefined) return null;
+  const record = (typeof value === "object" && value !== null ? value : {}) as Record<string, unknown>;
+  const count = (n: unknown, least: number) => typeof n === "number" && Number.isSafeInteger(n) && n >= least;
+  if (!count(record.pages, 1) || !count(record.bytes, 0)) throw new Damaged("原文件的页数或大小无效");
+  return { path: null, pages: record.pages as number, bytes: record.bytes as number };
+}
+
 /** The job a journal holds, stopped, or why it cannot be opened. */
 export function readJournal(source: string, progress: string): JournalReading {
   try {
@@ -189,7 +216,8 @@ export function readJournal(source: string, progress: string): JournalReading {
     if (sourceBlocks.length === 0) throw new Damaged("原文部分没有任何段落");
     if (sourceBlocks.length !== progressBlocks.length)
       throw new Damaged(`原文有 ${sourceBlocks.length} 段，进度却记了 ${progressBlocks.length} 段`);
-    const blocks = sourceBlocks.map((block, i) => restoredBlock(block, progressBlocks[i] ?? {}, i + 1));
+    const pictureFile = pictureFileOf(sourceRecord);
+    const blocks = sourceBlocks.map((block, i) => restoredBlock(block, progressBlocks[i] ?? {}, i + 1, pictureFile));
     if (new Set(blocks.map((block) => block.id)).size !== blocks.length) throw new Damaged("段落编号有重复");
     return {
       ok: true,
@@ -201,6 +229,7 @@ export function readJournal(source: string, progress: string): JournalReading {
         lastRunConfig: runConfig(progressRecord.lastRunConfig),
         blocks,
         furniture: furnitureOf(sourceRecord),
+        ...(pictureFile ? { pictureFile } : {}),
         progress: settledPercent(blocks),
       },
     };

@@ -84,14 +84,16 @@ export function SettingsView() {
           ))}
         </div>
       </nav>
+      {/* Keyed with the page: each chosen page starts at its top, not where the last one was scrolled. */}
       <div
+        key={`${section}-${choice}`}
         role="tabpanel"
         id="settings-page"
         aria-labelledby={`settings-section-${section}`}
         className="min-w-0 flex-1 overflow-y-auto"
       >
         <div className="mx-auto max-w-4xl p-6">
-          <SectionPage key={`${section}-${choice}`} section={section} />
+          <SectionPage section={section} />
         </div>
       </div>
     </section>

@@ -73,7 +73,7 @@ function ParallelRequestsField({ endpoint }: { endpoint: string }) {
           ))}
         </select>
       </label>
-      <p id="parallel-requests-effect" className="text-xs text-base-content/60">
+      <p id="parallel-requests-effect" className="text-xs text-base-content/75">
         {PARALLEL_REQUESTS_EFFECT}
       </p>
     </div>

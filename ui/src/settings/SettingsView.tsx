@@ -12,6 +12,7 @@ import { PrivacyPage } from "./privacy/PrivacyPage";
 import { FIRST_SECTION, SECTIONS, type SectionId } from "./sections";
 import { ShortcutPage } from "./shortcut/ShortcutPage";
 import { TemplateManagerPage } from "./templates/TemplateManagerPage";
+import { useTranslation } from "../i18n";
 
 interface SettingsViewState {
   section: SectionId;
@@ -51,12 +52,13 @@ export function SettingsView() {
   const section = useStore(store, (s) => s.section);
   const choice = useStore(store, (s) => s.choice);
   const choose = useStore(store, (s) => s.choose);
+  const { t } = useTranslation();
 
   return (
     <section data-view="settings" className="flex min-h-0 flex-1 bg-base-100">
       <nav className="flex w-56 shrink-0 flex-col gap-1 border-r border-base-300 bg-base-200/50 p-4">
-        <h2 className="mb-3 px-2 text-xl font-bold">设置</h2>
-        {SECTIONS.map(({ id, label, icon: Icon }) => (
+        <h2 className="mb-3 px-2 text-xl font-bold">{t("settings.title")}</h2>
+        {SECTIONS.map(({ id, labelKey, icon: Icon }) => (
           <button
             key={id}
             type="button"
@@ -65,7 +67,7 @@ export function SettingsView() {
             onClick={() => choose(id)}
           >
             <Icon aria-hidden="true" className="size-4" />
-            {label}
+            {t(labelKey)}
           </button>
         ))}
       </nav>

@@ -13,6 +13,7 @@ import { ShortcutNotice } from "./ShortcutNotice";
 import { TrayMissingNotice } from "./TrayMissingNotice";
 import { shellSelectors, useShellStore, type TabId } from "./store";
 import { TitleBar } from "./TitleBar";
+import { useInterfaceLanguage } from "./useInterfaceLanguage";
 import { useWindowTheme } from "./useWindowTheme";
 
 /** Where a view that has not been built yet would be: an empty pane. */
@@ -37,6 +38,7 @@ function ActiveView() {
 
 export function AppShell() {
   useWindowTheme();
+  useInterfaceLanguage();
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;

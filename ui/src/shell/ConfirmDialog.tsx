@@ -4,6 +4,7 @@
 import { Info, TriangleAlert } from "lucide-react";
 import { useId, type MouseEvent, type ReactNode } from "react";
 import { useEscapeKey } from "./useEscapeKey";
+import { useTranslation } from "../i18n";
 
 export interface ConfirmDialogProps {
   isOpen: boolean;
@@ -25,8 +26,8 @@ export function ConfirmDialog({
   isOpen,
   title,
   message,
-  confirmText = "确认",
-  cancelText = "取消",
+  confirmText,
+  cancelText,
   isDanger = false,
   onConfirm,
   onCancel,
@@ -34,6 +35,7 @@ export function ConfirmDialog({
   children,
 }: ConfirmDialogProps) {
   const titleId = useId();
+  const { t } = useTranslation();
   useEscapeKey(isOpen, onClose);
   if (!isOpen) return null;
 
@@ -59,10 +61,10 @@ export function ConfirmDialog({
         {children}
         <div className="modal-action">
           <button type="button" className="btn" onClick={onCancel}>
-            {cancelText}
+            {cancelText ?? t("common.cancel")}
           </button>
           <button type="button" className={`btn ${isDanger ? "btn-error" : "btn-primary"}`} onClick={onConfirm}>
-            {confirmText}
+            {confirmText ?? t("common.confirm")}
           </button>
         </div>
       </div>

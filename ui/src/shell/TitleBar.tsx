@@ -88,7 +88,12 @@ function WindowButtons() {
   const plain = "btn btn-ghost btn-sm btn-square";
   return (
     <div className="flex items-center gap-1 pr-2">
-      <button type="button" className={plain} aria-label={t("shell.titleBar.minimize")} onClick={() => void windowCommands.minimize()}>
+      <button
+        type="button"
+        className={plain}
+        aria-label={t("shell.titleBar.minimize")}
+        onClick={() => void windowCommands.minimize()}
+      >
         <Minus aria-hidden="true" className="size-4" />
       </button>
       <button

@@ -12,7 +12,6 @@ export interface ShortcutNotice {
   readonly text: string;
 }
 
-
 /** The notice for `status`, or null while the desktop has not answered yet. */
 export function shortcutNotice(status: ShortcutStatus): ShortcutNotice | null {
   const key = `${status.state}|${status.how}|${status.accelerator}`;

@@ -10,7 +10,9 @@ export const zhCN: Catalogue = {
     confirm: "确认",
     copied: "已复制",
     copy: "复制",
+    delete: "删除",
     gotIt: "知道了",
+    open: "打开",
   },
   service: {
     addressStep: "请在模型设置里改正地址，例如 http://localhost:11434。",
@@ -98,7 +100,8 @@ export const zhCN: Catalogue = {
       historyOffTitle: "关闭翻译历史",
       keepHistory: "保存翻译历史",
       keepNothing: "不保存任何翻译。",
-      keptNow_other: "最近 20 条文本翻译保存在本机，仅您本人可读（当前 {{count}} 条）。可在文本翻译页的“历史”中查看、复制或删除。",
+      keptNow_other:
+        "最近 20 条文本翻译保存在本机，仅您本人可读（当前 {{count}} 条）。可在文本翻译页的“历史”中查看、复制或删除。",
       networkHeading: "网络",
       onlyService: "除此之外，本程序只连接您在“模型管理”中配置的 AI 服务（获取模型列表和翻译）。",
     },
@@ -146,12 +149,15 @@ export const zhCN: Catalogue = {
     },
     shortcutNotice: {
       active: "全局快捷键 {{accelerator}} 可用：在任何程序中按下它即可显示或隐藏本窗口。{{whereToChange}}",
-      portal: "全局快捷键 {{accelerator}} 已由桌面分配：在任何程序中按下它即可显示或隐藏本窗口。按键可在系统的快捷键设置中调整，{{whereToChange}}",
+      portal:
+        "全局快捷键 {{accelerator}} 已由桌面分配：在任何程序中按下它即可显示或隐藏本窗口。按键可在系统的快捷键设置中调整，{{whereToChange}}",
       taken: "全局快捷键 {{accelerator}} 已被其他程序占用，本程序无法使用它。可在“设置 → 桌面”中换一个组合。",
-      unavailable: "当前桌面会话无法注册全局快捷键 {{accelerator}}（{{detail}}）。请通过托盘图标，或再次启动本程序来显示窗口。",
+      unavailable:
+        "当前桌面会话无法注册全局快捷键 {{accelerator}}（{{detail}}）。请通过托盘图标，或再次启动本程序来显示窗口。",
       unknownReason: "未知原因",
       whereToChange: "可在“设置 → 桌面”中更改。",
-      xwayland: "全局快捷键 {{accelerator}} 只在本窗口（或其他 X 程序）获得焦点时有效：当前 Wayland 桌面没有提供全局快捷键服务。窗口隐藏后，请通过托盘图标或再次启动本程序来显示它。{{whereToChange}}",
+      xwayland:
+        "全局快捷键 {{accelerator}} 只在本窗口（或其他 X 程序）获得焦点时有效：当前 Wayland 桌面没有提供全局快捷键服务。窗口隐藏后，请通过托盘图标或再次启动本程序来显示它。{{whereToChange}}",
     },
     tabs: {
       chat: "文本翻译",
@@ -165,6 +171,80 @@ export const zhCN: Catalogue = {
       restore: "还原",
       textRunning: "文本翻译进行中",
     },
-    trayMissing: "桌面上没有系统托盘，所以“最小化到托盘”把窗口最小化到了任务栏，而不是隐藏。再次启动本程序或按全局快捷键也能让窗口回来。",
+    trayMissing:
+      "桌面上没有系统托盘，所以“最小化到托盘”把窗口最小化到了任务栏，而不是隐藏。再次启动本程序或按全局快捷键也能让窗口回来。",
+  },
+  templates: {
+    builtIn: {
+      Gemma: "TranslateGemma 官方模版",
+      "HY-MT": "HY-MT 官方模版",
+    },
+  },
+  text: {
+    config: {
+      automatic: "智能匹配",
+      glossary: "专业术语库",
+      glossaryTerms_other: "{{name}} ({{count}} 词)",
+      model: "运行模型 ({{service}})",
+      noGlossary: "不使用术语库",
+      noVisibleModels: "无可见模型",
+      template: "翻译提示词模版",
+      visionMark: "(多模态)",
+    },
+    history: {
+      busy: "翻译进行中，请先停止",
+      clear: "清空",
+      clearAll: "清空全部",
+      clearMessage_other: "将删除全部 {{count}} 条历史记录，此操作无法撤销。",
+      clearTitle: "清空翻译历史",
+      close: "关闭历史",
+      empty: "暂无历史记录",
+      kept: "最近 20 条文本翻译只保存在本机，仅您本人可读。",
+      off: "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。",
+      openHint: "在输入和输出中打开",
+      replace: "替换",
+      replaceMessage: "输入框中的文字尚未保存在历史中，打开这条记录会替换它和当前译文。",
+      replaceTitle: "替换当前输入",
+      title: "翻译历史",
+    },
+    input: {
+      characters_other: "{{count}} 字符",
+      clear: "清空输入",
+      pastedImage: "粘贴的图片",
+      placeholder: "输入文本，或粘贴图片 (仅支持多模态模型)...",
+      removeImage: "移除图片",
+    },
+    languages: {
+      source: "源语言",
+      swap: "交换语言",
+      target: "目标语言",
+    },
+    noModel: "请先载入模型",
+    noVisionModel: "未检测到多模态 (Vision) 模型，请先下载 Llava 或其他 Vision 模型",
+    output: {
+      anyway: "仍然整段发送",
+      clear: "清空",
+      compare: "对照阅读",
+      inParts: "分段翻译",
+      readAloud: "朗读",
+      tooLong: "这段文字太长，模型一次可能处理不了。",
+      tooLongDetail:
+        "估计约 {{tokens}} 个词元（含译文），超过了模型能处理的 {{contextTokens}} 个。服务可能拒绝请求，或悄悄截掉一部分。建议分段翻译。",
+      waiting: "等待翻译...",
+    },
+    pause: {
+      confirm: "暂停文档并翻译",
+      message:
+        "文档翻译正在进行，而翻译服务一次只能进行一个翻译。要暂停文档翻译，先翻译这段文字吗？暂停后在“文档翻译”中按“翻译”即可从暂停处继续。",
+      title: "文档正在翻译",
+    },
+    toolbar: {
+      cannotTranslate: "无法翻译：{{what}}",
+      config: "配置",
+      history: "历史",
+      shortcut: "Ctrl + Enter",
+      stop: "停止",
+      translate: "翻译",
+    },
   },
 };

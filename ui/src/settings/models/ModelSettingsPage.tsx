@@ -121,7 +121,9 @@ function ModelRows() {
   }
   return (
     <>
-      <p data-thinking-effect="" className="text-sm text-base-content/60">{t("settings.models.thinkingEffect", { effect })}</p>
+      <p data-thinking-effect="" className="text-sm text-base-content/60">
+        {t("settings.models.thinkingEffect", { effect })}
+      </p>
       <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
         {models.map((model) => {
           const hidden = model.config.isHidden === true;

@@ -57,17 +57,13 @@ export function PrivacyPage() {
       <section className="flex flex-col gap-3">
         <h3 className="text-lg font-bold">{t("settings.privacy.historyHeading")}</h3>
         <Toggle label={t("settings.privacy.keepHistory")} checked={keepHistory} onChange={changeKeepHistory}>
-          {keepHistory
-            ? t("settings.privacy.keptNow", { count: kept })
-            : t("settings.privacy.keepNothing")}
+          {keepHistory ? t("settings.privacy.keptNow", { count: kept }) : t("settings.privacy.keepNothing")}
         </Toggle>
       </section>
       <section className="flex flex-col gap-3">
         <h3 className="text-lg font-bold">{t("settings.privacy.networkHeading")}</h3>
         <Toggle label={t("settings.privacy.checkForUpdates")} checked={checkForUpdates} onChange={setCheckForUpdates}>
-          {checkForUpdates
-            ? t("settings.privacy.checkOnOpen")
-            : t("settings.privacy.checkOnDemand")}
+          {checkForUpdates ? t("settings.privacy.checkOnOpen") : t("settings.privacy.checkOnDemand")}
         </Toggle>
         <p className="text-sm opacity-70">{t("settings.privacy.onlyService")}</p>
       </section>

@@ -11,6 +11,7 @@ import { currentModelName, modelLabel } from "./labels";
 import { LanguageBar } from "./LanguageBar";
 import { textSelectors } from "./selectors";
 import { useServiceProblem } from "../ServiceNotice";
+import { useTranslation } from "../../i18n";
 
 function ModelLabel() {
   const visible = useModelStore(modelSelectors.visibleModels);
@@ -28,30 +29,39 @@ function TranslateButton() {
   const translate = useTextWorkspace((s) => s.translate);
   const noModel = useModelStore((s) => s.currentModelId === null);
   const problem = useServiceProblem();
+  const { t } = useTranslation();
   const Icon = translating ? Square : Languages;
   // Without a model nothing can be sent: the button says why instead.
   const blocked = !translating && noModel;
   return (
     <button
       type="button"
-      title={blocked && problem ? `无法翻译：${problem.what}` : "Ctrl + Enter"}
+      title={
+        blocked && problem ? t("text.toolbar.cannotTranslate", { what: problem.what }) : t("text.toolbar.shortcut")
+      }
       className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
       disabled={!canTranslate || blocked}
       onClick={translate}
     >
       <Icon aria-hidden="true" className="size-4" />
-      <span className="hidden md:inline">{translating ? "停止" : "翻译"}</span>
+      <span className="hidden md:inline">{translating ? t("text.toolbar.stop") : t("text.toolbar.translate")}</span>
     </button>
   );
 }
 
 function HistoryButton() {
   const setHistoryOpen = useTextWorkspace((s) => s.setHistoryOpen);
+  const { t } = useTranslation();
   return (
     <>
-      <button type="button" aria-label="历史" className="btn btn-sm btn-ghost" onClick={() => setHistoryOpen(true)}>
+      <button
+        type="button"
+        aria-label={t("text.toolbar.history")}
+        className="btn btn-sm btn-ghost"
+        onClick={() => setHistoryOpen(true)}
+      >
         <History aria-hidden="true" className="size-4" />
-        <span className="hidden sm:inline">历史</span>
+        <span className="hidden sm:inline">{t("text.toolbar.history")}</span>
       </button>
       <HistoryDialog />
     </>
@@ -61,6 +71,7 @@ function HistoryButton() {
 export function Toolbar() {
   const configOpen = useTextWorkspace(textSelectors.configOpen);
   const toggleConfig = useTextWorkspace((s) => s.toggleConfig);
+  const { t } = useTranslation();
   return (
     <div className="flex items-center gap-3 border-b border-base-300 px-4 py-2">
       <div className="flex min-w-0 flex-1 justify-start">
@@ -72,13 +83,13 @@ export function Toolbar() {
         <div className="relative">
           <button
             type="button"
-            aria-label="配置"
+            aria-label={t("text.toolbar.config")}
             aria-expanded={configOpen}
             className={`btn btn-sm ${configOpen ? "btn-active" : "btn-ghost"}`}
             onClick={toggleConfig}
           >
             <SlidersHorizontal aria-hidden="true" className="size-4" />
-            <span className="hidden sm:inline">配置</span>
+            <span className="hidden sm:inline">{t("text.toolbar.config")}</span>
           </button>
           {configOpen && <ConfigPanel />}
         </div>

@@ -13,6 +13,11 @@ export const en: Catalogue = {
     gotIt: "Got it",
     open: "Open",
   },
+  document: {
+    config: {
+      automatic: "Recommended",
+    },
+  },
   service: {
     addressStep: "Correct the address in the model settings, e.g. http://localhost:11434.",
     emptyAddress: "(empty address)",

@@ -14,6 +14,11 @@ export const zhCN: Catalogue = {
     gotIt: "知道了",
     open: "打开",
   },
+  document: {
+    config: {
+      automatic: "智能推荐",
+    },
+  },
   service: {
     addressStep: "请在模型设置里改正地址，例如 http://localhost:11434。",
     emptyAddress: "（空地址）",

@@ -37,7 +37,6 @@ const SHOWN_ATTRIBUTES = new Set([
 const NOT_YET_IN_CATALOGUES = new Set([
   "settings/glossaries/GlossaryManagerPage.tsx",
   "settings/templates/TemplateManagerPage.tsx",
-  "workspaces/ServiceNotice.tsx",
   "workspaces/comparison/ComparisonReader.tsx",
   "workspaces/comparison/ComparisonRows.tsx",
   "workspaces/document/BlockCard.tsx",
@@ -48,8 +47,6 @@ const NOT_YET_IN_CATALOGUES = new Set([
   "workspaces/document/PageFurniture.tsx",
   "workspaces/document/TopBar.tsx",
   "workspaces/document/journal/JournalDialog.tsx",
-  "workspaces/document/journal/JournalNotice.tsx",
-  "workspaces/thinking/ThinkingView.tsx",
 ]);
 
 /** Names that are the same in every language. */

@@ -38,6 +38,7 @@ export const en: Catalogue = {
     notAnsweringStep:
       "Start the local AI service (Ollama, for example) first, or correct the address in the model settings.",
     notSent: "The request was not sent: no model is chosen yet. Choose one under “Options”.",
+    openSettings: "Open the model settings",
     refusedKey: "The service refused the request: {{error}}. {{step}}",
     sentence: "{{what}} {{step}}",
     serviceError: "The AI service at {{address}} failed (HTTP {{status}}).",
@@ -272,5 +273,11 @@ export const en: Catalogue = {
       stop: "Stop",
       translate: "Translate",
     },
+  },
+  thinking: {
+    active: "Thinking… {{seconds}} s, {{characters}} characters so far",
+    done: "The model thought {{characters}} characters",
+    hide: "Hide the thinking",
+    show: "Show the thinking",
   },
 };

@@ -36,6 +36,7 @@ export const zhCN: Catalogue = {
     notAnswering: "{{address}} 上的 AI 服务没有应答（连接不上）。",
     notAnsweringStep: "请先启动本地的 AI 服务（例如 Ollama），或在模型设置里改成正确的地址。",
     notSent: "请求没有发出：还没有选择模型。请在“配置”里选择一个模型。",
+    openSettings: "打开模型设置",
     refusedKey: "{{error}}。{{step}}",
     sentence: "{{what}}{{step}}",
     serviceError: "{{address}} 上的 AI 服务出错了（HTTP {{status}}）。",
@@ -251,5 +252,11 @@ export const zhCN: Catalogue = {
       stop: "停止",
       translate: "翻译",
     },
+  },
+  thinking: {
+    active: "正在思考… {{seconds}} 秒，已想了 {{characters}} 字",
+    done: "模型思考了 {{characters}} 字",
+    hide: "收起思考过程",
+    show: "查看思考过程",
   },
 };

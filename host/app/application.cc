@@ -16,6 +16,7 @@
 #include "host/common/private_files.h"
 #include "host/facilities/desktop_facilities.h"
 #include "host/facilities/file_access.h"
+#include "host/facilities/interface_language.h"
 #include "host/facilities/job_journal.h"
 #include "host/facilities/shortcut_facilities.h"
 #include "host/facilities/speech.h"
@@ -102,6 +103,13 @@ struct Desktop {
   std::unique_ptr<Tray> tray;
 };
 
+// The tray menu's items in `language`, in the order shown.
+std::vector<TrayMenuItem> tray_menu_items(InterfaceLanguage language) {
+  const InterfaceTexts& texts = interface_texts(language);
+  return {{std::string(kMenuQuit), std::string(texts.tray_quit)},
+          {std::string(kMenuShow), std::string(texts.tray_show)}};
+}
+
 // The set-up step: the PDF engine, the desktop's colour scheme, Alt+S, the tray menu, the click gate and
 // the tray icon, in that order. `window` is looked up when an event arrives;
 // until it exists the handlers do nothing. A shortcut that cannot be had is
@@ -125,7 +133,7 @@ std::expected<Desktop, std::string> set_up_desktop(HostState& state, std::unique
       status.state != ShortcutState::Active && status.state != ShortcutState::Pending)
     console::err_line("vellumbird: " + status.accelerator + " is not registered: " + status.detail);
 
-  const std::vector<TrayMenuItem> items = {{std::string(kMenuQuit), "退出"}, {std::string(kMenuShow), "显示/隐藏"}};
+  const std::vector<TrayMenuItem> items = tray_menu_items(InterfaceLanguage::chinese);
   desktop.gate = std::make_unique<TrayClickGate>(TrayClickGate::Clock::now());
   auto tray = create_tray(items, TrayHooks{
                                      .on_left_click =
@@ -186,15 +194,20 @@ int run_application(int argc, char** argv) {
   auto opener = create_default_opener();
   auto secrets = create_secret_store();
   auto dialogs = create_file_dialogs();
-  DesktopServices desktop_services(DesktopPlatform{.window = [&window] { return window.get(); },
-                                                   .dialogs = *dialogs,
-                                                   .opener = *opener,
-                                                   .secrets = *secrets,
-                                                   .exit = exit},
-                                   DesktopSettings{.version = VELLUMBIRD_VERSION,
-                                                   .release_base = release_base_for_run(
-                                                       started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE")),
-                                                   .user_files = user_file_mode(user_umask)});
+  InterfaceLanguageFacilities interface_language([&desktop_parts](InterfaceLanguage language) {
+    if (desktop_parts && desktop_parts->tray) desktop_parts->tray->relabel(tray_menu_items(language));
+  });
+  DesktopServices desktop_services(
+      DesktopPlatform{.window = [&window] { return window.get(); },
+                      .dialogs = *dialogs,
+                      .opener = *opener,
+                      .secrets = *secrets,
+                      .exit = exit,
+                      .language = [&interface_language] { return interface_language.current(); }},
+      DesktopSettings{
+          .version = VELLUMBIRD_VERSION,
+          .release_base = release_base_for_run(started_by_webdriver(), std::getenv("VELLUMBIRD_RELEASE_BASE")),
+          .user_files = user_file_mode(user_umask)});
   Speech speech(default_speech_command());
   JobJournal job_journal(job_journal_folder(g_get_user_data_dir()));
   TaskRunner runner;
@@ -207,6 +220,7 @@ int run_application(int argc, char** argv) {
   handlers.facilities.merge(shortcut_facilities.facilities());
   TrayFacilities tray_facilities([&desktop_parts] { return desktop_parts ? desktop_parts->tray.get() : nullptr; });
   handlers.facilities.merge(tray_facilities.facilities());
+  handlers.facilities.merge(interface_language.facilities());
   CommandService commands(runner, std::move(handlers));
   Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
     if (window) window->evaluate(script);
@@ -249,6 +263,7 @@ int run_application(int argc, char** argv) {
   desktop_services.close();  // workers waiting on the main loop stop waiting
   shortcut_facilities.close();
   tray_facilities.close();
+  interface_language.close();
   window.reset();
   state.translation.close();  // a completion still streaming ends now
   state.pool.close();

@@ -80,7 +80,8 @@ Facilities make_desktop_facilities(DesktopServices& services) {
   const auto dialog = [&services, &main, &platform, &grants](DialogKind kind, std::string_view name) -> Facility {
     return [&services, &main, &platform, &grants, kind, name = std::string(name)](const json& args,
                                                                                   const EventEmitter&) -> Answer {
-      auto request = read_dialog_request(name, kind, args);
+      const InterfaceLanguage language = platform.language ? platform.language() : InterfaceLanguage::chinese;
+      auto request = read_dialog_request(name, kind, args, interface_texts(language));
       if (!request) return std::unexpected(request.error());
       if (services.dialog_open_.exchange(true)) return std::unexpected(std::string("a file dialog is already open"));
       auto answer = main.await<DialogAnswer>(

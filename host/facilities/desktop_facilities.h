@@ -48,6 +48,7 @@
 #include "host/facilities/main_calls.h"
 #include "host/facilities/release_client.h"
 #include "host/platform/file_dialogs.h"
+#include "host/platform/interface_texts.h"
 #include "host/platform/main_window.h"
 #include "host/platform/opener.h"
 #include "host/platform/secret_store.h"
@@ -63,6 +64,8 @@ struct DesktopPlatform {
   SecretStore& secrets;
   // Ends the process with `code`; called on the main thread.
   std::function<void(int code)> exit;
+  // The language of the dialogs' own words; any thread. None: Chinese.
+  std::function<InterfaceLanguage()> language{};
 };
 
 struct DesktopSettings {

@@ -35,12 +35,15 @@ std::expected<std::vector<FileFilter>, std::string> read_filters(const binding::
 }  // namespace
 
 std::expected<FileDialogRequest, std::string> read_dialog_request(std::string_view facility, DialogKind kind,
-                                                                  const json& args) {
+                                                                  const json& args, const InterfaceTexts& texts) {
   const binding::ArgReader reader(facility, args);
   FileDialogRequest request;
   auto title = reader.optional_text("title");
   if (!title) return std::unexpected(title.error());
-  request.title = title->value_or(kind == DialogKind::open ? "打开文件" : "保存文件");
+  const bool open = kind == DialogKind::open;
+  request.title = title->value_or(std::string(open ? texts.open_title : texts.save_title));
+  request.accept_label = open ? texts.open_button : texts.save_button;
+  request.cancel_label = texts.cancel_button;
   if (kind == DialogKind::save) {
     auto name = reader.optional_text("defaultName");
     if (!name) return std::unexpected(name.error());

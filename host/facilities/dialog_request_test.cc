@@ -7,11 +7,14 @@ namespace {
 
 using nlohmann::json;
 
+const InterfaceTexts& zh = interface_texts(InterfaceLanguage::chinese);
+
 TEST(DialogRequest, ReadsTheArgumentsOfBothDialogs) {
   auto open = read_dialog_request(
       "dialog_open_file", DialogKind::open,
       json::parse(
-          R"({"title": "导入文档", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})"));
+          R"({"title": "导入文档", "filters": [{"name": "Documents", "extensions": ["pdf", "docx", "txt", "md"]}]})"),
+      zh);
   ASSERT_TRUE(open) << open.error();
   EXPECT_EQ(open->title, "导入文档");
   EXPECT_FALSE(open->default_name);
@@ -22,7 +25,8 @@ TEST(DialogRequest, ReadsTheArgumentsOfBothDialogs) {
   auto save = read_dialog_request(
       "dialog_save_file", DialogKind::save,
       json::parse(
-          R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": [".md"]}]})"));
+          R"({"defaultName": "Translated_report.md", "filters": [{"name": "Markdown", "extensions": [".md"]}]})"),
+      zh);
   ASSERT_TRUE(save) << save.error();
   EXPECT_EQ(save->title, "保存文件");
   EXPECT_EQ(save->default_name, "Translated_report.md");
@@ -30,15 +34,33 @@ TEST(DialogRequest, ReadsTheArgumentsOfBothDialogs) {
 
   // Absent, null and empty: a dialog without filters and with its own title.
   for (const char* args : {"{}", R"({"title": null, "filters": null})", R"({"filters": []})"}) {
-    auto bare = read_dialog_request("dialog_open_file", DialogKind::open, json::parse(args));
+    auto bare = read_dialog_request("dialog_open_file", DialogKind::open, json::parse(args), zh);
     ASSERT_TRUE(bare) << args;
     EXPECT_EQ(bare->title, "打开文件");
     EXPECT_TRUE(bare->filters.empty());
   }
   // An open dialog proposes no name, whatever it is given.
-  auto ignored = read_dialog_request("dialog_open_file", DialogKind::open, json{{"defaultName", "../x"}});
+  auto ignored = read_dialog_request("dialog_open_file", DialogKind::open, json{{"defaultName", "../x"}}, zh);
   ASSERT_TRUE(ignored);
   EXPECT_FALSE(ignored->default_name);
+}
+
+TEST(DialogRequest, TheDialogsOwnWordsFollowTheInterfaceLanguage) {
+  const InterfaceTexts& en = interface_texts(InterfaceLanguage::english);
+  auto open = read_dialog_request("dialog_open_file", DialogKind::open, json::object(), en);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->title, "Open File");
+  EXPECT_EQ(open->accept_label, "_Open");
+  EXPECT_EQ(open->cancel_label, "_Cancel");
+  auto save = read_dialog_request("dialog_save_file", DialogKind::save, json::object(), zh);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->title, "保存文件");
+  EXPECT_EQ(save->accept_label, "保存(_S)");
+  EXPECT_EQ(save->cancel_label, "取消(_C)");
+  // The page's own title wins over the default in either language.
+  auto titled = read_dialog_request("dialog_save_file", DialogKind::save, json{{"title", "Export"}}, zh);
+  ASSERT_TRUE(titled);
+  EXPECT_EQ(titled->title, "Export");
 }
 
 TEST(DialogRequest, RefusesMalformedOrDangerousRequests) {
@@ -83,19 +105,20 @@ TEST(DialogRequest, RefusesMalformedOrDangerousRequests) {
       {R"({"title": ""})", "file dialog refused: title is empty"},
   };
   for (const auto& row : table) {
-    auto request = read_dialog_request("dialog_save_file", DialogKind::save, json::parse(row.args));
+    auto request = read_dialog_request("dialog_save_file", DialogKind::save, json::parse(row.args), zh);
     ASSERT_FALSE(request) << row.args;
     EXPECT_EQ(request.error(), row.failure) << row.args;
   }
   json many = json::array();
   for (int i = 0; i < 21; ++i) many.push_back({{"name", "x"}, {"extensions", {"md"}}});
-  auto too_many = read_dialog_request("dialog_open_file", DialogKind::open, json{{"filters", many}});
+  auto too_many = read_dialog_request("dialog_open_file", DialogKind::open, json{{"filters", many}}, zh);
   ASSERT_FALSE(too_many);
   EXPECT_EQ(too_many.error(), "invalid args `filters` for command `dialog_open_file`: more than 20 filters");
-  auto long_title = read_dialog_request("dialog_open_file", DialogKind::open, json{{"title", std::string(201, 'x')}});
+  auto long_title =
+      read_dialog_request("dialog_open_file", DialogKind::open, json{{"title", std::string(201, 'x')}}, zh);
   ASSERT_FALSE(long_title);
   EXPECT_EQ(long_title.error(), "file dialog refused: title is longer than 200 characters");
-  EXPECT_TRUE(read_dialog_request("dialog_open_file", DialogKind::open, json{{"title", std::string(200, 'x')}}));
+  EXPECT_TRUE(read_dialog_request("dialog_open_file", DialogKind::open, json{{"title", std::string(200, 'x')}}, zh));
 }
 
 }  // namespace

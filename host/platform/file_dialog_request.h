@@ -22,6 +22,9 @@ struct FileDialogRequest {
   std::string title;
   std::optional<std::string> default_name;  // save dialogs: the proposed file name
   std::vector<FileFilter> filters;          // none: every file
+  // The buttons, in the interface language; empty: the toolkit's own.
+  std::string accept_label;
+  std::string cancel_label;
 };
 
 enum class DialogKind { open, save };

@@ -31,6 +31,9 @@ class Tray {
   virtual ~Tray() = default;  // removes the icon
   // Who shows the icon now; a tray that appears or goes later is seen here.
   virtual TrayHost host() const = 0;
+  // New labels for the menu's items, found by their ids; ids it does not
+  // hold are passed over. Shown the next time the menu opens.
+  virtual void relabel(const std::vector<TrayMenuItem>& items) = 0;
 };
 
 // Shows the program icon in the tray, without tooltip or title. A right click

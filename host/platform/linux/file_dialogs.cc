@@ -48,7 +48,9 @@ class GtkFileDialogs final : public FileDialogs {
     const GtkFileChooserAction action =
         kind == DialogKind::open ? GTK_FILE_CHOOSER_ACTION_OPEN : GTK_FILE_CHOOSER_ACTION_SAVE;
     GObjectPtr<GtkFileChooserNative> native(
-        gtk_file_chooser_native_new(request.title.c_str(), main_window_for_dialogs(), action, nullptr, nullptr));
+        gtk_file_chooser_native_new(request.title.c_str(), main_window_for_dialogs(), action,
+                                    request.accept_label.empty() ? nullptr : request.accept_label.c_str(),
+                                    request.cancel_label.empty() ? nullptr : request.cancel_label.c_str()));
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native.get());
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native.get()), TRUE);
     gtk_file_chooser_set_local_only(chooser, TRUE);

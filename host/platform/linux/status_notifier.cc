@@ -51,6 +51,7 @@ constexpr const char* kIntrospection = R"xml(
     <method name="AboutToShowGroup">
       <arg type="ai" direction="in"/><arg type="ai" direction="out"/><arg type="ai" direction="out"/>
     </method>
+    <signal name="LayoutUpdated"><arg type="u"/><arg type="i"/></signal>
     <property name="Version" type="u" access="read"/>
     <property name="TextDirection" type="s" access="read"/>
     <property name="Status" type="s" access="read"/>
@@ -83,6 +84,16 @@ class StatusNotifier final : public Tray {
 
   TrayHost host() const override {
     return watcher_present_ && status_notifier_host_present(bus_.get()) ? TrayHost::StatusNotifier : TrayHost::Nobody;
+  }
+
+  void relabel(const std::vector<TrayMenuItem>& items) override {
+    for (auto& mine : items_)
+      for (const auto& item : items)
+        if (item.id == mine.id) mine.label = item.label;
+    // A new revision tells the host showing the menu to ask for it again.
+    ++revision_;
+    g_dbus_connection_emit_signal(bus_.get(), nullptr, kMenuPath, "com.canonical.dbusmenu", "LayoutUpdated",
+                                  g_variant_new("(ui)", revision_, 0), nullptr);
   }
 
  private:

@@ -44,6 +44,17 @@ class GtkTray final : public Tray {
     return icon_ && gtk_status_icon_is_embedded(icon_) ? TrayHost::XEmbed : TrayHost::Nobody;
   }
 
+  void relabel(const std::vector<TrayMenuItem>& items) override {
+    if (!menu_) return;
+    GList* entries = gtk_container_get_children(GTK_CONTAINER(menu_));
+    for (GList* entry = entries; entry; entry = entry->next) {
+      const auto* id = static_cast<const char*>(g_object_get_data(G_OBJECT(entry->data), "vellumbird-id"));
+      for (const auto& item : items)
+        if (id && item.id == id) gtk_menu_item_set_label(GTK_MENU_ITEM(entry->data), item.label.c_str());
+    }
+    g_list_free(entries);
+  }
+
   ~GtkTray() override {
     if (icon_) {
       g_signal_handlers_disconnect_by_data(icon_, this);
@@ -86,6 +97,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 class NoTray final : public Tray {
  public:
   TrayHost host() const override { return TrayHost::Nobody; }
+  void relabel(const std::vector<TrayMenuItem>&) override {}
 };
 
 // The program icon in the protocol's form: ARGB32, network byte order.

@@ -181,6 +181,10 @@ export interface HostCommands {
   shortcut_status: { args: void; answer: ShortcutStatus };
   /** Who shows the tray icon: a StatusNotifierItem host, an XEmbed tray, or no one. */
   tray_host: { args: void; answer: TrayHost };
+  /** The language of the session's locale, for a page that follows the system. */
+  session_language: { args: void; answer: "zh-CN" | "en" };
+  /** The host's own words (file dialogs, tray menu) follow the page's language. */
+  set_interface_language: { args: { language: "zh-CN" | "en" }; answer: null };
   /** Registers the combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */
   shortcut_set: { args: { accelerator: string }; answer: ShortcutStatus };
 
@@ -295,6 +299,8 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   tray_host: (value: unknown): value is TrayHost =>
     value === "statusnotifier" || value === "xembed" || value === "none",
   shortcut_set: isShortcutStatus,
+  session_language: (value: unknown): value is "zh-CN" | "en" => value === "zh-CN" || value === "en",
+  set_interface_language: isNull,
   list_jobs: (value: unknown): value is JobEntry[] => Array.isArray(value) && value.every(isJobEntry),
   read_job: isJobRecord,
   write_job: isNull,

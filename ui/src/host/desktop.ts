@@ -79,6 +79,10 @@ export const desktop = {
 
   /** Who shows the tray icon ("none": nothing would bring a hidden window back by the icon). */
   trayHost: () => callHost("tray_host"),
+  /** The language of the session's locale: "zh-CN" for a Chinese one, "en" for any other. */
+  sessionLanguage: () => callHost("session_language"),
+  /** The host's file dialogs and tray menu speak `language` from now on. */
+  setInterfaceLanguage: (language: "zh-CN" | "en") => callHost("set_interface_language", { language }).then(done),
   /** The global shortcut's state. */
   shortcutStatus: () => callHost("shortcut_status"),
   /** Registers another combination ("Ctrl+Alt+T"); rejects with the reason when it cannot be one. */

@@ -14,6 +14,7 @@ import { useTabList } from "../shell/tabList";
 import { FIRST_SECTION, SECTION_IDS, SECTIONS, type SectionId } from "./sections";
 import { ShortcutPage } from "./shortcut/ShortcutPage";
 import { TemplateManagerPage } from "./templates/TemplateManagerPage";
+import { useTranslation } from "../i18n";
 
 interface SettingsViewState {
   section: SectionId;
@@ -54,11 +55,12 @@ export function SettingsView() {
   const choice = useStore(store, (s) => s.choice);
   const choose = useStore(store, (s) => s.choose);
   const { onKeyDown, tabProps } = useTabList(SECTION_IDS, section, choose, "vertical");
+  const { t } = useTranslation();
 
   return (
     <section data-view="settings" className="flex min-h-0 flex-1 bg-base-100">
       <nav className="flex w-56 shrink-0 flex-col gap-1 border-r border-base-300 bg-base-200/50 p-4">
-        <h2 className="mb-3 px-2 text-xl font-bold">设置</h2>
+        <h2 className="mb-3 px-2 text-xl font-bold">{t("settings.title")}</h2>
         <div
           role="tablist"
           aria-label={ACCESSIBLE_TEXTS.settingsSections}
@@ -66,7 +68,7 @@ export function SettingsView() {
           className="flex flex-col gap-1"
           onKeyDown={onKeyDown}
         >
-          {SECTIONS.map(({ id, label, icon: Icon }) => (
+          {SECTIONS.map(({ id, labelKey, icon: Icon }) => (
             <button
               key={id}
               type="button"
@@ -79,7 +81,7 @@ export function SettingsView() {
               onClick={() => choose(id)}
             >
               <Icon aria-hidden="true" className="size-4" />
-              {label}
+              {t(labelKey)}
             </button>
           ))}
         </div>

@@ -6,18 +6,19 @@ export type SectionId = "models" | "appearance" | "prompts" | "glossary" | "shor
 
 export interface Section {
   readonly id: SectionId;
-  readonly label: string;
+  /** The section's name in the catalogue. */
+  readonly labelKey: string;
   readonly icon: LucideIcon;
 }
 
 export const SECTIONS: readonly Section[] = [
-  { id: "models", label: "模型管理", icon: Server },
-  { id: "appearance", label: "外观主题", icon: Palette },
-  { id: "prompts", label: "提示词管理", icon: MessageSquare },
-  { id: "glossary", label: "术语库管理", icon: BookOpen },
-  { id: "shortcut", label: "桌面", icon: Keyboard },
-  { id: "privacy", label: "隐私与网络", icon: ShieldCheck },
-  { id: "about", label: "关于", icon: Info },
+  { id: "models", labelKey: "settings.sections.models", icon: Server },
+  { id: "appearance", labelKey: "settings.sections.appearance", icon: Palette },
+  { id: "prompts", labelKey: "settings.sections.prompts", icon: MessageSquare },
+  { id: "glossary", labelKey: "settings.sections.glossary", icon: BookOpen },
+  { id: "shortcut", labelKey: "settings.sections.shortcut", icon: Keyboard },
+  { id: "privacy", labelKey: "settings.sections.privacy", icon: ShieldCheck },
+  { id: "about", labelKey: "settings.sections.about", icon: Info },
 ];
 
 export const SECTION_IDS: readonly SectionId[] = SECTIONS.map((section) => section.id);

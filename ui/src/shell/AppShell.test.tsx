@@ -173,7 +173,8 @@ describe("window buttons", () => {
     fireEvent.click(screen.getByRole("button", { name: choice }));
     await act(settle);
     expect(screen.queryByText("关闭应用")).toBeNull();
-    expect(host.log.at(-1)).toBe(command);
+    // The shell tells the host its interface language at start, whenever that answer comes.
+    expect(host.log.filter((line) => line !== "invoke set_interface_language").at(-1)).toBe(command);
     if (choice === "彻底退出") expect(host.argsOf("exit")).toEqual([{ code: 0 }]);
   });
 

@@ -14,6 +14,7 @@ import { TrayMissingNotice } from "./TrayMissingNotice";
 import { shellSelectors, useShellStore, type TabId } from "./store";
 import { tabElementId, VIEW_ELEMENT_ID } from "./tabs";
 import { TitleBar } from "./TitleBar";
+import { useInterfaceLanguage } from "./useInterfaceLanguage";
 import { useWindowTheme } from "./useWindowTheme";
 
 /** Where a view that has not been built yet would be: an empty pane. */
@@ -53,6 +54,7 @@ function TabPanel() {
 
 export function AppShell() {
   useWindowTheme();
+  useInterfaceLanguage();
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;

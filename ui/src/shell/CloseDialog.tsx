@@ -8,6 +8,7 @@ import type { CloseAction } from "../state/settings/initialState";
 import { useShellStore, shellSelectors } from "./store";
 import { ConfirmDialog } from "./ConfirmDialog";
 import { windowCommands } from "./windowCommands";
+import { useTranslation } from "../i18n";
 
 /** What the close button does for `action`: ask (opens the dialog), go to the tray, or exit. */
 export function closeWindow(action: CloseAction): void {
@@ -21,6 +22,7 @@ export function CloseDialog() {
   const setOpen = useShellStore((s) => s.setCloseDialogOpen);
   const setCloseAction = useSettingsStore((s) => s.setCloseAction);
   const [remember, setRemember] = useState(false);
+  const { t } = useTranslation();
   const choose = (action: Exclude<CloseAction, "ask">) => {
     setOpen(false);
     if (remember) setCloseAction(action);
@@ -30,10 +32,10 @@ export function CloseDialog() {
   return (
     <ConfirmDialog
       isOpen={isOpen}
-      title="关闭应用"
-      message="你想将程序最小化到托盘以保持后台运行，还是彻底退出程序？"
-      confirmText="彻底退出"
-      cancelText="最小化到托盘"
+      title={t("shell.closeDialog.title")}
+      message={t("shell.closeDialog.message")}
+      confirmText={t("shell.closeDialog.quit")}
+      cancelText={t("shell.closeDialog.toTray")}
       isDanger
       onConfirm={() => choose("exit")}
       onCancel={() => choose("tray")}
@@ -49,7 +51,7 @@ export function CloseDialog() {
           checked={remember}
           onChange={(event) => setRemember(event.target.checked)}
         />
-        <span>记住我的选择（可在“设置 → 桌面”中更改）</span>
+        <span>{t("shell.closeDialog.remember")}</span>
       </label>
     </ConfirmDialog>
   );

@@ -5,6 +5,7 @@ import { Info, TriangleAlert } from "lucide-react";
 import { useId, type MouseEvent, type ReactNode } from "react";
 import { useDialogFocus } from "./useDialogFocus";
 import { useEscapeKey } from "./useEscapeKey";
+import { useTranslation } from "../i18n";
 
 export interface ConfirmDialogProps {
   isOpen: boolean;
@@ -26,8 +27,8 @@ export function ConfirmDialog({
   isOpen,
   title,
   message,
-  confirmText = "确认",
-  cancelText = "取消",
+  confirmText,
+  cancelText,
   isDanger = false,
   onConfirm,
   onCancel,
@@ -35,6 +36,7 @@ export function ConfirmDialog({
   children,
 }: ConfirmDialogProps) {
   const titleId = useId();
+  const { t } = useTranslation();
   useEscapeKey(isOpen, onClose);
   const focus = useDialogFocus<HTMLDivElement>(isOpen);
   if (!isOpen) return null;
@@ -61,10 +63,10 @@ export function ConfirmDialog({
         {children}
         <div className="modal-action">
           <button type="button" className="btn" onClick={onCancel}>
-            {cancelText}
+            {cancelText ?? t("common.cancel")}
           </button>
           <button type="button" className={`btn ${isDanger ? "btn-error" : "btn-primary"}`} onClick={onConfirm}>
-            {confirmText}
+            {confirmText ?? t("common.confirm")}
           </button>
         </div>
       </div>

@@ -8,11 +8,13 @@ import { useSettingsStore } from "../state";
 import { settingsSelectors } from "../state/settings/selectors";
 import { shortcutNotice } from "./shortcutNotice";
 import { useShortcutStore } from "./shortcutStore";
+import { useTranslation } from "../i18n";
 
 export function ShortcutNotice() {
   const status = useShortcutStore((s) => s.status);
   const seen = useSettingsStore(settingsSelectors.shortcutNoticeSeen);
   const markSeen = useSettingsStore((s) => s.setShortcutNoticeSeen);
+  const { t } = useTranslation();
   const started = useRef(false);
   useEffect(() => {
     if (started.current) return;
@@ -31,7 +33,7 @@ export function ShortcutNotice() {
       <Keyboard aria-hidden="true" className="size-5 shrink-0" />
       <span>{notice.text}</span>
       <button type="button" className="btn btn-sm" onClick={() => markSeen(notice.key)}>
-        知道了
+        {t("common.gotIt")}
       </button>
     </div>
   );

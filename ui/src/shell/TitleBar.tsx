@@ -5,6 +5,7 @@
 import { Copy, Minus, Square, X } from "lucide-react";
 import type { MouseEvent } from "react";
 import { useStore } from "zustand";
+import { useTranslation } from "../i18n";
 import { useSettingsStore } from "../state";
 import { documentSelectors } from "../workspaces/document/selectors";
 import { textSelectors } from "../workspaces/text/selectors";
@@ -25,12 +26,13 @@ function startDrag(event: MouseEvent) {
 function RunMark({ tab }: { tab: TabId }) {
   const documentProgress = useStore(documentWorkspaceStore(), documentSelectors.runProgress);
   const textRunning = useStore(textWorkspaceStore(), textSelectors.translating);
+  const { t } = useTranslation();
   if (tab === "doc" && documentProgress !== null)
     return (
       <span
         data-run-progress
         role="status"
-        title="文档翻译进行中：已完成段数/总段数"
+        title={t("shell.titleBar.documentRunning")}
         className="pointer-events-none absolute -top-2 -right-2 badge badge-xs badge-secondary tabular-nums"
       >
         {documentProgress}
@@ -41,7 +43,7 @@ function RunMark({ tab }: { tab: TabId }) {
       <span
         data-run-progress
         role="status"
-        aria-label="文本翻译进行中"
+        aria-label={t("shell.titleBar.textRunning")}
         className="pointer-events-none absolute -top-1 -right-1 loading loading-spinner loading-xs text-secondary"
       />
     );
@@ -51,6 +53,7 @@ function RunMark({ tab }: { tab: TabId }) {
 function TabSwitcher() {
   const activeTab = useShellStore(shellSelectors.activeTab);
   const setActiveTab = useShellStore((s) => s.setActiveTab);
+  const { t } = useTranslation();
   const { onKeyDown, tabProps } = useTabList(TAB_IDS, activeTab, setActiveTab, "horizontal");
   return (
     <nav
@@ -60,7 +63,7 @@ function TabSwitcher() {
       className="flex items-center gap-1 rounded-full bg-base-200 p-1"
       onKeyDown={onKeyDown}
     >
-      {TABS.map(({ id, label, icon: Icon }) => {
+      {TABS.map(({ id, labelKey, icon: Icon }) => {
         const active = id === activeTab;
         return (
           // The mark sits beside the tab, so the tab's name stays its label.
@@ -76,7 +79,7 @@ function TabSwitcher() {
               onClick={() => setActiveTab(id)}
             >
               <Icon aria-hidden="true" className="size-4" />
-              {label}
+              {t(labelKey)}
             </button>
             <RunMark tab={id} />
           </span>
@@ -89,6 +92,7 @@ function TabSwitcher() {
 function WindowButtons() {
   const isMaximized = useShellStore(shellSelectors.isMaximized);
   const setMaximized = useShellStore((s) => s.setMaximized);
+  const { t } = useTranslation();
   const toggleMaximized = async () => {
     const next = await windowCommands.toggleMaximized();
     if (next !== null) setMaximized(next);
@@ -96,13 +100,18 @@ function WindowButtons() {
   const plain = "btn btn-ghost btn-sm btn-square";
   return (
     <div className="flex items-center gap-1 pr-2">
-      <button type="button" className={plain} aria-label="最小化" onClick={() => void windowCommands.minimize()}>
+      <button
+        type="button"
+        className={plain}
+        aria-label={t("shell.titleBar.minimize")}
+        onClick={() => void windowCommands.minimize()}
+      >
         <Minus aria-hidden="true" className="size-4" />
       </button>
       <button
         type="button"
         className={plain}
-        aria-label={isMaximized ? "还原" : "最大化"}
+        aria-label={isMaximized ? t("shell.titleBar.restore") : t("shell.titleBar.maximize")}
         onClick={() => void toggleMaximized()}
       >
         {isMaximized ? (
@@ -114,7 +123,7 @@ function WindowButtons() {
       <button
         type="button"
         className={`${plain} hover:bg-error hover:text-error-content`}
-        aria-label="关闭"
+        aria-label={t("common.close")}
         onClick={() => closeWindow(useSettingsStore.getState().closeAction)}
       >
         <X aria-hidden="true" className="size-4" />

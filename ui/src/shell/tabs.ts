@@ -5,14 +5,15 @@ import type { TabId } from "./store";
 
 export interface Tab {
   readonly id: TabId;
-  readonly label: string;
+  /** The tab's name in the catalogue. */
+  readonly labelKey: string;
   readonly icon: LucideIcon;
 }
 
 export const TABS: readonly Tab[] = [
-  { id: "chat", label: "文本翻译", icon: Languages },
-  { id: "doc", label: "文档翻译", icon: FileText },
-  { id: "settings", label: "设置", icon: Settings },
+  { id: "chat", labelKey: "shell.tabs.chat", icon: Languages },
+  { id: "doc", labelKey: "shell.tabs.doc", icon: FileText },
+  { id: "settings", labelKey: "shell.tabs.settings", icon: Settings },
 ];
 
 export const TAB_IDS: readonly TabId[] = TABS.map((tab) => tab.id);

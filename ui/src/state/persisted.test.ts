@@ -36,7 +36,7 @@ const stores: StoreCase[] = [
     change: (store) =>
       (store as ReturnType<typeof createSettingsStore>).getState().setEndpoint("http://10.0.0.2:11434"),
     changedText:
-      '{"state":{"ollamaEndpoint":"http://10.0.0.2:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true},"version":0}',
+      '{"state":{"ollamaEndpoint":"http://10.0.0.2:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true,"interfaceLanguage":"zh-CN"},"version":0}',
     partialText: '{"state":{"ollamaEndpoint":"http://gpu-box:8080","extra":{"a":1}},"version":0}',
     partialLoads: { ollamaEndpoint: "http://gpu-box:8080", history: [], extra: { a: 1 } },
     wrongKindText: '{"state":{"history":{"0":"x"},"temperature":"hot","ollamaEndpoint":null},"version":0}',

@@ -8,6 +8,7 @@ import { useModelStore, useSettingsStore } from "../state";
 import { modelSelectors } from "../state/models/selectors";
 import { settingsSelectors } from "../state/settings/selectors";
 import { modelListProblem, noModelProblem, type ServiceProblem } from "./serviceProblem";
+import { useTranslation } from "../i18n";
 
 /** The problem to show now, or null when translating can go ahead. */
 export function useServiceProblem(): ServiceProblem | null {
@@ -23,6 +24,7 @@ export function useServiceProblem(): ServiceProblem | null {
 export function ServiceNotice() {
   const problem = useServiceProblem();
   const openSettings = useShellStore((s) => s.setActiveTab);
+  const { t } = useTranslation();
   if (problem === null) return null;
   return (
     <div role="alert" data-notice="service" className="alert alert-warning alert-soft m-3 items-start text-sm">
@@ -32,7 +34,7 @@ export function ServiceNotice() {
         <p>{problem.step}</p>
       </div>
       <button type="button" className="btn btn-sm" onClick={() => openSettings("settings")}>
-        打开模型设置
+        {t("service.openSettings")}
       </button>
     </div>
   );

@@ -2,6 +2,8 @@
 // step that mends it. The host keeps its own texts (they are logged and
 // tested as they are); only these sentences are shown. Pure.
 
+import { t } from "../i18n";
+
 export interface ServiceProblem {
   /** What is wrong, in one sentence. */
   readonly what: string;
@@ -9,14 +11,13 @@ export interface ServiceProblem {
   readonly step: string;
 }
 
-const NOT_ANSWERING_STEP = "请先启动本地的 AI 服务（例如 Ollama），或在模型设置里改成正确的地址。";
-const ADDRESS_STEP = "请在模型设置里改正地址，例如 http://localhost:11434。";
-const KEY_STEP = "请在模型设置里填写正确的 API Key。";
+const notAnsweringStep = () => t("service.notAnsweringStep");
+const addressStep = () => t("service.addressStep");
 
 /** The endpoint as the user typed it, or a word for an empty one. */
 function shownAddress(endpoint: string): string {
   const trimmed = endpoint.trim();
-  return trimmed === "" ? "（空地址）" : trimmed;
+  return trimmed === "" ? t("service.emptyAddress") : trimmed;
 }
 
 function httpStatus(error: string): number | null {
@@ -28,31 +29,31 @@ function httpStatus(error: string): number | null {
 export function modelListProblem(error: string, endpoint: string): ServiceProblem {
   const address = shownAddress(endpoint);
   if (error.includes("builder error")) {
-    return { what: `地址 ${address} 不是有效的网址。`, step: ADDRESS_STEP };
+    return { what: t("service.invalidAddress", { address }), step: addressStep() };
   }
   if (error.startsWith("无法连接 AI 服务")) {
-    return { what: `${address} 上的 AI 服务没有应答（连接不上）。`, step: NOT_ANSWERING_STEP };
+    return { what: t("service.notAnswering", { address }), step: notAnsweringStep() };
   }
   const status = httpStatus(error);
   if (status === 401 || status === 403) {
-    return { what: `${address} 上的 AI 服务拒绝了请求（未授权）。`, step: KEY_STEP };
+    return { what: t("service.unauthorised", { address }), step: t("service.keyStep") };
   }
   if (status === 404) {
     return {
-      what: `在 ${address} 找不到模型列表（地址不对）。`,
-      step: "请在模型设置里检查地址：填写服务的基础地址，末尾带不带 /v1 都可以。",
+      what: t("service.noModelList", { address }),
+      step: t("service.noModelListStep"),
     };
   }
   if (status !== null) {
-    return { what: `${address} 上的 AI 服务出错了（HTTP ${status}）。`, step: "请稍后再试，或查看 AI 服务的日志。" };
+    return { what: t("service.serviceError", { address, status }), step: t("service.serviceErrorStep") };
   }
   if (error.startsWith("解析模型列表失败")) {
     return {
-      what: `${address} 的答复不是模型列表。`,
-      step: "请确认这个地址上运行的是兼容 OpenAI 接口的 AI 服务。",
+      what: t("service.notAModelList", { address }),
+      step: t("service.notAModelListStep"),
     };
   }
-  return { what: `无法从 ${address} 取得模型列表。`, step: NOT_ANSWERING_STEP };
+  return { what: t("service.unreachable", { address }), step: notAnsweringStep() };
 }
 
 /** No model to translate with: why, from the registry's state. */
@@ -60,11 +61,11 @@ export function noModelProblem(error: string | null, endpoint: string, modelCoun
   if (error !== null) return modelListProblem(error, endpoint);
   if (modelCount === 0) {
     return {
-      what: `${shownAddress(endpoint)} 上的 AI 服务还没有可用的模型。`,
-      step: "请先在 AI 服务里下载或载入一个模型，然后在模型设置里刷新模型列表。",
+      what: t("service.noModels", { address: shownAddress(endpoint) }),
+      step: t("service.noModelsStep"),
     };
   }
-  return { what: "还没有选择模型。", step: "请在“配置”里选择一个模型，或在模型设置里把隐藏的模型设为可见。" };
+  return { what: t("service.noModelChosen"), step: t("service.noModelChosenStep") };
 }
 
 /**
@@ -75,11 +76,13 @@ export function noModelProblem(error: string | null, endpoint: string, modelCoun
 export function completionFailureText(error: string, endpoint: string): string {
   const address = shownAddress(endpoint);
   if (error.startsWith("error sending request")) {
-    return `${address} 上的 AI 服务没有应答（连接不上）。${NOT_ANSWERING_STEP}`;
+    return t("service.sentence", { what: t("service.notAnswering", { address }), step: notAnsweringStep() });
   }
-  if (error.startsWith("builder error")) return `地址 ${address} 不是有效的网址。${ADDRESS_STEP}`;
-  if (error.startsWith("invalid args")) return "请求没有发出：还没有选择模型。请在“配置”里选择一个模型。";
+  if (error.startsWith("builder error"))
+    return t("service.sentence", { what: t("service.invalidAddress", { address }), step: addressStep() });
+  if (error.startsWith("invalid args")) return t("service.notSent");
   const status = httpStatus(error);
-  if (status === 401 || status === 403) return `${error}。${KEY_STEP}`;
-  return error;
+  if (status === 401 || status === 403) return t("service.refusedKey", { error, step: t("service.keyStep") });
+  // The service's own message stays as it is; an English page says around it what happened and what to do.
+  return t("service.failed", { error });
 }

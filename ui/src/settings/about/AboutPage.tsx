@@ -8,24 +8,31 @@ import { useStore } from "zustand";
 import { useSettingsStore } from "../../state";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { CONTACT_HANDLE, createAboutStore, type AboutStore } from "./store";
+import { useTranslation } from "../../i18n";
 
-export const MAKER = { name: "The Vellumbird team", role: "开发与维护", organisation: "Vellumbird 开源项目" };
+/** The role and organisation are catalogue keys. */
+export const MAKER = {
+  name: "The Vellumbird team",
+  role: "settings.about.makerRole",
+  organisation: "settings.about.makerOrganisation",
+};
 
 function UpdateArea({ about }: { about: AboutStore }) {
   const update = useStore(about, (s) => s.update);
   const status = useStore(about, (s) => s.status);
   const checking = useStore(about, (s) => s.checking);
   const autoCheck = useSettingsStore(settingsSelectors.checkForUpdates);
+  const { t } = useTranslation();
   if (update) {
     return (
       <div data-update="" className="flex w-full flex-col gap-3 rounded-box border border-primary bg-primary/10 p-4">
-        <p className="font-bold text-primary">{`发现新版本 v${update.version}`}</p>
+        <p className="font-bold text-primary">{t("settings.about.newVersion", { version: update.version })}</p>
         <pre className="max-h-48 overflow-y-auto whitespace-pre-wrap break-words rounded bg-base-200 p-3 font-mono text-sm">
           {update.notes}
         </pre>
         <button type="button" className="btn btn-primary self-start" onClick={() => void about.getState().openUpdate()}>
           <Download aria-hidden="true" className="size-4" />
-          立即更新
+          {t("settings.about.updateNow")}
         </button>
       </div>
     );
@@ -35,18 +42,16 @@ function UpdateArea({ about }: { about: AboutStore }) {
       {status === "latest" && (
         <span className="flex items-center gap-1 text-success">
           <CheckCircle2 aria-hidden="true" className="size-4" />
-          已是最新版本
+          {t("settings.about.latest")}
         </span>
       )}
       {status === "idle" && !autoCheck && !checking && (
-        <span className="text-base-content/75">
-          自动检查更新已关闭（见“设置 › 隐私与网络”），点击上方按钮可手动检查
-        </span>
+        <span className="text-base-content/75">{t("settings.about.autoCheckOff")}</span>
       )}
       {status === "error" && (
         <span className="flex items-center gap-1 text-error">
           <AlertCircle aria-hidden="true" className="size-4" />
-          检查更新失败
+          {t("settings.about.checkFailed")}
         </span>
       )}
     </p>
@@ -55,24 +60,27 @@ function UpdateArea({ about }: { about: AboutStore }) {
 
 function IntroCard() {
   const engines = ["Ollama", "vllm", "LM Studio"];
+  const { t } = useTranslation();
   return (
     <div className="card flex-1 border border-base-300 bg-base-100">
       <div className="card-body gap-3">
-        <h4 className="card-title text-base">软件介绍</h4>
+        <h4 className="card-title text-base">{t("settings.about.introHeading")}</h4>
         <p className="text-sm leading-relaxed">
           <strong>Vellumbird</strong>
-          是一款专为法律人、科研工作者及对数据隐私有极高要求的专业人士设计的本地化翻译工具。
+          {t("settings.about.introProduct")}
         </p>
         <div className="divider my-0" />
         <p className="text-sm leading-relaxed">
-          支持
+          {t("settings.about.enginesBefore")}
           {engines.map((engine, i) => (
             <span key={engine}>
-              {i > 0 && "、"}
+              {i > 0 && t("settings.about.enginesSeparator")}
               <span className="badge badge-sm badge-outline mx-0.5">{engine}</span>
             </span>
           ))}
-          等本地大模型引擎。您的所有文档、翻译内容均在<strong>本地设备运行</strong>，从物理层面杜绝了商业秘密泄露风险。
+          {t("settings.about.enginesAfter")}
+          <strong>{t("settings.about.local")}</strong>
+          {t("settings.about.localEnd")}
         </p>
       </div>
     </div>
@@ -81,20 +89,21 @@ function IntroCard() {
 
 function MakerCard({ about }: { about: AboutStore }) {
   const copied = useStore(about, (s) => s.copied);
+  const { t } = useTranslation();
   return (
     <div className="card flex-1 border border-base-300 bg-base-100">
       <div className="card-body gap-3">
-        <h4 className="card-title text-base">制作者信息</h4>
+        <h4 className="card-title text-base">{t("settings.about.makerHeading")}</h4>
         <div>
-          <p className="text-xs text-base-content/75">开发者</p>
+          <p className="text-xs text-base-content/75">{t("settings.about.developer")}</p>
           <p className="flex items-center gap-2">
             <span className="font-bold">{MAKER.name}</span>
-            <span className="badge badge-sm badge-primary">{MAKER.role}</span>
+            <span className="badge badge-sm badge-primary">{t(MAKER.role)}</span>
           </p>
-          <p className="text-sm text-base-content/75">{MAKER.organisation}</p>
+          <p className="text-sm text-base-content/75">{t(MAKER.organisation)}</p>
         </div>
         <div>
-          <p className="text-xs text-base-content/75">联系方式 (WeChat)</p>
+          <p className="text-xs text-base-content/75">{t("settings.about.contact")}</p>
           <div className="flex items-center gap-2">
             <code className="rounded bg-base-200 px-2 py-1 font-mono">{CONTACT_HANDLE}</code>
             <button type="button" className="btn btn-xs" onClick={() => void about.getState().copyContact()}>
@@ -103,7 +112,7 @@ function MakerCard({ about }: { about: AboutStore }) {
               ) : (
                 <Copy aria-hidden="true" className="size-3" />
               )}
-              {copied ? "已复制" : "复制"}
+              {copied ? t("common.copied") : t("common.copy")}
             </button>
           </div>
         </div>
@@ -116,6 +125,7 @@ export function AboutPage() {
   const [about] = useState(() => createAboutStore());
   const version = useStore(about, (s) => s.version);
   const checking = useStore(about, (s) => s.checking);
+  const { t } = useTranslation();
 
   useEffect(() => {
     void about.getState().open();
@@ -131,8 +141,8 @@ export function AboutPage() {
         <button
           type="button"
           className="btn btn-circle btn-ghost btn-xs"
-          title="检查更新"
-          aria-label="检查更新"
+          title={t("settings.about.checkForUpdates")}
+          aria-label={t("settings.about.checkForUpdates")}
           disabled={checking}
           onClick={() => void about.getState().checkForUpdate(true)}
         >

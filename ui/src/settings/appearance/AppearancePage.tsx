@@ -6,8 +6,11 @@ import { Check, Moon, Sun, type LucideIcon } from "lucide-react";
 import { useSettingsStore } from "../../state";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { DARK_THEMES, LIGHT_THEMES, THEME_MODES } from "./themes";
+import { useTranslation } from "../../i18n";
+import { INTERFACE_LANGUAGES, readInterfaceLanguage } from "../../i18n/interfaceLanguage";
 
 function ThemeTile({ theme, selected, onChoose }: { theme: string; selected: boolean; onChoose(): void }) {
+  const { t } = useTranslation();
   return (
     <button
       type="button"
@@ -23,7 +26,7 @@ function ThemeTile({ theme, selected, onChoose }: { theme: string; selected: boo
     >
       <span className="flex items-center justify-between gap-2">
         <span className="truncate text-xs font-bold uppercase">{theme}</span>
-        {selected && <Check aria-label="已选" className="size-4 shrink-0 text-primary" />}
+        {selected && <Check aria-label={t("settings.appearance.selected")} className="size-4 shrink-0 text-primary" />}
       </span>
       <span className="flex gap-1" aria-hidden="true">
         <span className="h-4 w-4 rounded bg-primary" />
@@ -70,6 +73,30 @@ function ThemePanel(props: {
   );
 }
 
+/** Applies at once: the shell puts the new language in force on the page and in the host. */
+function InterfaceLanguageChoice() {
+  const language = useSettingsStore(settingsSelectors.interfaceLanguage);
+  const setLanguage = useSettingsStore((s) => s.setInterfaceLanguage);
+  const { t } = useTranslation();
+  return (
+    <label className="flex flex-col gap-3">
+      <h3 className="text-lg font-bold">{t("settings.appearance.interfaceLanguage")}</h3>
+      <select
+        data-setting="interface-language"
+        className="select select-bordered w-full max-w-xs"
+        value={language}
+        onChange={(event) => setLanguage(readInterfaceLanguage(event.target.value))}
+      >
+        {INTERFACE_LANGUAGES.map((choice) => (
+          <option key={choice} value={choice}>
+            {t(`settings.appearance.languages.${choice}`)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
 export function AppearancePage() {
   const themeMode = useSettingsStore(settingsSelectors.themeMode);
   const lightTheme = useSettingsStore(settingsSelectors.lightTheme);
@@ -77,13 +104,15 @@ export function AppearancePage() {
   const setThemeMode = useSettingsStore((s) => s.setThemeMode);
   const setLightTheme = useSettingsStore((s) => s.setLightTheme);
   const setDarkTheme = useSettingsStore((s) => s.setDarkTheme);
+  const { t } = useTranslation();
 
   return (
     <div className="flex flex-col gap-6">
+      <InterfaceLanguageChoice />
       <div className="flex flex-col gap-3">
-        <h3 className="text-lg font-bold">主题类型</h3>
+        <h3 className="text-lg font-bold">{t("settings.appearance.themeMode")}</h3>
         <div className="grid grid-cols-3 gap-3">
-          {THEME_MODES.map(({ value, label, icon: Icon }) => (
+          {THEME_MODES.map(({ value, labelKey, icon: Icon }) => (
             <button
               key={value}
               type="button"
@@ -96,14 +125,14 @@ export function AppearancePage() {
               onClick={() => setThemeMode(value)}
             >
               <Icon aria-hidden="true" className="size-6" />
-              {label}
+              {t(labelKey)}
             </button>
           ))}
         </div>
       </div>
       <div className="flex flex-col gap-4 lg:flex-row">
         <ThemePanel
-          caption="亮色主题"
+          caption={t("settings.appearance.lightThemes")}
           icon={Sun}
           captionClass="text-orange-500"
           themes={LIGHT_THEMES}
@@ -111,7 +140,7 @@ export function AppearancePage() {
           onChoose={setLightTheme}
         />
         <ThemePanel
-          caption="暗色主题"
+          caption={t("settings.appearance.darkThemes")}
           icon={Moon}
           captionClass="text-blue-500"
           themes={DARK_THEMES}

@@ -4,10 +4,10 @@
 import { Monitor, Moon, Sun, type LucideIcon } from "lucide-react";
 import type { ThemeMode } from "../../state/settings/initialState";
 
-export const THEME_MODES: ReadonlyArray<{ value: ThemeMode; label: string; icon: LucideIcon }> = [
-  { value: "system", label: "跟随系统", icon: Monitor },
-  { value: "light", label: "始终亮色", icon: Sun },
-  { value: "dark", label: "始终暗色", icon: Moon },
+export const THEME_MODES: ReadonlyArray<{ value: ThemeMode; labelKey: string; icon: LucideIcon }> = [
+  { value: "system", labelKey: "settings.appearance.modes.system", icon: Monitor },
+  { value: "light", labelKey: "settings.appearance.modes.light", icon: Sun },
+  { value: "dark", labelKey: "settings.appearance.modes.dark", icon: Moon },
 ];
 
 export const LIGHT_THEMES = [

@@ -10,15 +10,14 @@ import { settingsSelectors } from "../../state/settings/selectors";
 import { reduceThinkingEffect } from "../../state/models/serviceKind";
 import { currentService, MAX_PARALLEL_REQUESTS, parallelRequests } from "../../state/models/selectors";
 import { modelListProblem } from "../../workspaces/serviceProblem";
+import { useTranslation } from "../../i18n";
 
 export const ENDPOINT_PLACEHOLDER = `${DEFAULT_ENDPOINT} || https://api.openai.com/v1`;
-/** Which form of address the field takes: the program adds /v1/... itself. */
-export const ENDPOINT_FORM =
-  "填写服务的基础地址，例如 http://localhost:11434。末尾带不带 /v1 都可以，程序会自己补上接口路径。";
 
 /** A failed refresh: what happened and what to do, in words. */
 function RefreshError({ error, endpoint }: { error: string; endpoint: string }) {
   const problem = modelListProblem(error, endpoint);
+  useTranslation();
   return (
     <div className="mt-2 text-sm text-error">
       <p className="flex items-start gap-1">
@@ -36,6 +35,7 @@ function ThinkingSwitch({ id, effect }: { id: string; effect: string }) {
     (s) => (Object.hasOwn(s.modelConfigs, id) ? s.modelConfigs[id] : undefined)?.keepThinking === true,
   );
   const toggleThinking = useModelStore((s) => s.toggleThinking);
+  const { t } = useTranslation();
   return (
     <label className="flex cursor-pointer items-center gap-2 text-sm" title={effect}>
       <input
@@ -44,7 +44,7 @@ function ThinkingSwitch({ id, effect }: { id: string; effect: string }) {
         checked={!keepThinking}
         onChange={() => toggleThinking(id)}
       />
-      减少思考
+      {t("settings.models.reduceThinking")}
     </label>
   );
 }
@@ -90,12 +90,13 @@ function ServiceFields() {
   const isLoading = useModelStore(modelSelectors.isLoading);
   const error = useModelStore(modelSelectors.error);
   const fetchModels = useModelStore((s) => s.fetchModels);
+  const { t } = useTranslation();
 
   return (
     <div className="card border border-base-300 bg-base-200/40">
       <div className="card-body gap-4">
         <label className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">API Endpoint 地址</span>
+          <span className="text-sm font-semibold">{t("settings.models.endpoint")}</span>
           <input
             type="text"
             className="input w-full font-mono"
@@ -106,10 +107,11 @@ function ServiceFields() {
           />
         </label>
         <p id="endpoint-form" className="-mt-3 text-xs text-base-content/75">
-          {ENDPOINT_FORM}
+          {/* Which form of address the field takes: the program adds /v1/... itself. */}
+          {t("settings.models.endpointForm")}
         </p>
         <label className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">API Key (可选)</span>
+          <span className="text-sm font-semibold">{t("settings.models.apiKey")}</span>
           <input
             type="password"
             className="input w-full font-mono"
@@ -127,7 +129,7 @@ function ServiceFields() {
             ) : (
               <RefreshCw aria-hidden="true" className="size-4" />
             )}
-            刷新模型列表
+            {t("settings.models.refresh")}
           </button>
           {error !== null && <RefreshError error={error} endpoint={endpoint} />}
         </div>
@@ -143,18 +145,21 @@ function ModelRows() {
   const effect = reduceThinkingEffect(kind, endpoint);
   const toggleVision = useModelStore((s) => s.toggleVision);
   const toggleVisibility = useModelStore((s) => s.toggleVisibility);
+  const { t } = useTranslation();
 
   if (models.length === 0) {
     return (
       <div className="flex flex-col items-center gap-2 rounded-box border-2 border-dashed border-base-300 p-8 text-base-content/75">
         <Inbox aria-hidden="true" className="size-8 opacity-50" />
-        <p>暂无模型信息，请配置 Endpoint/Key 并刷新</p>
+        <p>{t("settings.models.noModels")}</p>
       </div>
     );
   }
   return (
     <>
-      <p data-thinking-effect="" className="text-sm text-base-content/75">{`“减少思考”（默认开启）：${effect}`}</p>
+      <p data-thinking-effect="" className="text-sm text-base-content/75">
+        {t("settings.models.thinkingEffect", { effect })}
+      </p>
       <ul className="flex max-h-[50vh] flex-col gap-2 overflow-y-auto">
         {models.map((model) => {
           const hidden = model.config.isHidden === true;
@@ -172,7 +177,7 @@ function ModelRows() {
                   checked={model.config.isVision === true}
                   onChange={() => toggleVision(model.id)}
                 />
-                Vision 模型
+                {t("settings.models.vision")}
               </label>
               <ThinkingSwitch id={model.id} effect={effect} />
               <button
@@ -185,7 +190,7 @@ function ModelRows() {
                 ) : (
                   <Eye aria-hidden="true" className="size-4" />
                 )}
-                {hidden ? "已隐藏" : "可见"}
+                {hidden ? t("settings.models.hidden") : t("settings.models.visible")}
               </button>
             </li>
           );
@@ -197,14 +202,15 @@ function ModelRows() {
 
 export function ModelSettingsPage() {
   const count = useModelStore((s) => modelSelectors.managedModels(s).length);
+  const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-6">
       <h3 className="flex items-center gap-2 text-lg font-bold">
         <Server aria-hidden="true" className="size-5" />
-        AI 服务配置
+        {t("settings.models.heading")}
       </h3>
       <ServiceFields />
-      <h3 className="text-lg font-bold">{`已发现模型列表 (${count})`}</h3>
+      <h3 className="text-lg font-bold">{t("settings.models.found", { count })}</h3>
       <ModelRows />
     </div>
   );

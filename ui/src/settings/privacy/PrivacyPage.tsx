@@ -7,6 +7,7 @@ import { createStore, useStore } from "zustand";
 import { useSettingsStore } from "../../state";
 import { settingsSelectors } from "../../state/settings/selectors";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import { useTranslation } from "../../i18n";
 
 const createPrivacyPageStore = () =>
   createStore<{ askingHistoryOff: boolean; ask(asking: boolean): void }>()((set) => ({
@@ -40,6 +41,7 @@ export function PrivacyPage() {
   const setKeepHistory = useSettingsStore((s) => s.setKeepHistory);
   const checkForUpdates = useSettingsStore(settingsSelectors.checkForUpdates);
   const setCheckForUpdates = useSettingsStore((s) => s.setCheckForUpdates);
+  const { t } = useTranslation();
 
   const changeKeepHistory = (keep: boolean) => {
     if (!keep && kept > 0) page.getState().ask(true);
@@ -53,29 +55,23 @@ export function PrivacyPage() {
   return (
     <div className="flex flex-col gap-6">
       <section className="flex flex-col gap-3">
-        <h3 className="text-lg font-bold">翻译历史</h3>
-        <Toggle label="保存翻译历史" checked={keepHistory} onChange={changeKeepHistory}>
-          {keepHistory
-            ? `最近 20 条文本翻译保存在本机，仅您本人可读（当前 ${kept} 条）。可在文本翻译页的“历史”中查看、复制或删除。`
-            : "不保存任何翻译。"}
+        <h3 className="text-lg font-bold">{t("settings.privacy.historyHeading")}</h3>
+        <Toggle label={t("settings.privacy.keepHistory")} checked={keepHistory} onChange={changeKeepHistory}>
+          {keepHistory ? t("settings.privacy.keptNow", { count: kept }) : t("settings.privacy.keepNothing")}
         </Toggle>
       </section>
       <section className="flex flex-col gap-3">
-        <h3 className="text-lg font-bold">网络</h3>
-        <Toggle label="检查更新" checked={checkForUpdates} onChange={setCheckForUpdates}>
-          {checkForUpdates
-            ? "每次打开“关于”页面时向发布服务器查询新版本。"
-            : "打开“关于”页面时不联网；只有点击那里的检查按钮时才查询新版本。"}
+        <h3 className="text-lg font-bold">{t("settings.privacy.networkHeading")}</h3>
+        <Toggle label={t("settings.privacy.checkForUpdates")} checked={checkForUpdates} onChange={setCheckForUpdates}>
+          {checkForUpdates ? t("settings.privacy.checkOnOpen") : t("settings.privacy.checkOnDemand")}
         </Toggle>
-        <p className="text-sm text-base-content/75">
-          除此之外，本程序只连接您在“模型管理”中配置的 AI 服务（获取模型列表和翻译）。
-        </p>
+        <p className="text-sm text-base-content/75">{t("settings.privacy.onlyService")}</p>
       </section>
       <ConfirmDialog
         isOpen={asking}
-        title="关闭翻译历史"
-        message={`关闭后不再保存翻译，并删除已保存的 ${kept} 条历史记录。此操作无法撤销。`}
-        confirmText="关闭并删除"
+        title={t("settings.privacy.historyOffTitle")}
+        message={t("settings.privacy.historyOffMessage", { count: kept })}
+        confirmText={t("settings.privacy.historyOffConfirm")}
         isDanger
         onConfirm={() => answer(true)}
         onCancel={() => answer(false)}

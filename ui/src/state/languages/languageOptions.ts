@@ -2,6 +2,7 @@
 // and the document workspace.
 
 import { AUTO_DETECT, LANGUAGE_CATALOGUE, SEPARATOR_CODE, type LanguageEntry } from "./catalogue";
+import type { PageLanguage } from "../../i18n/interfaceLanguage";
 
 export interface LanguageOption {
   /** The code chosen with this line. */
@@ -22,10 +23,20 @@ function toOption(entry: LanguageEntry): LanguageOption {
   return { value: entry.code, label: `${entry.name} ${native}`, disabled: false };
 }
 
-const SOURCE_OPTIONS: readonly LanguageOption[] = LANGUAGE_CATALOGUE.map(toOption);
-const TARGET_OPTIONS: readonly LanguageOption[] = SOURCE_OPTIONS.filter((option) => option.value !== AUTO_DETECT);
+// The catalogue's Chinese names belong to the Chinese interface; the English
+// one shows the English names alone, so no Chinese is left in it.
+function toEnglishOption(entry: LanguageEntry): LanguageOption {
+  if (entry.code === SEPARATOR_CODE) return toOption(entry);
+  return { value: entry.code, label: entry.englishName, disabled: false };
+}
 
-/** Every catalogue entry for the source; every entry but "auto" for the target. */
-export function languageOptions(role: LanguageRole): readonly LanguageOption[] {
-  return role === "source" ? SOURCE_OPTIONS : TARGET_OPTIONS;
+const withoutAuto = (options: readonly LanguageOption[]) => options.filter((option) => option.value !== AUTO_DETECT);
+const OPTIONS = {
+  "zh-CN": { source: LANGUAGE_CATALOGUE.map(toOption), target: withoutAuto(LANGUAGE_CATALOGUE.map(toOption)) },
+  en: { source: LANGUAGE_CATALOGUE.map(toEnglishOption), target: withoutAuto(LANGUAGE_CATALOGUE.map(toEnglishOption)) },
+} as const;
+
+/** Every catalogue entry for the source; every entry but "auto" for the target; named for the interface language. */
+export function languageOptions(role: LanguageRole, language: PageLanguage = "zh-CN"): readonly LanguageOption[] {
+  return OPTIONS[language][role];
 }

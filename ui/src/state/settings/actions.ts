@@ -25,6 +25,7 @@ export interface SettingsActions {
   setShortcutNoticeSeen(key: string): void;
   setCloseAction(action: SettingsData["closeAction"]): void;
   setTrayMissingNoticeSeen(seen: boolean): void;
+  setInterfaceLanguage(language: SettingsData["interfaceLanguage"]): void;
   /** Takes the key from the host's secret store; called once at start, writes nothing to local storage. */
   loadApiKey(waitMs?: number): Promise<void>;
 }
@@ -73,6 +74,7 @@ export function settingsActions(
     setShortcutNoticeSeen: (shortcutNoticeSeen) => set({ shortcutNoticeSeen }),
     setCloseAction: (closeAction) => set({ closeAction }),
     setTrayMissingNoticeSeen: (trayMissingNoticeSeen) => set({ trayMissingNoticeSeen }),
+    setInterfaceLanguage: (interfaceLanguage) => set({ interfaceLanguage }),
     loadApiKey: (waitMs) => secret.load((apiKey) => quietly(() => set({ apiKey })), waitMs),
   };
 }

@@ -1,5 +1,7 @@
 // The settings store's fields, in the order they are written, and their defaults.
 
+import type { InterfaceLanguage } from "../../i18n/interfaceLanguage";
+
 export type ThemeMode = "system" | "light" | "dark";
 export type CloseAction = "ask" | "tray" | "exit";
 
@@ -40,6 +42,8 @@ export interface SettingsData {
   keepHistory: boolean;
   /** The About page asks the release server for a newer version each time it opens. */
   checkForUpdates: boolean;
+  /** "zh-CN" (the default), "en", or "system": the session's language. */
+  interfaceLanguage: InterfaceLanguage;
 }
 
 export const DEFAULT_ENDPOINT = "http://localhost:11434";
@@ -64,4 +68,5 @@ export const initialSettings: SettingsData = {
   trayMissingNoticeSeen: false,
   keepHistory: true,
   checkForUpdates: true,
+  interfaceLanguage: "zh-CN",
 };

@@ -1,5 +1,6 @@
 // Plain reads of the settings store, for components and other stores.
 
+import { readInterfaceLanguage } from "../../i18n/interfaceLanguage";
 import { apiKeyForHost } from "./secretKey";
 import type { SettingsState } from "./store";
 
@@ -22,4 +23,6 @@ export const settingsSelectors = {
   trayMissingNoticeSeen: (s: SettingsState) => s.trayMissingNoticeSeen,
   keepHistory: (s: SettingsState) => s.keepHistory,
   checkForUpdates: (s: SettingsState) => s.checkForUpdates,
+  /** A value the setting does not know (a damaged store) reads as the default. */
+  interfaceLanguage: (s: SettingsState) => readInterfaceLanguage(s.interfaceLanguage),
 };

@@ -35,7 +35,7 @@ describe("app-config at a first start", () => {
   it("stores all fields but the key, in order, at the first change", () => {
     useSettingsStore.getState().clearHistory();
     expect(localStorage.getItem("app-config")).toBe(
-      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true},"version":0}',
+      '{"state":{"ollamaEndpoint":"http://localhost:11434","themeMode":"system","lightTheme":"emerald","darkTheme":"dim","customPrompt":"","temperature":0.7,"top_p":0.9,"history":[],"onBlockError":"stop","globalShortcut":"Alt+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true,"interfaceLanguage":"zh-CN"},"version":0}',
     );
   });
 });
@@ -127,6 +127,8 @@ describe("app-config loading", () => {
       history: [],
       keepHistory: true,
       checkForUpdates: true,
+      // Stored before the interface language could be chosen: the default.
+      interfaceLanguage: "zh-CN",
     });
   });
 
@@ -156,7 +158,7 @@ describe("app-config loading", () => {
     const store = createSettingsStore();
     store.getState().setThemeMode("light");
     expect(localStorage.getItem("app-config")).toMatch(
-      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true,"fontSize":14\},"version":0\}$/,
+      /"history":\[\],"onBlockError":"stop","globalShortcut":"Alt\+S","shortcutNoticeSeen":"","closeAction":"ask","trayMissingNoticeSeen":false,"keepHistory":true,"checkForUpdates":true,"interfaceLanguage":"zh-CN","fontSize":14\},"version":0\}$/,
     );
   });
 });

@@ -56,7 +56,7 @@ export function ConfigMenu() {
         <BackgroundField />
       </Section>
       <Section heading="提示词模版">
-        <TemplateSelect automatic="智能推荐" />
+        <TemplateSelect automatic="document.config.automatic" />
       </Section>
       <Section heading="术语库">
         <GlossarySelect />

@@ -10,6 +10,8 @@ import { settingsSelectors } from "../../state/settings/selectors";
 import { resolveActiveTemplate } from "../../state/templates/resolveActiveTemplate";
 import { templateSelectors } from "../../state/templates/selectors";
 import { currentModelName } from "./labels";
+import { useTranslation } from "../../i18n";
+import { shownTemplateName } from "../../state/templates/shownName";
 
 const SEPARATOR = "──────────";
 const SEPARATOR_VALUE = "\u0000separator";
@@ -30,17 +32,18 @@ export function ModelSelect({ marked = true }: { marked?: boolean }) {
   const visible = useModelStore(modelSelectors.visibleModels);
   const currentModelId = useModelStore(modelSelectors.currentModelId);
   const setModel = useModelStore((s) => s.setModel);
+  const { t } = useTranslation();
   return (
     <select className="select select-sm w-full" value={currentModelId ?? ""} onChange={(e) => setModel(e.target.value)}>
       {visible.length === 0
         ? marked && (
             <option disabled value="">
-              无可见模型
+              {t("text.config.noVisibleModels")}
             </option>
           )
         : visible.map((model) => (
             <option key={model.id} value={model.id}>
-              {marked ? `${model.name} ${model.config.isVision ? "(多模态)" : ""}` : model.name}
+              {marked ? `${model.name} ${model.config.isVision ? t("text.config.visionMark") : ""}` : model.name}
             </option>
           ))}
     </select>
@@ -48,7 +51,9 @@ export function ModelSelect({ marked = true }: { marked?: boolean }) {
 }
 
 /** The template drop-down; its first entry reads `automatic` + " (" + the active template's name + ")". */
-export function TemplateSelect({ automatic = "智能匹配" }: { automatic?: string }) {
+/** `automatic`: the catalogue key of the first entry's word. */
+export function TemplateSelect({ automatic = "text.config.automatic" }: { automatic?: string }) {
+  const { t } = useTranslation();
   const templates = useTemplateStore(templateSelectors.templates);
   const manualTemplateId = useTemplateStore(templateSelectors.manualTemplateId);
   const setManualTemplateId = useTemplateStore((s) => s.setManualTemplateId);
@@ -61,13 +66,13 @@ export function TemplateSelect({ automatic = "智能匹配" }: { automatic?: str
       value={manualTemplateId ?? NONE}
       onChange={(e) => setManualTemplateId(e.target.value === NONE ? null : e.target.value)}
     >
-      <option value={NONE}>{`${automatic} (${active?.name ?? ""})`}</option>
+      <option value={NONE}>{`${t(automatic)} (${active ? shownTemplateName(active) : ""})`}</option>
       <option disabled value={SEPARATOR_VALUE}>
         {SEPARATOR}
       </option>
       {templates.map((template) => (
         <option key={template.id} value={template.id}>
-          {template.name}
+          {shownTemplateName(template)}
         </option>
       ))}
     </select>
@@ -78,19 +83,23 @@ export function GlossarySelect() {
   const glossaries = useGlossaryStore(glossarySelectors.glossaries);
   const activeGlossaryId = useGlossaryStore(glossarySelectors.activeGlossaryId);
   const setActiveGlossary = useGlossaryStore((s) => s.setActiveGlossary);
+  const { t } = useTranslation();
   return (
     <select
       className="select select-sm w-full"
       value={activeGlossaryId ?? NONE}
       onChange={(e) => setActiveGlossary(e.target.value === NONE ? null : e.target.value)}
     >
-      <option value={NONE}>不使用术语库</option>
+      <option value={NONE}>{t("text.config.noGlossary")}</option>
       <option disabled value={SEPARATOR_VALUE}>
         {SEPARATOR}
       </option>
       {glossaries.map((glossary) => (
         <option key={glossary.id} value={glossary.id}>
-          {`${glossary.name} (${Array.isArray(glossary.terms) ? glossary.terms.length : 0} 词)`}
+          {t("text.config.glossaryTerms", {
+            name: glossary.name,
+            count: Array.isArray(glossary.terms) ? glossary.terms.length : 0,
+          })}
         </option>
       ))}
     </select>
@@ -125,15 +134,16 @@ export function useServiceName(): string {
 
 export function ConfigPanel() {
   const serviceName = useServiceName();
+  const { t } = useTranslation();
   return (
     <div className="absolute right-0 top-full z-20 mt-2 w-80 rounded-box border border-base-300 bg-base-100 p-4 shadow-xl">
-      <Section heading={`运行模型 (${serviceName})`}>
+      <Section heading={t("text.config.model", { service: serviceName })}>
         <ModelSelect />
       </Section>
-      <Section heading="翻译提示词模版">
+      <Section heading={t("text.config.template")}>
         <TemplateSelect />
       </Section>
-      <Section heading="专业术语库">
+      <Section heading={t("text.config.glossary")}>
         <GlossarySelect />
       </Section>
       <TemperatureSlider />

@@ -13,6 +13,7 @@ import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useTextWorkspace } from "./context";
 import { createHistoryDialogStore, opensOverUnsavedInput, recordTime, type HistoryDialogStore } from "./history";
 import { textSelectors } from "./selectors";
+import { useTranslation } from "../../i18n";
 
 function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: HistoryDialogStore }) {
   const copied = useStore(dialog, (s) => s.copiedId === record.id);
@@ -21,6 +22,7 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
   const openRecord = useTextWorkspace((s) => s.openRecord);
   const history = useSettingsStore(settingsSelectors.history);
   const removeHistory = useSettingsStore((s) => s.removeHistory);
+  const { t } = useTranslation();
 
   const open = () => {
     if (opensOverUnsavedInput(input, history, record)) dialog.getState().ask({ kind: "open", record });
@@ -35,19 +37,19 @@ function RecordItem({ record, dialog }: { record: HistoryRecord; dialog: History
             type="button"
             className="btn btn-xs btn-primary"
             disabled={translating}
-            title={translating ? "翻译进行中，请先停止" : "在输入和输出中打开"}
+            title={translating ? t("text.history.busy") : t("text.history.openHint")}
             onClick={open}
           >
             <FolderOpen aria-hidden="true" className="size-3" />
-            打开
+            {t("common.open")}
           </button>
           <button type="button" className="btn btn-xs" onClick={() => void dialog.getState().copy(record)}>
             {copied ? <Check aria-hidden="true" className="size-3" /> : <Copy aria-hidden="true" className="size-3" />}
-            {copied ? "已复制" : "复制"}
+            {copied ? t("common.copied") : t("common.copy")}
           </button>
           <button type="button" className="btn btn-xs btn-ghost text-error" onClick={() => removeHistory(record.id)}>
             <Trash2 aria-hidden="true" className="size-3" />
-            删除
+            {t("common.delete")}
           </button>
         </div>
       </div>
@@ -66,13 +68,14 @@ function Questions({ dialog }: { dialog: HistoryDialogStore }) {
   const openRecord = useTextWorkspace((s) => s.openRecord);
   const clearHistory = useSettingsStore((s) => s.clearHistory);
   const dismiss = () => dialog.getState().ask(null);
+  const { t } = useTranslation();
   return (
     <>
       <ConfirmDialog
         isOpen={question?.kind === "open"}
-        title="替换当前输入"
-        message="输入框中的文字尚未保存在历史中，打开这条记录会替换它和当前译文。"
-        confirmText="替换"
+        title={t("text.history.replaceTitle")}
+        message={t("text.history.replaceMessage")}
+        confirmText={t("text.history.replace")}
         onConfirm={() => {
           if (question?.kind === "open") openRecord(question.record);
           dismiss();
@@ -82,9 +85,9 @@ function Questions({ dialog }: { dialog: HistoryDialogStore }) {
       />
       <ConfirmDialog
         isOpen={question?.kind === "clear"}
-        title="清空翻译历史"
-        message={`将删除全部 ${question?.kind === "clear" ? question.count : 0} 条历史记录，此操作无法撤销。`}
-        confirmText="清空"
+        title={t("text.history.clearTitle")}
+        message={t("text.history.clearMessage", { count: question?.kind === "clear" ? question.count : 0 })}
+        confirmText={t("text.history.clear")}
         isDanger
         onConfirm={() => {
           clearHistory();
@@ -106,6 +109,7 @@ function HistoryDialogBody() {
   const keepHistory = useSettingsStore(settingsSelectors.keepHistory);
   const setHistoryOpen = useTextWorkspace((s) => s.setHistoryOpen);
   const close = () => setHistoryOpen(false);
+  const { t } = useTranslation();
   // While a question is asked, Escape answers the question only.
   useEscapeKey(!asking, close);
   const focus = useDialogFocus<HTMLDivElement>(true);
@@ -126,24 +130,20 @@ function HistoryDialogBody() {
           <div className="flex items-center gap-2">
             <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
               <History aria-hidden="true" className="size-5" />
-              翻译历史
+              {t("text.history.title")}
             </h3>
             <button
               type="button"
               className="btn btn-sm btn-circle btn-ghost ml-auto"
-              aria-label="关闭历史"
+              aria-label={t("text.history.close")}
               onClick={close}
             >
               <X aria-hidden="true" className="size-4" />
             </button>
           </div>
-          <p className="text-xs text-base-content/75">
-            {keepHistory
-              ? "最近 20 条文本翻译只保存在本机，仅您本人可读。"
-              : "已关闭翻译历史：不再保存新的翻译。可在“设置 › 隐私与网络”中开启。"}
-          </p>
+          <p className="text-xs text-base-content/75">{keepHistory ? t("text.history.kept") : t("text.history.off")}</p>
           {history.length === 0 ? (
-            <p className="py-8 text-center text-base-content/75">暂无历史记录</p>
+            <p className="py-8 text-center text-base-content/75">{t("text.history.empty")}</p>
           ) : (
             <ul className="flex min-h-0 flex-col gap-2 overflow-y-auto">
               {history.map((record, index) => (
@@ -158,7 +158,7 @@ function HistoryDialogBody() {
               disabled={history.length === 0}
               onClick={() => dialog.getState().ask({ kind: "clear", count: history.length })}
             >
-              清空全部
+              {t("text.history.clearAll")}
             </button>
           </div>
         </div>

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
-import { NO_VISION_MODEL } from "./actions";
+import { noVisionModel } from "./actions";
 import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
@@ -66,7 +66,7 @@ describe("pasting an image", () => {
   ])("with %s shows the message box and attaches nothing", async (_, list) => {
     act(() => models(list, list[0]?.[0] ?? null));
     expect(await paste(clipboardData({ image: png() }))).toBe(false);
-    expect(messageBox).toHaveBeenCalledWith(NO_VISION_MODEL);
+    expect(messageBox).toHaveBeenCalledWith(noVisionModel());
     expect(screen.queryByAltText("粘贴的图片")).toBeNull();
   });
 

@@ -8,17 +8,19 @@ import { useTextWorkspace } from "./context";
 import { counterText, inputDirection } from "./labels";
 import { imageFromClipboard, imageFromPasteEvent, pasteCarriesText } from "./pastedImage";
 import { textSelectors } from "./selectors";
+import { useTranslation } from "../../i18n";
 
 function ImagePreview() {
   const image = useTextWorkspace(textSelectors.image);
   const removeImage = useTextWorkspace((s) => s.removeImage);
+  const { t } = useTranslation();
   if (image === null) return null;
   return (
     <div className="group/image relative mx-4 mt-4 w-fit">
-      <img src={image} alt="粘贴的图片" className="max-h-40 rounded-box border border-base-300" />
+      <img src={image} alt={t("text.input.pastedImage")} className="max-h-40 rounded-box border border-base-300" />
       <button
         type="button"
-        aria-label="移除图片"
+        aria-label={t("text.input.removeImage")}
         className="btn btn-circle btn-xs absolute -right-2 -top-2 opacity-0 group-hover/image:opacity-100 focus-visible:opacity-100"
         onClick={removeImage}
       >
@@ -35,6 +37,7 @@ export function InputPane() {
   const clearInput = useTextWorkspace((s) => s.clearInput);
   const translate = useTextWorkspace((s) => s.translate);
   const attachImage = useTextWorkspace((s) => s.attachImage);
+  const { t } = useTranslation();
   const textArea = useRef<HTMLTextAreaElement>(null);
 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
@@ -69,7 +72,7 @@ export function InputPane() {
         autoFocus
         aria-label={ACCESSIBLE_TEXTS.sourceText}
         className="min-h-0 flex-1 resize-none bg-transparent p-4 text-lg leading-relaxed outline-none"
-        placeholder="输入文本，或粘贴图片 (仅支持多模态模型)..."
+        placeholder={t("text.input.placeholder")}
         dir={inputDirection(sourceCode, input)}
         value={input}
         onChange={(event) => setInput(event.target.value)}
@@ -80,7 +83,7 @@ export function InputPane() {
       {input !== "" && (
         <button
           type="button"
-          aria-label="清空输入"
+          aria-label={t("text.input.clear")}
           className="btn btn-ghost btn-xs btn-circle absolute right-3 top-3 opacity-0 group-hover/input:opacity-100 focus-visible:opacity-100"
           onClick={() => {
             clearInput();

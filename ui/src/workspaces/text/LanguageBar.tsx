@@ -4,6 +4,7 @@ import { ArrowLeftRight } from "lucide-react";
 import { languageOptions, type LanguageOption } from "../../state/languages/languageOptions";
 import { useTextWorkspace } from "./context";
 import { textSelectors } from "./selectors";
+import { useTranslation } from "../../i18n";
 
 /** A language drop-down of the catalogue (the document workspace uses it too). */
 export function LanguageSelect(props: {
@@ -36,11 +37,13 @@ export function LanguageBar() {
   const setTargetCode = useTextWorkspace((s) => s.setTargetCode);
   const swapLanguages = useTextWorkspace((s) => s.swapLanguages);
   const detected = sourceCode !== "auto";
+  const { t, i18n } = useTranslation();
+  const language = i18n.language === "en" ? "en" : "zh-CN";
   return (
     <div className="flex items-center gap-1">
       <LanguageSelect
-        label="源语言"
-        options={languageOptions("source")}
+        label={t("text.languages.source")}
+        options={languageOptions("source", language)}
         value={sourceCode}
         onChange={setSourceCode}
         className={detected ? "font-bold text-primary" : ""}
@@ -48,15 +51,15 @@ export function LanguageBar() {
       <button
         type="button"
         className="btn btn-ghost btn-sm btn-square"
-        aria-label="交换语言"
+        aria-label={t("text.languages.swap")}
         disabled={!detected}
         onClick={swapLanguages}
       >
         <ArrowLeftRight aria-hidden="true" className="size-4" />
       </button>
       <LanguageSelect
-        label="目标语言"
-        options={languageOptions("target")}
+        label={t("text.languages.target")}
+        options={languageOptions("target", language)}
         value={targetCode}
         onChange={setTargetCode}
       />

@@ -9,6 +9,7 @@ import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
 import { textSelectors } from "./selectors";
 import { ThinkingView } from "../thinking/ThinkingView";
+import { useTranslation } from "../../i18n";
 
 function ActionButton(props: { tip: string; icon: LucideIcon; disabled?: boolean; onClick(): void }) {
   const Icon = props.icon;
@@ -33,12 +34,22 @@ function ActionBar() {
   const readAloud = useTextWorkspace((s) => s.readAloud);
   const copyOutput = useTextWorkspace((s) => s.copyOutput);
   const clearOutput = useTextWorkspace((s) => s.clearOutput);
+  const { t } = useTranslation();
   return (
     <div className="absolute bottom-3 right-3 flex gap-1 rounded-box border border-base-300 bg-base-100 p-1 opacity-0 shadow-sm transition-opacity group-hover/output:opacity-100 focus-within:opacity-100">
-      <ActionButton tip="对照阅读" icon={Columns2} disabled={!canCompare} onClick={() => setReaderOpen(true)} />
-      <ActionButton tip="朗读" icon={Volume2} onClick={() => void readAloud()} />
-      <ActionButton tip={copied ? "已复制" : "复制"} icon={copied ? Check : Copy} onClick={() => void copyOutput()} />
-      <ActionButton tip="清空" icon={Trash2} onClick={clearOutput} />
+      <ActionButton
+        tip={t("text.output.compare")}
+        icon={Columns2}
+        disabled={!canCompare}
+        onClick={() => setReaderOpen(true)}
+      />
+      <ActionButton tip={t("text.output.readAloud")} icon={Volume2} onClick={() => void readAloud()} />
+      <ActionButton
+        tip={copied ? t("common.copied") : t("common.copy")}
+        icon={copied ? Check : Copy}
+        onClick={() => void copyOutput()}
+      />
+      <ActionButton tip={t("text.output.clear")} icon={Trash2} onClick={clearOutput} />
     </div>
   );
 }
@@ -57,22 +68,23 @@ function LongInputWarning() {
   const translateInBlocks = useTextWorkspace((s) => s.translateInBlocks);
   const translateAnyway = useTextWorkspace((s) => s.translateAnyway);
   const dismiss = useTextWorkspace((s) => s.dismissLongInput);
+  const { t } = useTranslation();
   if (longInput === null) return null;
   return (
     <div role="alert" data-notice="long-input" className="alert alert-warning alert-soft mb-3 flex-col items-start">
-      <p className="font-semibold">这段文字太长，模型一次可能处理不了。</p>
+      <p className="font-semibold">{t("text.output.tooLong")}</p>
       <p className="text-sm">
-        {`估计约 ${longInput.tokens} 个词元（含译文），超过了模型能处理的 ${longInput.contextTokens} 个。服务可能拒绝请求，或悄悄截掉一部分。建议分段翻译。`}
+        {t("text.output.tooLongDetail", { tokens: longInput.tokens, contextTokens: longInput.contextTokens })}
       </p>
       <div className="flex flex-wrap gap-2">
         <button type="button" className="btn btn-sm btn-primary" onClick={translateInBlocks}>
-          分段翻译
+          {t("text.output.inParts")}
         </button>
         <button type="button" className="btn btn-sm" onClick={translateAnyway}>
-          仍然整段发送
+          {t("text.output.anyway")}
         </button>
         <button type="button" className="btn btn-sm btn-ghost" onClick={dismiss}>
-          取消
+          {t("common.cancel")}
         </button>
       </div>
     </div>
@@ -82,6 +94,7 @@ function LongInputWarning() {
 export function OutputPane() {
   const output = useTextWorkspace(textSelectors.output);
   const targetCode = useTextWorkspace(textSelectors.targetCode);
+  const { t } = useTranslation();
   return (
     <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
       {/* Focusable, so the keyboard can scroll a long answer. */}
@@ -94,7 +107,7 @@ export function OutputPane() {
         <LongInputWarning />
         <Thinking />
         {output === "" ? (
-          <p className="select-none text-2xl text-base-content/65">等待翻译...</p>
+          <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>
         ) : (
           <MarkdownView
             text={output}

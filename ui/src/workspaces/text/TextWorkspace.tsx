@@ -17,6 +17,7 @@ import { textSelectors } from "./selectors";
 import type { TextWorkspaceStore } from "./store";
 import { Toolbar } from "./Toolbar";
 import { ServiceNotice } from "../ServiceNotice";
+import { useTranslation } from "../../i18n";
 
 /** Every change of the input or the source restarts the detection timer. */
 function useSourceDetection() {
@@ -42,22 +43,18 @@ function Reader() {
   return <ComparisonReader isOpen={readerOpen} onClose={() => setReaderOpen(false)} comparison={comparison} />;
 }
 
-export const PAUSE_DOCUMENT_TITLE = "文档正在翻译";
-export const PAUSE_DOCUMENT_MESSAGE =
-  "文档翻译正在进行，而翻译服务一次只能进行一个翻译。要暂停文档翻译，先翻译这段文字吗？暂停后在“文档翻译”中按“翻译”即可从暂停处继续。";
-
 /** Asked when "翻译" is pressed while a document run holds the host's completion. */
 function PauseDocumentDialog() {
   const asking = useTextWorkspace(textSelectors.askingToPause);
   const pauseOtherAndTranslate = useTextWorkspace((s) => s.pauseOtherAndTranslate);
   const dismissPause = useTextWorkspace((s) => s.dismissPause);
+  const { t } = useTranslation();
   return (
     <ConfirmDialog
       isOpen={asking}
-      title={PAUSE_DOCUMENT_TITLE}
-      message={PAUSE_DOCUMENT_MESSAGE}
-      confirmText="暂停文档并翻译"
-      cancelText="取消"
+      title={t("text.pause.title")}
+      message={t("text.pause.message")}
+      confirmText={t("text.pause.confirm")}
       onConfirm={() => void pauseOtherAndTranslate()}
       onCancel={dismissPause}
       onClose={dismissPause}

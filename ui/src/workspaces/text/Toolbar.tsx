@@ -13,6 +13,7 @@ import { currentModelName, modelLabel } from "./labels";
 import { LanguageBar } from "./LanguageBar";
 import { textSelectors } from "./selectors";
 import { useServiceProblem } from "../ServiceNotice";
+import { useTranslation } from "../../i18n";
 
 function ModelLabel() {
   const visible = useModelStore(modelSelectors.visibleModels);
@@ -30,11 +31,12 @@ function TranslateButton() {
   const translate = useTextWorkspace((s) => s.translate);
   const noModel = useModelStore((s) => s.currentModelId === null);
   const problem = useServiceProblem();
+  const { t } = useTranslation();
   const Icon = translating ? Square : Languages;
   // Without a model nothing can be sent: the button says why instead.
   const blocked = !translating && noModel;
   const shortcutId = useId();
-  const why = blocked && problem ? `无法翻译：${problem.what}` : null;
+  const why = blocked && problem ? t("text.toolbar.cannotTranslate", { what: problem.what }) : null;
   // The description lies beside the button, so the button's own text stays its label.
   return (
     <>
@@ -43,13 +45,13 @@ function TranslateButton() {
         aria-label={translating ? ACCESSIBLE_TEXTS.stop : ACCESSIBLE_TEXTS.translate}
         aria-keyshortcuts={translating ? "Escape" : "Control+Enter"}
         aria-describedby={shortcutId}
-        title={why ?? "Ctrl + Enter"}
+        title={why ?? t("text.toolbar.shortcut")}
         className={`btn btn-sm ${translating ? "btn-error" : "btn-primary"}`}
         disabled={!canTranslate || blocked}
         onClick={translate}
       >
         <Icon aria-hidden="true" className="size-4" />
-        <span className="hidden md:inline">{translating ? "停止" : "翻译"}</span>
+        <span className="hidden md:inline">{translating ? t("text.toolbar.stop") : t("text.toolbar.translate")}</span>
       </button>
       <span id={shortcutId} hidden>
         {why ?? ACCESSIBLE_TEXTS.translateShortcut}
@@ -60,11 +62,17 @@ function TranslateButton() {
 
 function HistoryButton() {
   const setHistoryOpen = useTextWorkspace((s) => s.setHistoryOpen);
+  const { t } = useTranslation();
   return (
     <>
-      <button type="button" aria-label="历史" className="btn btn-sm btn-ghost" onClick={() => setHistoryOpen(true)}>
+      <button
+        type="button"
+        aria-label={t("text.toolbar.history")}
+        className="btn btn-sm btn-ghost"
+        onClick={() => setHistoryOpen(true)}
+      >
         <History aria-hidden="true" className="size-4" />
-        <span className="hidden sm:inline">历史</span>
+        <span className="hidden sm:inline">{t("text.toolbar.history")}</span>
       </button>
       <HistoryDialog />
     </>
@@ -74,6 +82,7 @@ function HistoryButton() {
 export function Toolbar() {
   const configOpen = useTextWorkspace(textSelectors.configOpen);
   const toggleConfig = useTextWorkspace((s) => s.toggleConfig);
+  const { t } = useTranslation();
   return (
     <div className="flex items-center gap-3 border-b border-base-300 px-4 py-2">
       <div className="flex min-w-0 flex-1 justify-start">
@@ -85,13 +94,13 @@ export function Toolbar() {
         <div className="relative">
           <button
             type="button"
-            aria-label="配置"
+            aria-label={t("text.toolbar.config")}
             aria-expanded={configOpen}
             className={`btn btn-sm ${configOpen ? "btn-active" : "btn-ghost"}`}
             onClick={toggleConfig}
           >
             <SlidersHorizontal aria-hidden="true" className="size-4" />
-            <span className="hidden sm:inline">配置</span>
+            <span className="hidden sm:inline">{t("text.toolbar.config")}</span>
           </button>
           {configOpen && <ConfigPanel />}
         </div>

@@ -23,8 +23,9 @@ import type { TextWorkspaceData } from "./initialState";
 import { speechLanguage } from "./labels";
 import { readDataAddress } from "./pastedImage";
 import { completionArgs } from "./request";
+import { t } from "../../i18n";
 
-export const NO_VISION_MODEL = "未检测到多模态 (Vision) 模型，请先下载 Llava 或其他 Vision 模型";
+export const noVisionModel = () => t("text.noVisionModel");
 export const COPIED_FOR_MS = 2000;
 /** The name the document workspace shows for a text handed over from here. */
 export const LONG_TEXT_NAME = "长文本.txt";
@@ -188,7 +189,7 @@ export function textWorkspaceActions(
       const models = useModelStore.getState();
       const vision = models.getVisibleModels().find((model) => model.config.isVision);
       if (!vision) {
-        messageBox(NO_VISION_MODEL);
+        messageBox(noVisionModel());
         return;
       }
       if (models.currentModelId !== vision.id) models.setModel(vision.id);

@@ -2,8 +2,7 @@
 
 import { isRTLLanguage } from "../../state/languages/catalogue";
 import type { ManagedModel } from "../../state/models/modelList";
-
-export const NO_MODEL_LABEL = "请先载入模型";
+import { t } from "../../i18n";
 
 /** The name of the current model when it is visible; empty otherwise. */
 export function currentModelName(visible: readonly ManagedModel[], currentModelId: string | null): string {
@@ -12,7 +11,7 @@ export function currentModelName(visible: readonly ManagedModel[], currentModelI
 
 /** library/qwen2:latest reads qwen2; an empty name asks for a model. */
 export function modelLabel(name: string): string {
-  if (name === "") return NO_MODEL_LABEL;
+  if (name === "") return t("text.noModel");
   const short = name.slice(name.lastIndexOf("/") + 1).replace(":latest", "");
   return short === "" ? name : short;
 }
@@ -35,5 +34,5 @@ export function speechLanguage(targetCode: string): string {
 }
 
 export function counterText(input: string): string {
-  return `${input.length} 字符`;
+  return t("text.input.characters", { count: input.length });
 }

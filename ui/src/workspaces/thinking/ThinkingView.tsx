@@ -4,6 +4,7 @@
 
 import { Brain, ChevronDown, ChevronRight } from "lucide-react";
 import { useEffect, useState } from "react";
+import { t, useTranslation } from "../../i18n";
 
 /** Whole seconds since `active` last became true; 0 while it is false. */
 export function useElapsedSeconds(active: boolean): number {
@@ -24,7 +25,7 @@ export function useElapsedSeconds(active: boolean): number {
 }
 
 export function thinkingStatus(active: boolean, seconds: number, characters: number): string {
-  return active ? `正在思考… ${seconds} 秒，已想了 ${characters} 字` : `模型思考了 ${characters} 字`;
+  return active ? t("thinking.active", { seconds, characters }) : t("thinking.done", { characters });
 }
 
 export interface ThinkingViewProps {
@@ -37,6 +38,7 @@ export interface ThinkingViewProps {
 
 export function ThinkingView({ thinking, active, open, onToggle }: ThinkingViewProps) {
   const [ownOpen, setOwnOpen] = useState(false);
+  useTranslation();
   const seconds = useElapsedSeconds(active);
   if (!active && thinking === "") return null;
   const shown = open ?? ownOpen;
@@ -57,7 +59,7 @@ export function ThinkingView({ thinking, active, open, onToggle }: ThinkingViewP
         {thinking !== "" && (
           <button type="button" className="btn btn-ghost btn-xs" aria-expanded={shown} onClick={toggle}>
             <Chevron aria-hidden="true" className="size-3" />
-            {shown ? "收起思考过程" : "查看思考过程"}
+            {shown ? t("thinking.hide") : t("thinking.show")}
           </button>
         )}
       </div>

@@ -1,0 +1,4 @@
+/** A catalogue: texts by key, grouped by view. */
+export interface Catalogue {
+  readonly [key: string]: string | Catalogue;
+}

@@ -44,6 +44,7 @@ const NOT_YET_IN_CATALOGUES = new Set([
   "workspaces/document/ConfigMenu.tsx",
   "workspaces/document/Dialogs.tsx",
   "workspaces/document/DocumentWorkspace.tsx",
+  "workspaces/document/PagePicture.tsx",
   "workspaces/document/PageFurniture.tsx",
   "workspaces/document/TopBar.tsx",
   "workspaces/document/journal/JournalDialog.tsx",

@@ -95,6 +95,9 @@ export const en: Catalogue = {
       heading: "AI service",
       hidden: "Hidden",
       noModels: "No models yet: set the endpoint and key, then refresh",
+      parallelRequests: "Parallel requests",
+      parallelRequestsEffect:
+        "How many requests a document translation sends to this service at once. When the service can handle several at a time (Ollama's parallel setting, vLLM, llama.cpp's slots), a higher number translates faster; the translation is still shown and saved in order. At 1, blocks go one by one and each carries the previous block's translation as context; above 1, it carries the previous block's source text.",
       reduceThinking: "Reduce thinking",
       refresh: "Refresh the model list",
       thinkingEffect: "“Reduce thinking” (on by default): {{effect}}",

@@ -90,6 +90,9 @@ export const zhCN: Catalogue = {
       heading: "AI 服务配置",
       hidden: "已隐藏",
       noModels: "暂无模型信息，请配置 Endpoint/Key 并刷新",
+      parallelRequests: "并行请求数",
+      parallelRequestsEffect:
+        "文档翻译同时发给此服务的请求数。服务能同时处理多个请求时（如 Ollama 的并行设置、vLLM、llama.cpp 的多个槽位），调高可加快翻译；译文仍按顺序显示和保存。为 1 时逐段翻译，每段附带上一段的译文作为上下文；大于 1 时附带上一段的原文。",
       reduceThinking: "减少思考",
       refresh: "刷新模型列表",
       thinkingEffect: "“减少思考”（默认开启）：{{effect}}",

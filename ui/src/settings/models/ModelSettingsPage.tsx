@@ -48,18 +48,15 @@ function ThinkingSwitch({ id, effect }: { id: string; effect: string }) {
     </label>
   );
 }
-/** What the number of parallel requests does, and what it changes in a document's context. */
-export const PARALLEL_REQUESTS_EFFECT =
-  "文档翻译同时发给此服务的请求数。服务能同时处理多个请求时（如 Ollama 的并行设置、vLLM、llama.cpp 的多个槽位），调高可加快翻译；译文仍按顺序显示和保存。为 1 时逐段翻译，每段附带上一段的译文作为上下文；大于 1 时附带上一段的原文。";
-
 /** The document run's requests in flight, kept per service address. */
 function ParallelRequestsField({ endpoint }: { endpoint: string }) {
   const count = useModelStore((s) => parallelRequests(s, endpoint));
   const setParallelRequests = useModelStore((s) => s.setParallelRequests);
+  const { t } = useTranslation();
   return (
     <div className="flex flex-col gap-1">
       <label className="flex flex-col gap-1">
-        <span className="text-sm font-semibold">并行请求数</span>
+        <span className="text-sm font-semibold">{t("settings.models.parallelRequests")}</span>
         <select
           className="select w-32"
           value={count}
@@ -74,7 +71,8 @@ function ParallelRequestsField({ endpoint }: { endpoint: string }) {
         </select>
       </label>
       <p id="parallel-requests-effect" className="text-xs text-base-content/75">
-        {PARALLEL_REQUESTS_EFFECT}
+        {/* What the number does, and what it changes in a document's context. */}
+        {t("settings.models.parallelRequestsEffect")}
       </p>
     </div>
   );

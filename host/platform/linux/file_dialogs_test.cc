@@ -74,8 +74,12 @@ class FileDialogsTest : public ::testing::Test {
 TEST_F(FileDialogsTest, OpenDialogShowsTheRequestAndAnswersTheChosenPath) {
   const std::string path = dir_ + "/report.PDF";
   std::ofstream(path) << "%PDF-";
-  dialogs_->open_file(
-      {.title = "导入文档", .default_name = {}, .filters = {{"Documents", {"pdf", "docx", "txt", "md"}}}}, record());
+  dialogs_->open_file({.title = "导入文档",
+                       .default_name = {},
+                       .filters = {{"Documents", {"pdf", "docx", "txt", "md"}}},
+                       .accept_label = {},
+                       .cancel_label = {}},
+                      record());
   ASSERT_TRUE(spin_until([] { return shown_dialog() != nullptr; }));
   GtkFileChooserDialog* dialog = shown_dialog();
   EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "导入文档");
@@ -107,7 +111,11 @@ TEST_F(FileDialogsTest, OpenDialogShowsTheRequestAndAnswersTheChosenPath) {
 }
 
 TEST_F(FileDialogsTest, SaveDialogProposesTheNameAndCancelAnswersNothing) {
-  dialogs_->save_file({.title = "导出", .default_name = "Translated_report.md", .filters = {{"Markdown", {"md"}}}},
+  dialogs_->save_file({.title = "导出",
+                       .default_name = "Translated_report.md",
+                       .filters = {{"Markdown", {"md"}}},
+                       .accept_label = {},
+                       .cancel_label = {}},
                       record());
   ASSERT_TRUE(spin_until([] { return shown_dialog() != nullptr; }));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown_dialog());
@@ -123,7 +131,8 @@ TEST_F(FileDialogsTest, SaveDialogProposesTheNameAndCancelAnswersNothing) {
 }
 
 TEST_F(FileDialogsTest, SaveDialogAnswersTheTypedPath) {
-  dialogs_->save_file({.title = "导出", .default_name = "x.md", .filters = {}}, record());
+  dialogs_->save_file({.title = "导出", .default_name = "x.md", .filters = {}, .accept_label = {}, .cancel_label = {}},
+                      record());
   ASSERT_TRUE(spin_until([] { return shown_dialog() != nullptr; }));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(shown_dialog());
   ASSERT_TRUE(gtk_file_chooser_set_current_folder(chooser, dir_.c_str()));
@@ -141,7 +150,8 @@ TEST_F(FileDialogsTest, SaveDialogAnswersTheTypedPath) {
 }
 
 TEST_F(FileDialogsTest, RefusedRequestsNeverShowADialog) {
-  dialogs_->save_file({.title = "x", .default_name = "../.bashrc", .filters = {}}, record());
+  dialogs_->save_file(
+      {.title = "x", .default_name = "../.bashrc", .filters = {}, .accept_label = {}, .cancel_label = {}}, record());
   ASSERT_TRUE(answer_.has_value());
   ASSERT_FALSE(*answer_);
   EXPECT_EQ(answer_->error(), "file dialog refused: proposed file name has a slash: \"../.bashrc\"");
@@ -150,7 +160,8 @@ TEST_F(FileDialogsTest, RefusedRequestsNeverShowADialog) {
 }
 
 TEST_F(FileDialogsTest, DialogsStillOpenAreAnsweredWhenTheOwnerGoes) {
-  dialogs_->open_file({.title = "x", .default_name = {}, .filters = {}}, record());
+  dialogs_->open_file({.title = "x", .default_name = {}, .filters = {}, .accept_label = {}, .cancel_label = {}},
+                      record());
   ASSERT_TRUE(spin_until([] { return shown_dialog() != nullptr; }));
   dialogs_.reset();
   ASSERT_TRUE(answer_.has_value());

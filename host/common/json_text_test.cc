@@ -16,8 +16,16 @@ std::string appended(std::string_view text) {
 
 TEST(AppendJsonString, SameBytesAsTheSerializer) {
   std::vector<std::string> texts = {
-      "", "plain", "quote \" backslash \\ slash / del \x7f", "é 中文 😀", std::string("nul \0 in", 8),
-      "a\xff\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xf0\x9f\x98", "ok \xe4 then \xc3\xa9",
+      "",
+      "plain",
+      "quote \" backslash \\ slash / del \x7f",
+      "é 中文 😀",
+      std::string("nul \0 in", 8),
+      "a\xff\xc3",
+      "\xed\xa0\x80",
+      "\xc0\xaf",
+      "\xf0\x9f\x98",
+      "ok \xe4 then \xc3\xa9",
   };
   // Every single byte, and each one between plain text.
   for (int byte = 0; byte < 256; ++byte) {

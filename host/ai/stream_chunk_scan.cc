@@ -50,7 +50,7 @@ class Scanner {
     if (take('}')) return true;
     do {
       std::string_view key;
-      if (peek() != '"' || !plain_key(key) || !take(':') || !on_member(key)) return false;
+      if (peek() != '"' || !plain_text(key) || !take(':') || !on_member(key)) return false;
     } while (take(','));
     return take('}');
   }
@@ -98,6 +98,22 @@ class Scanner {
     return value(depth, ignored);
   }
 
+  // A string (a key, or a short value) as it stands between its quotes, when
+  // it holds only ASCII without escapes; keys are compared after unescaping
+  // by the full parser, so one with an escape is left to it.
+  bool plain_text(std::string_view& text) {
+    const char* start = ++p_;
+    while (p_ < end_ && *p_ != '"') {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+      ++p_;
+    }
+    if (p_ == end_) return false;
+    text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+    ++p_;
+    return true;
+  }
+
  private:
   bool take(char c) {
     if (peek() != c) return false;
@@ -134,21 +150,6 @@ class Scanner {
       if (p_ == digits || p_ - digits > 2) return false;
     }
     return p_ - start <= kMaxNumberLength;
-  }
-
-  // A key as it stands between its quotes; one with an escape in it is left
-  // to the full parser, which compares keys after unescaping.
-  bool plain_key(std::string_view& key) {
-    const char* start = ++p_;
-    while (p_ < end_ && *p_ != '"') {
-      const auto c = static_cast<unsigned char>(*p_);
-      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
-      ++p_;
-    }
-    if (p_ == end_) return false;
-    key = std::string_view(start, static_cast<std::size_t>(p_ - start));
-    ++p_;
-    return true;
   }
 
   bool hex4(char32_t& unit) {
@@ -296,9 +297,12 @@ struct Chunk {
       return type == ValueType::null || type == ValueType::falsity;
     }
     if (key == "object") {
-      std::string text;
-      if (!first_time(seen_object) || !scan.value(1, type, &text)) return false;
-      return type != ValueType::string || text != "error";
+      // Read in place: the usual "chat.completion.chunk" is not worth a copy,
+      // and a text with escapes or beyond ASCII is left to the full parser.
+      if (!first_time(seen_object)) return false;
+      if (scan.peek() != '"') return scan.skip(1);
+      std::string_view text;
+      return scan.plain_text(text) && text != "error";
     }
     return scan.skip(1);
   }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "host/ai/stream_chunk_scan.h"
 #include "host/common/json_parse.h"
 #include "host/common/json_text.h"
 #include "host/common/unicode_text.h"
@@ -80,6 +81,11 @@ std::expected<json, StreamLine> read_service_json(std::string_view text) {
 }  // namespace
 
 StreamLine read_stream_line(std::string_view raw) {
+  if (auto usual = read_usual_stream_line(raw)) return std::move(*usual);
+  return read_stream_line_in_full(raw);
+}
+
+StreamLine read_stream_line_in_full(std::string_view raw) {
   const std::string text = utf8_lossy(raw);
   const std::string_view line = trim_white_space(text);
   if (line.empty()) return {};

@@ -33,9 +33,16 @@ struct StreamLine {
   Kind kind = Kind::nothing;
   std::string text;         // the piece of answer (content) or the service's message (error)
   std::string reasoning{};  // the piece of thinking, empty when none
+
+  bool operator==(const StreamLine&) const = default;
 };
 
+// The usual chunk is read by a fast scanner (stream_chunk_scan.h); every
+// other line goes through the full JSON parser, with the same outcome.
 StreamLine read_stream_line(std::string_view line);
+
+// The same reading through the full JSON parser alone.
+StreamLine read_stream_line_in_full(std::string_view line);
 
 // A whole chat-completion answer sent without streaming:
 // {"choices": [{"message": {"content": ..., "reasoning_content"|"reasoning": ...}}]}.

@@ -32,12 +32,18 @@ json tagged(json line, const CallId& id) {
 
 std::string event_line(std::string_view event, const json& payload, const CallId& id) {
   // The bytes to_json_text gives {"event", "id", "payload"} (keys in that
-  // order), put together without building the object: a fast stream's
-  // thousands of events each paid for one.
+  // order), put together without building the object or dumping the text
+  // values: a fast stream's thousands of events each paid for them.
   std::string line = "{\"event\":";
-  line += to_json_text(json(event));
+  append_json_string(line, event);
   if (id) line.append(",\"id\":").append(to_json_text(*id));
-  line.append(",\"payload\":").append(to_json_text(payload)).push_back('}');
+  line.append(",\"payload\":");
+  // A piece of text, by far the most common payload, is escaped straight in.
+  if (payload.is_string())
+    append_json_string(line, payload.get_ref<const std::string&>());
+  else
+    line.append(to_json_text(payload));
+  line.push_back('}');
   return line;
 }
 

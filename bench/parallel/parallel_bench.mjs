@@ -68,8 +68,10 @@ async function main() {
       const path = join(home.dir, "parallel-bench.txt");
       writeFileSync(path, Array.from({ length: BLOCKS }, (_, i) => source(i + 1)).join("\n\n"));
       await importThroughDialog(app, display.display, path);
+      // The list shows only the cards on screen: the count of blocks left says the whole document is in.
       await until(`${BLOCKS} blocks`, async () =>
-        (await app.executeScript("return document.body.textContent")).includes(`[[B${BLOCKS}]]`), 30000);
+        (await app.executeScript("return document.querySelector('[data-count=left] .tabular-nums')?.textContent")) ===
+          String(BLOCKS), 30000);
       const expected = Array.from({ length: BLOCKS }, (_, i) => translation(i + 1)).join("\n\n");
 
       for (const n of PARALLEL) {

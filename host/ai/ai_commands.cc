@@ -60,9 +60,15 @@ Facilities pool_facilities(CompletionPool& pool, TaskRunner& runner, AiLog log) 
     auto args = binding::start_pooled_completion(json);
     if (!args) return std::unexpected(std::move(args.error()));
     EventEmitter named = naming_request(args->id, emit);
-    auto started =
-        pool.start(runner, args->id, [completion = std::move(args->completion), named, err_line](AbortSignal& abort) {
-          run_to_one_end(completion, named, abort, err_line);
+    auto started = pool.start(
+        runner, args->id,
+        [&pool, id = args->id, completion = std::move(args->completion), named, err_line](AbortSignal& abort) {
+          // The page starts the next request as soon as one ends: the place is free by then.
+          const EventEmitter releasing = [&](std::string_view event, nlohmann::json payload) {
+            if (event == "ai_done" || event == "ai_error") pool.release(id, abort);
+            named(event, std::move(payload));
+          };
+          run_to_one_end(completion, releasing, abort, err_line);
         });
     if (!started) return std::unexpected("command start_pooled_completion failed: " + started.error());
     return nullptr;

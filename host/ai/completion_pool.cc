@@ -28,7 +28,7 @@ std::expected<void, std::string> CompletionPool::start(TaskRunner& runner, std::
       CompletionPool& pool;
       const std::string& id;
       const std::shared_ptr<AbortSignal>& handle;
-      ~Finish() { pool.finish(id, handle); }
+      ~Finish() { pool.release(id, *handle); }
     } finish{*this, id, handle};
     completion(*handle);
   });
@@ -39,28 +39,39 @@ std::expected<void, std::string> CompletionPool::start(TaskRunner& runner, std::
   return {};
 }
 
+// Handles are aborted outside the lock: abort() waits for an event being
+// emitted, and the completion emitting it may be releasing its place.
 bool CompletionPool::stop(std::string_view id) {
-  std::lock_guard guard(mutex_);
-  const auto entry = running_.find(id);
-  if (entry == running_.end()) return false;
-  entry->second->abort();  // waits for an event being emitted; none follows
-  running_.erase(entry);
+  std::shared_ptr<AbortSignal> handle;
+  {
+    std::lock_guard guard(mutex_);
+    const auto entry = running_.find(id);
+    if (entry == running_.end()) return false;
+    handle = std::move(entry->second);
+    running_.erase(entry);
+  }
+  handle->abort();  // waits for an event being emitted; none follows
   return true;
 }
 
 std::size_t CompletionPool::stop_all() {
-  std::lock_guard guard(mutex_);
-  const std::size_t count = running_.size();
-  for (auto& [id, handle] : running_) handle->abort();
-  running_.clear();
-  return count;
+  decltype(running_) stopped;
+  {
+    std::lock_guard guard(mutex_);
+    stopped.swap(running_);
+  }
+  for (auto& [id, handle] : stopped) handle->abort();
+  return stopped.size();
 }
 
 void CompletionPool::close() {
-  std::lock_guard guard(mutex_);
-  closed_ = true;
-  for (auto& [id, handle] : running_) handle->abort();
-  running_.clear();
+  decltype(running_) stopped;
+  {
+    std::lock_guard guard(mutex_);
+    closed_ = true;
+    stopped.swap(running_);
+  }
+  for (auto& [id, handle] : stopped) handle->abort();
 }
 
 std::size_t CompletionPool::running() const {
@@ -68,9 +79,10 @@ std::size_t CompletionPool::running() const {
   return running_.size();
 }
 
-void CompletionPool::finish(const std::string& id, const std::shared_ptr<AbortSignal>& own) {
+void CompletionPool::release(std::string_view id, const AbortSignal& own) {
   std::lock_guard guard(mutex_);
-  if (const auto entry = running_.find(id); entry != running_.end() && entry->second == own) running_.erase(entry);
+  if (const auto entry = running_.find(id); entry != running_.end() && entry->second.get() == &own)
+    running_.erase(entry);
 }
 
 }  // namespace vellumbird::ai

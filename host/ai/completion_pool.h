@@ -9,8 +9,12 @@
 //  - while a completion runs the pool holds its abort handle under its id,
 //    so stop(id) and stop_all() always reach it;
 //  - a completion that ends removes only its own entry, never that of a
-//    later completion started under the same id.
-// The lock is held only to change the table, never across a network wait.
+//    later completion started under the same id;
+//  - a completion gives its place up before it sends its last event
+//    (release()), so a start that answers that event finds the place free.
+// The lock is held only to change the table, never across a network wait,
+// and never while an abort handle is taken: a completion releases its place
+// from inside its handle's unless_aborted(), which stop() waits for.
 // Thread-safe. The pool must outlive every task it started (the host keeps
 // it for the life of the process and closes it before waiting for its tasks).
 #pragma once
@@ -62,8 +66,9 @@ class CompletionPool {
 
   std::size_t running() const;
 
- private:
-  void finish(const std::string& id, const std::shared_ptr<AbortSignal>& own);
+  // The completion under `id` whose abort handle is `own` gives its place up;
+  // nothing when the place is another completion's already.
+  void release(std::string_view id, const AbortSignal& own);
 
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<AbortSignal>, std::less<>> running_;

@@ -151,6 +151,36 @@ TEST(CompletionPool, RefusesMalformedOrRunningIdsAndMoreThanTheBound) {
   EXPECT_TRUE(host.call("start_pooled_completion", pooled("r-0", server.url())));
 }
 
+// A document run starts the next block's request as soon as one ends, from
+// the handler of its last event: with every place taken, that start must
+// find the ended request's place free, whether it ended in an answer or a
+// failure.
+TEST(CompletionPool, ARequestStartedOnAnotherOnesLastEventFindsItsPlaceFree) {
+  AiHost host;
+  const Reply failing = Reply::body(500, R"({"error":"busy"})");
+  for (const Scenario& scenario : {echoing(20ms), Scenario{.routes = {{"/v1/chat/completions", {failing}}}}}) {
+    ScriptedAiServer server(scenario);
+    std::mutex mutex;
+    std::vector<std::string> refused;
+    std::size_t followed = 0;
+    for (std::size_t n = 0; n < kMaxPooledRequests; ++n) {
+      const std::string id = "first-" + std::to_string(n);
+      const EventEmitter emit = [&, id](std::string_view event, json) {
+        if (event != "ai_pool_done" && event != "ai_pool_error") return;
+        const Answer next = host.call("start_pooled_completion", pooled("next-" + id, server.url()));
+        std::lock_guard guard(mutex);
+        ++followed;
+        if (!next) refused.push_back(next.error());
+      };
+      ASSERT_TRUE(host.call("start_pooled_completion", pooled(id, server.url()), emit));
+    }
+    ASSERT_TRUE(host.wait_idle());
+    EXPECT_EQ(followed, kMaxPooledRequests);
+    EXPECT_EQ(refused, std::vector<std::string>{});
+    EXPECT_EQ(host.pool.running(), 0u);
+  }
+}
+
 TEST(CompletionPool, TheSingleSlotAndThePoolDoNotStopEachOther) {
   AiHost host;
   ScriptedAiServer server(hanging());

@@ -3,7 +3,7 @@
 
 import { describe, expect, it } from "vitest";
 import type { Block } from "../blocks";
-import { isFinished, journalWrite, readJournal, type JournaledState } from "./journalText";
+import { isFinished, journalWrite, progressText, readJournal, type JournaledState } from "./journalText";
 
 const PNG = "data:image/png;base64,iVBORw0KGgo=";
 const CONFIG = { targetLang: "en", model: "m1", template: null, glossary: "g1", background: "合同" };
@@ -186,5 +186,38 @@ describe("a job's journal", () => {
     const reading = readJournal(written(fresh).source, written(fresh).progress);
     expect(reading.ok && reading.job.lastRunConfig).toBeNull();
     expect(reading.ok && reading.job.progress).toBe(0);
+  });
+
+  it("writes the progress a run changes block by block as the whole state serialised at once would", () => {
+    // The progress as one JSON value, built from the state as it is now.
+    const whole = (from: JournaledState) =>
+      JSON.stringify({
+        version: 1,
+        fileName: from.fileName,
+        sourceLang: from.sourceLang,
+        targetLang: from.targetLang,
+        background: from.background,
+        lastRunConfig: from.lastRunConfig,
+        blocks: from.blocks.map(({ id, status, translation, error, missingTerms }) => ({
+          id,
+          status,
+          translation,
+          ...(error ? { error } : {}),
+          ...(missingTerms ? { missingTerms } : {}),
+        })),
+      });
+    expect(progressText(state)).toBe(whole(state));
+    // A later write of the same blocks, with one replaced and the settings changed: no entry is stale.
+    const changed: JournaledState = {
+      ...state,
+      fileName: '引号"与\\反斜杠.txt',
+      lastRunConfig: null,
+      blocks: blocks.map((block) =>
+        block.id === "a-3" ? { ...block, status: "done", translation: 'Third, with "quotes"\n' } : block,
+      ),
+    };
+    expect(progressText(changed)).toBe(whole(changed));
+    expect(progressText(state)).toBe(whole(state));
+    expect(progressText({ ...state, blocks: [] })).toBe(whole({ ...state, blocks: [] }));
   });
 });

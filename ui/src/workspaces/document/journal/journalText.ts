@@ -62,23 +62,38 @@ export function sourceText(
   });
 }
 
+// A block's entry in the progress, kept per block object: blocks are replaced, never changed, when they change,
+// so a write during a long run serialises only the blocks that changed since the last one.
+const progressEntries = new WeakMap<Block, string>();
+
+function progressEntry(block: Block): string {
+  let entry = progressEntries.get(block);
+  if (entry === undefined) {
+    const { id, status, translation, error, missingTerms } = block;
+    // The optional members only when set, so a journal of a run without them reads as before.
+    entry = JSON.stringify({
+      id,
+      status,
+      translation,
+      ...(error ? { error } : {}),
+      ...(missingTerms ? { missingTerms: missingTerms.map(({ src, tgt }) => ({ src, tgt })) } : {}),
+    });
+    progressEntries.set(block, entry);
+  }
+  return entry;
+}
+
 export function progressText(state: JournaledState): string {
-  return JSON.stringify({
+  const head = JSON.stringify({
     version: JOURNAL_VERSION,
     fileName: state.fileName,
     sourceLang: state.sourceLang,
     targetLang: state.targetLang,
     background: state.background,
     lastRunConfig: state.lastRunConfig,
-    // The optional members only when set, so a journal of a run without them reads as before.
-    blocks: state.blocks.map(({ id, status, translation, error, missingTerms }) => ({
-      id,
-      status,
-      translation,
-      ...(error ? { error } : {}),
-      ...(missingTerms ? { missingTerms: missingTerms.map(({ src, tgt }) => ({ src, tgt })) } : {}),
-    })),
   });
+  // The blocks go last: the head's closing brace gives way to them.
+  return `${head.slice(0, -1)},"blocks":[${state.blocks.map(progressEntry).join(",")}]}`;
 }
 
 /** What the host is asked to write for the job shown in `state`; null when there is no job. */

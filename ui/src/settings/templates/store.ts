@@ -5,9 +5,9 @@
 import { createStore } from "zustand";
 import { useTemplateStore } from "../../state";
 import type { PromptTemplate } from "../../state/templates/builtIns";
+import { t } from "../../i18n";
 import { freshClockId } from "../freshId";
 
-export const NEW_TEMPLATE_NAME = "新模版";
 export const COPY_SUFFIX = " (Copy)";
 
 export interface TemplatePageData {
@@ -32,7 +32,7 @@ export function createTemplatePageStore(now: () => number = Date.now) {
   return createStore<TemplatePageState>()((set, get) => ({
     working: null,
     pendingDeletion: null,
-    startNew: () => set({ working: { id: "", name: NEW_TEMPLATE_NAME, template: "", isBuiltIn: false } }),
+    startNew: () => set({ working: { id: "", name: t("settings.templates.newName"), template: "", isBuiltIn: false } }),
     edit: (template) => set({ working: { ...template } }),
     changeWorking: (change) => {
       const { working } = get();

@@ -7,6 +7,7 @@ import { useStore } from "zustand";
 import { useTemplateStore } from "../../state";
 import type { PromptTemplate } from "../../state/templates/builtIns";
 import { templateSelectors } from "../../state/templates/selectors";
+import { shownTemplateName } from "../../state/templates/shownName";
 import { useTranslation } from "../../i18n";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
 import { PLACEHOLDERS, insertAtSelection, previewTemplate } from "./placeholders";
@@ -19,7 +20,7 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
     <div data-template={template.id} className="card border border-base-300 bg-base-100">
       <div className="card-body gap-2 p-4">
         <div className="flex items-center gap-2">
-          <h4 className="min-w-0 flex-1 truncate font-bold">{template.name}</h4>
+          <h4 className="min-w-0 flex-1 truncate font-bold">{shownTemplateName(template)}</h4>
           {template.isBuiltIn && (
             <span className="badge badge-sm badge-neutral">{t("settings.templates.builtIn")}</span>
           )}

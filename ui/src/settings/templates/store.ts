@@ -6,6 +6,7 @@ import { createStore } from "zustand";
 import { useTemplateStore } from "../../state";
 import type { PromptTemplate } from "../../state/templates/builtIns";
 import { t } from "../../i18n";
+import { shownTemplateName } from "../../state/templates/shownName";
 import { freshClockId } from "../freshId";
 
 export const COPY_SUFFIX = " (Copy)";
@@ -33,7 +34,8 @@ export function createTemplatePageStore(now: () => number = Date.now) {
     working: null,
     pendingDeletion: null,
     startNew: () => set({ working: { id: "", name: t("settings.templates.newName"), template: "", isBuiltIn: false } }),
-    edit: (template) => set({ working: { ...template } }),
+    // A built-in is edited under the name it is shown by, so its copy is named in the interface language.
+    edit: (template) => set({ working: { ...template, name: shownTemplateName(template) } }),
     changeWorking: (change) => {
       const { working } = get();
       // A built-in template is shown read-only and never changes.

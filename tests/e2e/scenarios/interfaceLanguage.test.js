@@ -169,8 +169,10 @@ test("the tray menu and the file dialogs follow the chosen language", async () =
   const wmHome = tempHome();
   after(() => wmHome.remove());
   wm = await startWindowManager(display.display, wmHome.dir);
+  // The earlier windows registered items of their own: the watcher speaks to the last one, this window's.
+  const mark = said.length;
   await withApp(locale("zh_CN.UTF-8"), async (app) => {
-    await until("the item", () => said.includes("registered "));
+    await until("this window's item", () => said.slice(mark).includes("registered "));
     assert.equal(await panel("labels", "labels"), "labels 退出|显示/隐藏");
     await chooseLanguage(app, "设置", "外观主题", "en");
     await until("the tray menu in English", async () => (await panel("labels", "labels")) === "labels Quit|Show/Hide");

@@ -58,6 +58,8 @@ const LANGUAGES = [
         select,
       );
       await until("the page in English", async () => (await app.executeScript("return document.documentElement.lang")) === "en");
+      // Back where the session starts: the document workspace, ready for the import.
+      await chooseTab(app, "Documents");
     },
     texts: {
       tabs: { text: "Text", document: "Documents", settings: "Settings" },

@@ -131,7 +131,8 @@ test("a change in each store survives a restart and is in force; the key lives i
   assert.deepEqual(
     Object.keys(config),
     ["ollamaEndpoint", "themeMode", "lightTheme", "darkTheme", "customPrompt", "temperature", "top_p", "history", "onBlockError",
-     "globalShortcut", "shortcutNoticeSeen", "closeAction", "trayMissingNoticeSeen", "keepHistory", "checkForUpdates"],
+     "globalShortcut", "shortcutNoticeSeen", "closeAction", "trayMissingNoticeSeen", "keepHistory", "checkForUpdates",
+     "interfaceLanguage"],
   );
   assert.equal(config.ollamaEndpoint, ai.url);
   assert.equal(config.themeMode, "dark");

@@ -60,9 +60,14 @@ export function useChatService(ctx) {
 export const untilFirstScreen = (app) =>
   until("the first screen", async () => (await app.findElements(By.css("[role='tab']"))).length === 3, 10000);
 
-export const textArea = (app) => app.findElement(By.css("textarea[placeholder='输入文本，或粘贴图片 (仅支持多模态模型)...']"));
+// Found by their texts in either interface language.
+export const textArea = (app) =>
+  app.findElement(By.css(
+    "textarea[placeholder='输入文本，或粘贴图片 (仅支持多模态模型)...'], textarea[placeholder='Type text, or paste an image (vision models only)...']",
+  ));
+const TRANSLATE_TEXTS = ["翻译", "停止", "继续", "Translate", "Stop"];
 export const translateButton = (app) =>
-  app.findElement(By.xpath("//button[normalize-space(.)='翻译' or normalize-space(.)='停止' or normalize-space(.)='继续']"));
+  app.findElement(By.xpath(`//button[${TRANSLATE_TEXTS.map((text) => `normalize-space(.)='${text}'`).join(" or ")}]`));
 export const buttonText = async (app) => (await translateButton(app)).getText();
 
 /** The completion requests the scripted service `ai` received, in order. */

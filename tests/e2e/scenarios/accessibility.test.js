@@ -3,12 +3,26 @@
 // document workspace with a document, the comparison reader, each settings
 // section with its editors, and every dialog a user can open from them.
 // A view fails on any serious or critical violation, which is printed.
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { axeAudit } from "../lib/axe.js";
 import { closeApp, until, useDriver } from "../lib/harness.js";
 import { chooseExport, chooseTab, paragraph, useDocumentService } from "../lib/documentWorkspace.js";
 import { outputAction, outputText, translateButton, typeInput } from "../lib/textWorkspace.js";
+
+/**
+ * The document workspace's texts in English. While its components are still
+ * listed as not yet in the catalogues they show Chinese in every language;
+ * once they are converted their English texts belong here.
+ */
+function documentTexts() {
+  const pending = readFileSync(new URL("../../../ui/src/i18n/noLiteralTexts.test.ts", import.meta.url), "utf8");
+  if (!pending.includes('"workspaces/document/TopBar.tsx"')) {
+    throw new Error("the document workspace speaks English now: put its English button texts in the English entry");
+  }
+  return { compare: "对照阅读", journal: "翻译记录", clear: "清空", exportFormat: "译文 Markdown (.md)" };
+}
 
 /**
  * The interface languages the views are checked in: how a session is put into
@@ -31,6 +45,33 @@ const LANGUAGES = [
       cancel: "取消",
       appearance: "外观主题",
       themeModes: { light: "始终亮色", dark: "始终暗色" },
+    },
+  },
+  {
+    name: "English",
+    choose: async (app) => {
+      await chooseTab(app, "设置");
+      await click(app, By.xpath("//*[@role='tab' and normalize-space(.)='外观主题']"));
+      const select = await app.findElement(By.css("[data-setting='interface-language']"));
+      await app.executeScript(
+        "arguments[0].value = 'en'; arguments[0].dispatchEvent(new Event('change', { bubbles: true }))",
+        select,
+      );
+      await until("the page in English", async () => (await app.executeScript("return document.documentElement.lang")) === "en");
+      // Back where the session starts: the document workspace, ready for the import.
+      await chooseTab(app, "Documents");
+    },
+    texts: {
+      tabs: { text: "Text", document: "Documents", settings: "Settings" },
+      history: "History",
+      close: "Close",
+      textCompare: "Side by side",
+      ...documentTexts(),
+      newTemplate: "New",
+      newGlossary: "New glossary",
+      cancel: "Cancel",
+      appearance: "Appearance",
+      themeModes: { light: "Always light", dark: "Always dark" },
     },
   },
 ];
@@ -59,7 +100,7 @@ async function walkViews(app, audit, t, theme) {
 
   await chooseTab(app, t.tabs.text);
   await audit.check(app, where("text workspace"));
-  await checkDialog(app, audit, where("comparison reader of the text"), () => outputAction(app, t.compare));
+  await checkDialog(app, audit, where("comparison reader of the text"), () => outputAction(app, t.textCompare ?? t.compare));
   await checkDialog(app, audit, where("history"), () => click(app, named(t.history)));
   await checkDialog(app, audit, where("close question"), () => click(app, By.css(`header button[aria-label='${t.close}']`)));
 

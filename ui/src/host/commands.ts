@@ -8,6 +8,7 @@
 // language code in the detection rules); every other answer is checked here
 // and a wrong one rejects with the failure text of `invalidAnswer`.
 
+import { t } from "../i18n";
 import { invoke } from "./index";
 
 export interface FileFilter {
@@ -312,7 +313,7 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
 
 /** The failure text of an answer that does not have the command's shape. */
 export function invalidAnswer(command: string, value: unknown): string {
-  return `宿主对 ${command} 的答复无效: ${JSON.stringify(value) ?? String(value)}`;
+  return t("errors.invalidAnswer", { command, value: JSON.stringify(value) ?? String(value) });
 }
 
 /**

@@ -2,8 +2,7 @@
 
 import { decodeHostMessage, encodeInvoke, type HostMessage } from "./protocol";
 import { connect, type Transport } from "./transport";
-
-export const HOST_UNAVAILABLE = "宿主不可用";
+import { t } from "../i18n";
 
 export interface HostEvent<T> {
   event: string;
@@ -57,17 +56,17 @@ export function exposeForAutomation(): void {
 export function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const transport = link();
   if (!transport.available) {
-    return Promise.reject(HOST_UNAVAILABLE);
+    return Promise.reject(t("errors.hostUnavailable"));
   }
   if (typeof command !== "string" || command === "") {
-    return Promise.reject("命令名无效");
+    return Promise.reject(t("errors.badCommand"));
   }
   const id = ++lastId;
   let text: string;
   try {
     text = encodeInvoke(id, command, args);
   } catch (error) {
-    return Promise.reject(`参数无法序列化：${describe(error)}`);
+    return Promise.reject(t("errors.notSerializable", { error: describe(error) }));
   }
   return new Promise<T>((resolve, reject) => {
     pending.set(id, { resolve: resolve as (value: unknown) => void, reject });

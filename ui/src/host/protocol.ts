@@ -1,5 +1,6 @@
 // Shapes of the JSON text exchanged with the host, and their encoding.
 // Pure functions: nothing here touches the transport.
+import { t } from "../i18n";
 
 export type HostMessage =
   | { kind: "answer"; id: number; ok: true; value: unknown }
@@ -56,7 +57,7 @@ export function decodeHostMessage(text: unknown): Decoded {
 
 function failureText(failure: unknown): string {
   if (typeof failure === "string") return failure;
-  if (failure === undefined || failure === null) return "宿主未说明失败原因";
+  if (failure === undefined || failure === null) return t("errors.noReason");
   return JSON.stringify(failure);
 }
 

@@ -1,6 +1,7 @@
 // The only module that reads window.__vellumbird, the object the host injects
 // into the top frame before any page script runs.
 
+import { t } from "../i18n";
 import { READY_MESSAGE } from "./protocol";
 
 export interface HostBridge {
@@ -43,7 +44,7 @@ export function connect(receive: (message: string) => void): Transport {
       available: false,
       automation: false,
       send() {
-        throw new Error("宿主不可用");
+        throw new Error(t("errors.hostUnavailable"));
       },
     };
     return transport;

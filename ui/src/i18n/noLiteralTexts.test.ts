@@ -30,13 +30,11 @@ const SHOWN_ATTRIBUTES = new Set([
 
 /**
  * Components whose texts are still written in Chinese in the code: the document
- * workspace, the comparison reader, the glossary and template managers. Each
- * is converted by moving its texts into the catalogues and deleting its line
- * here; the test then holds it to the rule like every other component.
+ * workspace and the comparison reader. Each is converted by moving its texts
+ * into the catalogues and deleting its line here; the test then holds it to
+ * the rule like every other component.
  */
 const NOT_YET_IN_CATALOGUES = new Set([
-  "settings/glossaries/GlossaryManagerPage.tsx",
-  "settings/templates/TemplateManagerPage.tsx",
   "workspaces/comparison/ComparisonReader.tsx",
   "workspaces/comparison/ComparisonRows.tsx",
   "workspaces/document/BlockCard.tsx",

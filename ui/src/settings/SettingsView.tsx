@@ -9,7 +9,6 @@ import { AppearancePage } from "./appearance/AppearancePage";
 import { GlossaryManagerPage } from "./glossaries/GlossaryManagerPage";
 import { ModelSettingsPage } from "./models/ModelSettingsPage";
 import { PrivacyPage } from "./privacy/PrivacyPage";
-import { ACCESSIBLE_TEXTS } from "../shell/accessibleTexts";
 import { useTabList } from "../shell/tabList";
 import { FIRST_SECTION, SECTION_IDS, SECTIONS, type SectionId } from "./sections";
 import { ShortcutPage } from "./shortcut/ShortcutPage";
@@ -63,7 +62,7 @@ export function SettingsView() {
         <h2 className="mb-3 px-2 text-xl font-bold">{t("settings.title")}</h2>
         <div
           role="tablist"
-          aria-label={ACCESSIBLE_TEXTS.settingsSections}
+          aria-label={t("a11y.settingsSections")}
           aria-orientation="vertical"
           className="flex flex-col gap-1"
           onKeyDown={onKeyDown}

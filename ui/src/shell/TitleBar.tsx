@@ -10,7 +10,6 @@ import { useSettingsStore } from "../state";
 import { documentSelectors } from "../workspaces/document/selectors";
 import { textSelectors } from "../workspaces/text/selectors";
 import { documentWorkspaceStore, textWorkspaceStore } from "../workspaces/workspaceStores";
-import { ACCESSIBLE_TEXTS } from "./accessibleTexts";
 import { closeWindow } from "./CloseDialog";
 import { shellSelectors, useShellStore, type TabId } from "./store";
 import { TAB_IDS, TABS, tabElementId, VIEW_ELEMENT_ID } from "./tabs";
@@ -58,7 +57,7 @@ function TabSwitcher() {
   return (
     <nav
       role="tablist"
-      aria-label={ACCESSIBLE_TEXTS.tabs}
+      aria-label={t("a11y.tabs")}
       aria-orientation="horizontal"
       className="flex items-center gap-1 rounded-full bg-base-200 p-1"
       onKeyDown={onKeyDown}

@@ -1,21 +1,30 @@
 // The words only assistive technology hears (names, descriptions and
-// announcements that have no visible text of their own), kept together.
+// announcements that have no visible text of their own) live in the
+// catalogues' "a11y" group. Components call t("a11y.…") directly; this view
+// of the group reads the language in force on every access, so a caller that
+// still goes through it speaks the chosen language as well.
 
-export const ACCESSIBLE_TEXTS = {
-  /** The text workspace's translate button, by what it does now. */
-  translate: "翻译",
-  stop: "停止",
-  /** Its shortcut, as its description. */
-  translateShortcut: "快捷键 Ctrl + Enter；翻译时按 Esc 停止",
-  sourceText: "原文",
-  targetText: "译文",
-  textRunStarted: "正在翻译",
-  textRunEnded: "翻译完成",
-  documentRunStarted: "正在翻译文档",
-  documentRunEnded: "文档翻译已结束",
-  tabs: "视图",
-  /** Scrolling areas, reachable by Tab so the keyboard can scroll them. */
-  documentBlocks: "文档段落",
-  comparisonRows: "对照内容",
-  settingsSections: "设置分类",
-} as const;
+import { t } from "../i18n";
+
+const KEYS = [
+  "translate",
+  "stop",
+  "translateShortcut",
+  "sourceText",
+  "targetText",
+  "textRunStarted",
+  "textRunEnded",
+  "documentRunStarted",
+  "documentRunEnded",
+  "tabs",
+  "documentBlocks",
+  "comparisonRows",
+  "settingsSections",
+] as const;
+
+export const ACCESSIBLE_TEXTS = Object.freeze(
+  Object.defineProperties(
+    {},
+    Object.fromEntries(KEYS.map((key) => [key, { enumerable: true, get: () => t(`a11y.${key}`) }])),
+  ),
+) as Readonly<Record<(typeof KEYS)[number], string>>;

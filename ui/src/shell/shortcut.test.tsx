@@ -4,6 +4,8 @@ import type { ShortcutStatus } from "../host/desktop";
 import { useSettingsStore } from "../state";
 import { initialSettings } from "../state/settings/initialState";
 import { scriptHost, type ScriptedHost } from "../testing/scriptedHost";
+import { showInLanguage } from "../i18n";
+import { ShortcutPage } from "../settings/shortcut/ShortcutPage";
 import { ShortcutNotice } from "./ShortcutNotice";
 import { shortcutNotice } from "./shortcutNotice";
 import { createShortcutStore, useShortcutStore } from "./shortcutStore";
@@ -106,5 +108,22 @@ describe("the notice in the window", () => {
     expect(screen.queryByRole("status")).toBeNull();
     act(() => host.emit("shortcut_status", status({ state: "active" })));
     expect(screen.getByRole("status").textContent).toMatch(/Alt\+S 可用/);
+  });
+});
+
+describe("a refused shortcut on the desktop page", () => {
+  it.each([
+    ["zh-CN", "快捷键没有应用：“Hyper” 不是修饰键。请按下面的规则换一个组合。"],
+    ["en", "The shortcut was not applied: “Hyper” 不是修饰键. Choose a combination the rules below allow."],
+  ] as const)("keeps the host's words inside a %s sentence", async (language, sentence) => {
+    scriptHost({ shortcut_status: () => status({}) });
+    await act(() => showInLanguage(language));
+    try {
+      act(() => useShortcutStore.setState({ error: "“Hyper” 不是修饰键" }));
+      render(<ShortcutPage />);
+      expect(screen.getByRole("alert").textContent).toBe(sentence);
+    } finally {
+      await act(() => showInLanguage("zh-CN"));
+    }
   });
 });

@@ -3,6 +3,7 @@
 
 import { createStore } from "zustand";
 import { desktop } from "../../host/desktop";
+import { t } from "../../i18n";
 import { useSettingsStore } from "../../state";
 import { settingsSelectors } from "../../state/settings/selectors";
 import {
@@ -16,7 +17,6 @@ import {
 } from "./versions";
 
 export const FALLBACK_VERSION = "1.0.0";
-export const NO_INSTALLER = "未找到适用于当前系统的安装包";
 export const LATEST_SHOWN_MS = 3000;
 export const COPIED_FOR_MS = 2000;
 export const CONTACT_HANDLE = "VellumbirdTeam";
@@ -146,7 +146,7 @@ export function createAboutStore(deps: AboutDeps = defaultAboutDeps) {
           console.error("the release server's address could not be read:", failure);
         }
         if (address === null) {
-          deps.messageBox(NO_INSTALLER);
+          deps.messageBox(t("errors.noInstaller"));
           return;
         }
         try {

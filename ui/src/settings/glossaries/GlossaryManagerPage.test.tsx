@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { showInLanguage } from "../../i18n";
 import { useGlossaryStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
@@ -154,5 +155,36 @@ describe("files", () => {
     await act(settle);
     expect(useGlossaryStore.getState().glossaries).toEqual([LEGAL]);
     expect(alert.mock.calls.map((c) => c[0])).toEqual(alerts);
+  });
+});
+
+describe("in English", () => {
+  beforeEach(() => act(() => void showInLanguage("en")));
+  afterEach(() => act(() => void showInLanguage("zh-CN")));
+
+  it("redraws the page and counts terms in English", () => {
+    expect(screen.getByRole("heading", { name: "Glossaries" })).toBeTruthy();
+    expect(within(card("法务")).getByText("1 term")).toBeTruthy();
+    act(() =>
+      useGlossaryStore.getState().updateGlossary({ ...LEGAL, terms: [...LEGAL.terms, { src: "c", tgt: "d" }] }),
+    );
+    expect(within(card("法务")).getByText("2 terms")).toBeTruthy();
+  });
+
+  it("names the dialogs, the filter, the imported glossary and the failures in English", async () => {
+    host.answer({
+      dialog_open_file: () => "/home/u/terms.csv",
+      read_file_bytes: () => base64("Source,Target\na,b"),
+      dialog_save_file: () => Promise.reject("a file dialog is already open"),
+    });
+    fireEvent.click(screen.getByRole("button", { name: "Import" }));
+    fireEvent.click(within(card("法务")).getByRole("button", { name: "JSON" }));
+    await act(settle);
+    expect(host.argsOf("dialog_open_file")).toEqual([
+      { title: "Import glossary", filters: [{ name: "Glossaries (CSV, JSON)", extensions: ["csv", "json"] }] },
+    ]);
+    expect(host.argsOf("dialog_save_file")[0]).toMatchObject({ title: "Export glossary" });
+    expect(useGlossaryStore.getState().glossaries.map((g) => g.name)).toEqual(["法务", "Imported-terms.csv"]);
+    expect(alert).toHaveBeenCalledExactlyOnceWith("Export failed: a file dialog is already open");
   });
 });

@@ -7,36 +7,44 @@ import { useStore } from "zustand";
 import { useGlossaryStore } from "../../state";
 import type { Glossary } from "../../state/glossaries/initialState";
 import { glossarySelectors } from "../../state/glossaries/selectors";
+import { useTranslation } from "../../i18n";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
+import type { GlossaryFileForm } from "./glossaryFormats";
 import { createGlossaryPageStore, type GlossaryPageStore } from "./store";
 
+const EXPORT_FORMS: readonly GlossaryFileForm[] = ["json", "csv"];
+
 function ExportMenu({ glossary, page }: { glossary: Glossary; page: GlossaryPageStore }) {
-  const exportAs = (event: MouseEvent<HTMLButtonElement>, form: "json" | "csv") => {
+  const { t } = useTranslation();
+  const exportAs = (event: MouseEvent<HTMLButtonElement>, form: GlossaryFileForm) => {
     event.currentTarget.closest("details")?.removeAttribute("open");
     void page.getState().exportGlossary(glossary, form);
   };
   return (
     <details className="dropdown dropdown-end">
-      <summary className="btn btn-sm btn-ghost" aria-label="导出" title="导出">
+      <summary
+        className="btn btn-sm btn-ghost"
+        aria-label={t("settings.glossaries.export")}
+        title={t("settings.glossaries.export")}
+      >
         <Download aria-hidden="true" className="size-4" />
       </summary>
       <ul className="menu dropdown-content z-10 w-28 rounded-box border border-base-300 bg-base-100 p-1 shadow">
-        <li>
-          <button type="button" onClick={(e) => exportAs(e, "json")}>
-            JSON
-          </button>
-        </li>
-        <li>
-          <button type="button" onClick={(e) => exportAs(e, "csv")}>
-            CSV
-          </button>
-        </li>
+        {EXPORT_FORMS.map((form) => (
+          <li key={form}>
+            {/* A file format's name reads the same in every language. */}
+            <button type="button" onClick={(e) => exportAs(e, form)}>
+              {form.toUpperCase()}
+            </button>
+          </li>
+        ))}
       </ul>
     </details>
   );
 }
 
 function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPageStore }) {
+  const { t } = useTranslation();
   const { edit, askDeletion } = page.getState();
   return (
     <div data-glossary={glossary.id} className="card border border-base-300 bg-base-100">
@@ -44,7 +52,9 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
         <div className="flex items-start gap-2">
           <div className="min-w-0 flex-1">
             <h4 className="truncate font-bold">{glossary.name}</h4>
-            <p className="text-sm text-base-content/75">{`${glossary.terms.length} 个词条`}</p>
+            <p className="text-sm text-base-content/75">
+              {t("settings.glossaries.terms", { count: glossary.terms.length })}
+            </p>
           </div>
           <ExportMenu glossary={glossary} page={page} />
         </div>
@@ -52,8 +62,8 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
           <button
             type="button"
             className="btn btn-sm btn-ghost text-error"
-            aria-label="删除"
-            title="删除"
+            aria-label={t("settings.glossaries.delete")}
+            title={t("settings.glossaries.delete")}
             onClick={() => askDeletion(glossary.id)}
           >
             <Trash2 aria-hidden="true" className="size-4" />
@@ -61,8 +71,8 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
           <button
             type="button"
             className="btn btn-sm btn-ghost"
-            aria-label="编辑"
-            title="编辑"
+            aria-label={t("settings.glossaries.edit")}
+            title={t("settings.glossaries.edit")}
             onClick={() => edit(glossary)}
           >
             <Pencil aria-hidden="true" className="size-4" />
@@ -74,33 +84,34 @@ function GlossaryCard({ glossary, page }: { glossary: Glossary; page: GlossaryPa
 }
 
 function Editor({ working, page }: { working: Glossary; page: GlossaryPageStore }) {
+  const { t } = useTranslation();
   const newSrc = useStore(page, (s) => s.newSrc);
   const newTgt = useStore(page, (s) => s.newTgt);
   const { rename, setNewSrc, setNewTgt, addTerm, removeTerm, save, cancel } = page.getState();
   return (
     <div className="flex flex-col gap-4">
       <label className="flex flex-col gap-1">
-        <span className="text-sm font-semibold">库名称</span>
+        <span className="text-sm font-semibold">{t("settings.glossaries.name")}</span>
         <input type="text" className="input w-full" value={working.name} onChange={(e) => rename(e.target.value)} />
       </label>
-      <div className="divider">术语列表</div>
+      <div className="divider">{t("settings.glossaries.termList")}</div>
       <div className="flex gap-2">
         <input
           type="text"
           className="input flex-1"
-          placeholder="原文"
+          placeholder={t("settings.glossaries.source")}
           value={newSrc}
           onChange={(e) => setNewSrc(e.target.value)}
         />
         <input
           type="text"
           className="input flex-1"
-          placeholder="译文"
+          placeholder={t("settings.glossaries.target")}
           value={newTgt}
           onChange={(e) => setNewTgt(e.target.value)}
         />
         <button type="button" className="btn btn-primary" onClick={addTerm}>
-          添加
+          {t("settings.glossaries.add")}
         </button>
       </div>
       <ul className="flex max-h-80 flex-col gap-1 overflow-y-auto">
@@ -115,8 +126,8 @@ function Editor({ working, page }: { working: Glossary; page: GlossaryPageStore 
             <button
               type="button"
               className="btn btn-xs btn-ghost btn-circle"
-              aria-label="移除"
-              title="移除"
+              aria-label={t("settings.glossaries.remove")}
+              title={t("settings.glossaries.remove")}
               onClick={() => removeTerm(index)}
             >
               <X aria-hidden="true" className="size-3" />
@@ -126,11 +137,11 @@ function Editor({ working, page }: { working: Glossary; page: GlossaryPageStore 
       </ul>
       <div className="flex justify-end gap-2">
         <button type="button" className="btn" onClick={cancel}>
-          取消
+          {t("common.cancel")}
         </button>
         <button type="button" className="btn btn-primary" onClick={save}>
           <Save aria-hidden="true" className="size-4" />
-          保存术语库
+          {t("settings.glossaries.save")}
         </button>
       </div>
     </div>
@@ -138,6 +149,7 @@ function Editor({ working, page }: { working: Glossary; page: GlossaryPageStore 
 }
 
 export function GlossaryManagerPage() {
+  const { t } = useTranslation();
   const [page] = useState(() => createGlossaryPageStore());
   const working = useStore(page, (s) => s.working);
   const pendingDeletion = useStore(page, (s) => s.pendingDeletion);
@@ -149,15 +161,15 @@ export function GlossaryManagerPage() {
       <div className="flex flex-wrap items-center gap-2">
         <h3 className="flex flex-1 items-center gap-2 text-lg font-bold">
           <BookOpen aria-hidden="true" className="size-5" />
-          术语库管理
+          {t("settings.glossaries.heading")}
         </h3>
         <button type="button" className="btn btn-sm" onClick={() => void importGlossary()}>
           <Upload aria-hidden="true" className="size-4" />
-          导入
+          {t("settings.glossaries.import")}
         </button>
         <button type="button" className="btn btn-primary btn-sm" onClick={startNew}>
           <Plus aria-hidden="true" className="size-4" />
-          新建库
+          {t("settings.glossaries.new")}
         </button>
       </div>
       {working ? (
@@ -171,9 +183,9 @@ export function GlossaryManagerPage() {
       )}
       <ConfirmDialog
         isOpen={pendingDeletion !== null}
-        title="删除术语库"
-        message="确定要删除这个术语库吗？相关的所有术语对都将被清除。"
-        confirmText="确认删除"
+        title={t("settings.glossaries.deleteTitle")}
+        message={t("settings.glossaries.deleteMessage")}
+        confirmText={t("settings.glossaries.confirmDelete")}
         isDanger
         onConfirm={confirmDeletion}
         onCancel={closeDeletion}

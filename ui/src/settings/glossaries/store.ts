@@ -6,15 +6,9 @@ import { createStore } from "zustand";
 import { desktop } from "../../host/desktop";
 import { useGlossaryStore } from "../../state";
 import type { Glossary, GlossaryTerm } from "../../state/glossaries/initialState";
+import { t } from "../../i18n";
 import { freshClockId } from "../freshId";
 import { decodeGlossaryFile, glossaryFileText, parseGlossaryFile, type GlossaryFileForm } from "./glossaryFormats";
-
-export const NEW_GLOSSARY_NAME = "新术语库";
-export const IMPORT_PREFIX = "导入-";
-export const PARSE_FAILED = "解析失败";
-export const EXPORT_FAILED = "导出失败: ";
-export const IMPORT_DIALOG_TITLE = "导入术语库";
-export const EXPORT_DIALOG_TITLE = "导出术语库";
 
 export interface GlossaryPageData {
   working: Glossary | null;
@@ -76,7 +70,7 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
     ...emptyInputs,
     pendingDeletion: null,
 
-    startNew: () => set({ working: { id: "", name: NEW_GLOSSARY_NAME, terms: [] }, ...emptyInputs }),
+    startNew: () => set({ working: { id: "", name: t("settings.glossaries.newName"), terms: [] }, ...emptyInputs }),
     edit: (glossary) => set({ working: { ...glossary, terms: [...glossary.terms] }, ...emptyInputs }),
     rename: (name) => set(withWorking(get, (g) => ({ ...g, name }))),
     setNewSrc: (newSrc) => set({ newSrc }),
@@ -110,7 +104,7 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
     async exportGlossary(glossary, form) {
       try {
         const path = await host.saveFile({
-          title: EXPORT_DIALOG_TITLE,
+          title: t("settings.glossaries.exportTitle"),
           defaultName: `${glossary.name}.${form}`,
           filters: [{ name: form.toUpperCase(), extensions: [form] }],
         });
@@ -118,7 +112,7 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
         await host.writeTextFile(path, glossaryFileText(form, glossary.terms));
         console.log("File saved to", path);
       } catch (failure) {
-        deps.messageBox(EXPORT_FAILED + describe(failure));
+        deps.messageBox(t("settings.glossaries.exportFailed", { error: describe(failure) }));
       }
     },
 
@@ -127,8 +121,8 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
       let bytes: Uint8Array;
       try {
         path = await host.openFile({
-          title: IMPORT_DIALOG_TITLE,
-          filters: [{ name: "术语库 (CSV, JSON)", extensions: ["csv", "json"] }],
+          title: t("settings.glossaries.importTitle"),
+          filters: [{ name: t("settings.glossaries.fileFilter"), extensions: ["csv", "json"] }],
         });
         if (path === null) return;
         bytes = await host.readFileBytes(path);
@@ -142,10 +136,12 @@ export function createGlossaryPageStore(deps: GlossaryPageDeps = defaultGlossary
         terms = parseGlossaryFile(name, decodeGlossaryFile(bytes));
       } catch (failure) {
         console.error(`the glossary file ${name} could not be parsed:`, failure);
-        deps.messageBox(PARSE_FAILED);
+        deps.messageBox(t("settings.glossaries.parseFailed"));
         return;
       }
-      useGlossaryStore.getState().addGlossary({ id: newId(), name: IMPORT_PREFIX + name, terms });
+      useGlossaryStore
+        .getState()
+        .addGlossary({ id: newId(), name: t("settings.glossaries.importedName", { name }), terms });
     },
   }));
 }

@@ -77,7 +77,7 @@ export function ShortcutPage() {
       </form>
       {error !== "" && (
         <p role="alert" className="text-sm text-error">
-          {error}
+          {t("errors.shortcutRejected", { error })}
         </p>
       )}
       <p className="text-xs text-base-content/75">{t("settings.shortcut.rules")}</p>

@@ -1,5 +1,6 @@
-import { fireEvent, render, screen, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it, vi } from "vitest";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { showInLanguage } from "../../i18n";
 import { useTemplateStore } from "../../state";
 import { scriptHost } from "../../testing/scriptedHost";
 import { TemplateManagerPage } from "./TemplateManagerPage";
@@ -83,5 +84,19 @@ describe("the page", () => {
     fireEvent.click(screen.getByRole("button", { name: "{{targetLang}}" }));
     expect(area().value).toBe("Translate this{{text}}{{targetLang}} now");
     expect(document.querySelector("[data-preview]")?.textContent).toBe("Translate this待翻译文本中文 now");
+  });
+});
+
+describe("in English", () => {
+  beforeEach(() => act(() => void showInLanguage("en")));
+  afterEach(() => act(() => void showInLanguage("zh-CN")));
+
+  it("names the built-ins and a saved copy in English and previews with English examples", () => {
+    expect(cardNames()).toEqual(["HY-MT official template", "TranslateGemma official template"]);
+    fireEvent.click(within(card("HY-MT official template")).getByRole("button", { name: "Edit" }));
+    expect(screen.getByRole("textbox", { name: "Template name" })).toHaveProperty("value", "HY-MT official template");
+    fireEvent.click(screen.getByRole("button", { name: "Save as new template" }));
+    expect(cardNames()[2]).toBe("HY-MT official template (Copy)");
+    expect(previewTemplate("{{sourceLang}}→{{targetLang}}: {{text}}")).toBe("English→Chinese: Text to translate");
   });
 });

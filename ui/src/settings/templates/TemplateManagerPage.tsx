@@ -7,18 +7,23 @@ import { useStore } from "zustand";
 import { useTemplateStore } from "../../state";
 import type { PromptTemplate } from "../../state/templates/builtIns";
 import { templateSelectors } from "../../state/templates/selectors";
+import { shownTemplateName } from "../../state/templates/shownName";
+import { useTranslation } from "../../i18n";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
 import { PLACEHOLDERS, insertAtSelection, previewTemplate } from "./placeholders";
 import { createTemplatePageStore, type TemplatePageStore } from "./store";
 
 function TemplateCard({ template, page }: { template: PromptTemplate; page: TemplatePageStore }) {
+  const { t } = useTranslation();
   const { edit, askDeletion } = page.getState();
   return (
     <div data-template={template.id} className="card border border-base-300 bg-base-100">
       <div className="card-body gap-2 p-4">
         <div className="flex items-center gap-2">
-          <h4 className="min-w-0 flex-1 truncate font-bold">{template.name}</h4>
-          {template.isBuiltIn && <span className="badge badge-sm badge-neutral">内置</span>}
+          <h4 className="min-w-0 flex-1 truncate font-bold">{shownTemplateName(template)}</h4>
+          {template.isBuiltIn && (
+            <span className="badge badge-sm badge-neutral">{t("settings.templates.builtIn")}</span>
+          )}
         </div>
         <pre className="line-clamp-3 whitespace-pre-wrap break-words font-mono text-xs text-base-content/75">
           {template.template}
@@ -27,8 +32,8 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
           <button
             type="button"
             className="btn btn-sm btn-ghost"
-            aria-label="编辑"
-            title="编辑"
+            aria-label={t("settings.templates.edit")}
+            title={t("settings.templates.edit")}
             onClick={() => edit(template)}
           >
             <Pencil aria-hidden="true" className="size-4" />
@@ -37,8 +42,8 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
             <button
               type="button"
               className="btn btn-sm btn-ghost text-error"
-              aria-label="删除"
-              title="删除"
+              aria-label={t("settings.templates.delete")}
+              title={t("settings.templates.delete")}
               onClick={() => askDeletion(template.id)}
             >
               <Trash2 aria-hidden="true" className="size-4" />
@@ -51,6 +56,7 @@ function TemplateCard({ template, page }: { template: PromptTemplate; page: Temp
 }
 
 function Editor({ working, page }: { working: PromptTemplate; page: TemplatePageStore }) {
+  const { t } = useTranslation();
   const { changeWorking, save, cancel } = page.getState();
   const area = useRef<HTMLTextAreaElement>(null);
   // Where the cursor goes once the inserted placeholder is on screen.
@@ -77,7 +83,7 @@ function Editor({ working, page }: { working: PromptTemplate; page: TemplatePage
     <div className="grid gap-6 md:grid-cols-3">
       <div className="flex flex-col gap-3 md:col-span-2">
         <label className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">模版名称</span>
+          <span className="text-sm font-semibold">{t("settings.templates.name")}</span>
           <input
             type="text"
             className="input w-full"
@@ -87,7 +93,7 @@ function Editor({ working, page }: { working: PromptTemplate; page: TemplatePage
           />
         </label>
         <label className="flex flex-col gap-1">
-          <span className="text-sm font-semibold">模版内容</span>
+          <span className="text-sm font-semibold">{t("settings.templates.content")}</span>
           <textarea
             ref={area}
             className="textarea h-72 w-full font-mono text-sm"
@@ -113,7 +119,7 @@ function Editor({ working, page }: { working: PromptTemplate; page: TemplatePage
         )}
       </div>
       <div className="flex flex-col gap-3">
-        <span className="text-sm font-semibold">预览（以下语言仅为示例）</span>
+        <span className="text-sm font-semibold">{t("settings.templates.preview")}</span>
         <div
           data-preview=""
           className="max-h-72 min-h-32 overflow-y-auto whitespace-pre-wrap break-words rounded-box border border-base-300 bg-base-200 p-3 text-sm"
@@ -121,10 +127,10 @@ function Editor({ working, page }: { working: PromptTemplate; page: TemplatePage
           {previewTemplate(working.template)}
         </div>
         <button type="button" className="btn btn-primary" onClick={save}>
-          {working.isBuiltIn ? "另存为新模版" : "保存"}
+          {working.isBuiltIn ? t("settings.templates.saveAsNew") : t("settings.templates.save")}
         </button>
         <button type="button" className="btn" onClick={cancel}>
-          取消
+          {t("common.cancel")}
         </button>
       </div>
     </div>
@@ -132,6 +138,7 @@ function Editor({ working, page }: { working: PromptTemplate; page: TemplatePage
 }
 
 export function TemplateManagerPage() {
+  const { t } = useTranslation();
   const [page] = useState(() => createTemplatePageStore());
   const working = useStore(page, (s) => s.working);
   const pendingDeletion = useStore(page, (s) => s.pendingDeletion);
@@ -141,10 +148,10 @@ export function TemplateManagerPage() {
   return (
     <div className="flex flex-col gap-6">
       <div className="flex items-center justify-between">
-        <h3 className="text-lg font-bold">提示词模版</h3>
+        <h3 className="text-lg font-bold">{t("settings.templates.heading")}</h3>
         <button type="button" className="btn btn-primary btn-sm" onClick={startNew}>
           <Plus aria-hidden="true" className="size-4" />
-          新建
+          {t("settings.templates.new")}
         </button>
       </div>
       {working ? (
@@ -158,9 +165,9 @@ export function TemplateManagerPage() {
       )}
       <ConfirmDialog
         isOpen={pendingDeletion !== null}
-        title="删除模版"
-        message="确定要删除这个提示词模版吗？此操作无法撤销。"
-        confirmText="确认删除"
+        title={t("settings.templates.deleteTitle")}
+        message={t("settings.templates.deleteMessage")}
+        confirmText={t("settings.templates.confirmDelete")}
         isDanger
         onConfirm={confirmDeletion}
         onCancel={closeDeletion}

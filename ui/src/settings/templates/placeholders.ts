@@ -1,5 +1,7 @@
 // The template editor's text work: placeholder insertion and the preview.
 
+import { t } from "../../i18n";
+
 export const PLACEHOLDERS = [
   "{{text}}",
   "{{sourceLang}}",
@@ -22,14 +24,14 @@ export function insertAtSelection(text: string, start: number, end: number, inse
 }
 
 /** The example values of the preview, replaced in this order. */
-const PREVIEW_VALUES: ReadonlyArray<readonly [string, string]> = [
-  ["{{text}}", "待翻译文本"],
-  ["{{targetLang}}", "中文"],
-  ["{{sourceLang}}", "英文"],
+const previewValues = (): ReadonlyArray<readonly [string, string]> => [
+  ["{{text}}", t("settings.templates.previewText")],
+  ["{{targetLang}}", t("settings.templates.previewTarget")],
+  ["{{sourceLang}}", t("settings.templates.previewSource")],
   ["{{sourceCode}}", "en"],
   ["{{targetCode}}", "zh"],
 ];
 
 export function previewTemplate(template: string): string {
-  return PREVIEW_VALUES.reduce((text, [placeholder, value]) => text.split(placeholder).join(value), template);
+  return previewValues().reduce((text, [placeholder, value]) => text.split(placeholder).join(value), template);
 }

@@ -5,9 +5,10 @@
 import { createStore } from "zustand";
 import { useTemplateStore } from "../../state";
 import type { PromptTemplate } from "../../state/templates/builtIns";
+import { t } from "../../i18n";
+import { shownTemplateName } from "../../state/templates/shownName";
 import { freshClockId } from "../freshId";
 
-export const NEW_TEMPLATE_NAME = "新模版";
 export const COPY_SUFFIX = " (Copy)";
 
 export interface TemplatePageData {
@@ -32,8 +33,9 @@ export function createTemplatePageStore(now: () => number = Date.now) {
   return createStore<TemplatePageState>()((set, get) => ({
     working: null,
     pendingDeletion: null,
-    startNew: () => set({ working: { id: "", name: NEW_TEMPLATE_NAME, template: "", isBuiltIn: false } }),
-    edit: (template) => set({ working: { ...template } }),
+    startNew: () => set({ working: { id: "", name: t("settings.templates.newName"), template: "", isBuiltIn: false } }),
+    // A built-in is edited under the name it is shown by, so its copy is named in the interface language.
+    edit: (template) => set({ working: { ...template, name: shownTemplateName(template) } }),
     changeWorking: (change) => {
       const { working } = get();
       // A built-in template is shown read-only and never changes.

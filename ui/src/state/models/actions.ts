@@ -2,13 +2,12 @@
 // middleware writes the stored selection after each one.
 
 import { services } from "../../host/services";
+import { t } from "../../i18n";
 import { apiKeyForHost } from "../settings/secretKey";
 import type { SettingsStore } from "../settings/store";
 import type { ModelData } from "./initialState";
 import { chooseCurrentModel, isModelList, withFirstSeenModels, type ManagedModel } from "./modelList";
 import { MAX_PARALLEL_REQUESTS, MIN_PARALLEL_REQUESTS, modelSelectors, serviceKey } from "./selectors";
-
-export const CONNECTION_FAILED = "连接失败，请检查地址或 Key";
 
 export interface ModelActions {
   /** Refreshes the model list from the host; resolves once the host has answered. */
@@ -46,7 +45,7 @@ export function modelActions(set: SetModels, get: () => ModelData, settings: Set
         models = answer;
       } catch (failure) {
         console.error("[model-storage] the model list could not be refreshed:", failure);
-        set({ isLoading: false, error: typeof failure === "string" ? failure : CONNECTION_FAILED });
+        set({ isLoading: false, error: typeof failure === "string" ? failure : t("errors.connectionFailed") });
         return;
       }
       set((state) => ({

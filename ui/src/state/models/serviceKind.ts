@@ -14,6 +14,7 @@
 //   models that do not reason) get nothing: an unknown field may be refused.
 
 import type { ThinkingFields } from "../../host/commands";
+import { t } from "../../i18n";
 
 export type ServiceKind = "ollama" | "llamacpp" | "vllm" | "openai" | "unknown";
 
@@ -52,7 +53,7 @@ const NAMES: Readonly<Record<Exclude<ServiceKind, "unknown">, string>> = {
 export function serviceName(kind: ServiceKind, endpoint: string): string {
   if (kind !== "unknown") return NAMES[kind];
   const address = addressParts(endpoint);
-  if (address === null) return "AI 服务";
+  if (address === null) return t("settings.models.anyService");
   return address.port === "" ? address.host : `${address.host}:${address.port}`;
 }
 
@@ -74,11 +75,11 @@ export function reduceThinkingEffect(kind: ServiceKind, endpoint: string): strin
   const name = serviceName(kind, endpoint);
   switch (kind) {
     case "ollama":
-      return `请 ${name} 关闭模型的思考（发送 reasoning_effort: "none"），译文来得更快。`;
+      return t("settings.models.effectReasoningEffort", { name });
     case "llamacpp":
     case "vllm":
-      return `请 ${name} 让模型不思考直接作答（发送 chat_template_kwargs: {"enable_thinking": false}），译文来得更快。`;
+      return t("settings.models.effectChatTemplate", { name });
     default:
-      return `不清楚 ${name} 接受哪种设置，所以什么也不发送。模型的思考过程不会出现在译文里。`;
+      return t("settings.models.effectUnknown", { name });
   }
 }

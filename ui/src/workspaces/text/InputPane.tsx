@@ -3,7 +3,6 @@
 
 import { X } from "lucide-react";
 import { useRef, type ClipboardEvent, type KeyboardEvent } from "react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useTextWorkspace } from "./context";
 import { counterText, inputDirection } from "./labels";
 import { imageFromClipboard, imageFromPasteEvent, pasteCarriesText } from "./pastedImage";
@@ -70,7 +69,7 @@ export function InputPane() {
       <textarea
         ref={textArea}
         autoFocus
-        aria-label={ACCESSIBLE_TEXTS.sourceText}
+        aria-label={t("a11y.sourceText")}
         className="min-h-0 flex-1 resize-none bg-transparent p-4 text-lg leading-relaxed outline-none"
         placeholder={t("text.input.placeholder")}
         dir={inputDirection(sourceCode, input)}

@@ -3,7 +3,6 @@
 
 import { Check, Columns2, Copy, Trash2, Volume2 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { MarkdownView } from "../markdown/MarkdownView";
 import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
@@ -98,12 +97,7 @@ export function OutputPane() {
   return (
     <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
       {/* Focusable, so the keyboard can scroll a long answer. */}
-      <div
-        role="region"
-        aria-label={ACCESSIBLE_TEXTS.targetText}
-        tabIndex={0}
-        className="min-h-0 flex-1 overflow-y-auto p-4"
-      >
+      <div role="region" aria-label={t("a11y.targetText")} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto p-4">
         <LongInputWarning />
         <Thinking />
         {output === "" ? (

@@ -2,7 +2,6 @@
 // the tab keeps the texts and lets a running translation go on.
 
 import { useEffect, useMemo } from "react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
 import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
 import { useEscapeToStop } from "../../shell/useEscapeKey";
@@ -67,13 +66,8 @@ function RunKeys() {
   const translating = useTextWorkspace(textSelectors.translating);
   const translate = useTextWorkspace((s) => s.translate);
   useEscapeToStop(translating, translate);
-  return (
-    <LiveAnnouncement
-      busy={translating}
-      started={ACCESSIBLE_TEXTS.textRunStarted}
-      ended={ACCESSIBLE_TEXTS.textRunEnded}
-    />
-  );
+  const { t } = useTranslation();
+  return <LiveAnnouncement busy={translating} started={t("a11y.textRunStarted")} ended={t("a11y.textRunEnded")} />;
 }
 
 function Panes() {

@@ -3,7 +3,6 @@
 
 import { History, Languages, SlidersHorizontal, Square } from "lucide-react";
 import { useId } from "react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useModelStore } from "../../state";
 import { modelSelectors } from "../../state/models/selectors";
 import { ConfigPanel } from "./ConfigPanel";
@@ -42,7 +41,7 @@ function TranslateButton() {
     <>
       <button
         type="button"
-        aria-label={translating ? ACCESSIBLE_TEXTS.stop : ACCESSIBLE_TEXTS.translate}
+        aria-label={translating ? t("a11y.stop") : t("a11y.translate")}
         aria-keyshortcuts={translating ? "Escape" : "Control+Enter"}
         aria-describedby={shortcutId}
         title={why ?? t("text.toolbar.shortcut")}
@@ -54,7 +53,7 @@ function TranslateButton() {
         <span className="hidden md:inline">{translating ? t("text.toolbar.stop") : t("text.toolbar.translate")}</span>
       </button>
       <span id={shortcutId} hidden>
-        {why ?? ACCESSIBLE_TEXTS.translateShortcut}
+        {why ?? t("a11y.translateShortcut")}
       </span>
     </>
   );

@@ -9,12 +9,13 @@
 //
 // WebKitGTK reports no "longtask" entries, so a task is found as a gap in a
 // MessageChannel loop that re-posts itself whenever the page's thread is free.
-import { readFileSync, readdirSync, writeFileSync } from "node:fs";
+import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
   answerFileDialog, closeApp, openApp, startDisplay, startDriver, startWindowManager, tempHome, until,
 } from "../../tests/e2e/lib/harness.js";
 import { startScriptedAiServer } from "../../tests/server/scripted_ai_server.mjs";
+import { processMemory, programProcesses } from "../lib/memory.mjs";
 
 // BENCH_SMOKE=1: a small document and a short stream, a check that it runs and prints.
 const SMOKE = process.env.BENCH_SMOKE === "1";
@@ -25,19 +26,10 @@ const MODELS_REPLY = { json: { object: "list", data: [{ id: MODEL, object: "mode
 // Each block of the whole run: about as long as its source, in a few pieces.
 const RUN_REPLY = { pieces: Array.from({ length: 8 }, (_, i) => `第${i}句：本条款的译文与原文长度相近，逐句对应。`), interval_ms: 1 };
 
-/** Resident memory of the web process of the app started with `home` (its environment names it), in KiB. */
-function webProcessRss(home) {
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith("WebKitWebProces")) continue;
-      if (!readFileSync(`/proc/${pid}/environ`, "utf8").includes(home)) continue;
-      const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"));
-      if (rss) return Number(rss[1]);
-    } catch {
-      // The process ended, or is another user's.
-    }
-  }
-  return null;
+/** RSS and PSS of the web process of the app started with `home` (its environment names it), in KiB. */
+function webProcessMemory(home) {
+  const web = programProcesses(home).find(({ comm }) => comm.startsWith("WebKitWebProces"));
+  return web ? processMemory(web.pid) : null;
 }
 
 // Installed in the page before the run: every gap of 50 ms or more in a loop of
@@ -134,10 +126,10 @@ try {
   // The whole run, from block 2 to the end, with the web process's memory sampled.
   await ai.setScenario({ routes: { "/v1/models": MODELS_REPLY, "/v1/chat/completions": RUN_REPLY } });
   await app.executeScript(TASK_PROBE);
-  const rss = { start: webProcessRss(home.dir), peak: 0, end: null };
+  const memory = { start: webProcessMemory(home.dir), peak: { rss: 0, pss: 0 }, end: null };
   const sampler = setInterval(() => {
-    const now = webProcessRss(home.dir);
-    if (now !== null) rss.peak = Math.max(rss.peak, now);
+    const now = webProcessMemory(home.dir);
+    if (now) memory.peak = { rss: Math.max(memory.peak.rss, now.rss), pss: Math.max(memory.peak.pss, now.pss) };
   }, 250);
   const runStarted = Date.now();
   await (await app.findElement({ xpath: "//button[normalize-space(.)='继续']" })).click();
@@ -148,8 +140,8 @@ try {
   // What the end of a run sets off (the journal, the counts) is in the figures too.
   await new Promise((resolve) => setTimeout(resolve, 3000));
   clearInterval(sampler);
-  rss.end = webProcessRss(home.dir);
-  rss.peak = Math.max(rss.peak, rss.end ?? 0);
+  memory.end = webProcessMemory(home.dir);
+  if (memory.end) memory.peak = { rss: Math.max(memory.peak.rss, memory.end.rss), pss: Math.max(memory.peak.pss, memory.end.pss) };
   const gaps = await app.executeScript("return window.__taskProbe.stop()");
   const done = await app.executeScript("return document.querySelector('[data-count=done] .tabular-nums')?.textContent ?? null");
   const mountedAtEnd = await cardsInPage();
@@ -162,7 +154,10 @@ try {
   console.log(`Whole run of blocks 2-${BLOCKS} (${RUN_REPLY.pieces.length} pieces each), to 3 s after its end`);
   console.log(`  wall time: ${((runEnded - runStarted) / 1000).toFixed(1)} s (${((runEnded - runStarted) / (BLOCKS - 1)).toFixed(1)} ms per block); blocks done: ${done} of ${BLOCKS}; cards in the page at the end: ${mountedAtEnd}`);
   console.log(`  longest task: ${Math.round(Math.max(0, ...gaps))} ms; tasks over 50 ms: ${gaps.length}, over 200 ms: ${gaps.filter((gap) => gap > 200).length} (target: none over 200 ms)`);
-  console.log(`  web process RSS (MiB): start ${mib(rss.start)}, peak ${mib(rss.peak)}, end ${mib(rss.end)}; end/start ${rss.start && rss.end ? (rss.end / rss.start).toFixed(2) : "-"} (target: at most 1.20)`);
+  for (const kind of ["rss", "pss"]) {
+    const [start, peak, end] = [memory.start?.[kind] ?? null, memory.peak[kind], memory.end?.[kind] ?? null];
+    console.log(`  web process ${kind.toUpperCase()} (MiB): start ${mib(start)}, peak ${mib(peak)}, end ${mib(end)}; end/start ${start && end ? (end / start).toFixed(2) : "-"}${kind === "rss" ? " (target: at most 1.20)" : ""}`);
+  }
 } finally {
   if (app) await closeApp(app);
   await ai.stop();

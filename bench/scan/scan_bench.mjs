@@ -5,11 +5,11 @@
 // processes) sampled throughout. Prints figures; never fails on one.
 //
 //   VELLUMBIRD_BIN=/abs/path/vellumbird node scan_bench.mjs SCAN.pdf PAGES
-import { readdirSync, readFileSync } from "node:fs";
 import {
   answerFileDialog, closeApp, openApp, startDisplay, startDriver, startWindowManager, tempHome, until,
 } from "../../tests/e2e/lib/harness.js";
 import { startScriptedAiServer } from "../../tests/server/scripted_ai_server.mjs";
+import { programMemory } from "../lib/memory.mjs";
 
 const [scan, pageCount] = [process.argv[2], Number(process.argv[3])];
 const SMOKE = process.env.BENCH_SMOKE === "1";
@@ -30,30 +30,17 @@ const ai = await startScriptedAiServer({
 });
 
 // The program's processes: those started with this run's own data folder.
-const PROGRAM = /^(vellumbird|WebKitWebProces|WebKitNetworkPr|WebKitGPUProces)/;
 const marker = `XDG_DATA_HOME=${home.dir}/data\0`;
-function programMemory() {
-  let total = 0;
-  const each = {};
-  for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
-    try {
-      const comm = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
-      if (!PROGRAM.test(comm) || !readFileSync(`/proc/${pid}/environ`, "latin1").includes(marker)) continue;
-      const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0) / 1024;
-      total += rss;
-      each[comm] = (each[comm] ?? 0) + rss;
-    } catch {
-      // The process ended while it was read.
-    }
-  }
-  return { total, each };
-}
-let peak = { total: 0, each: {} };
+let peak = { rss: 0, pss: 0, each: {} };
+let peakPss = 0;
 const peakOf = {};
 const sampler = setInterval(() => {
-  const now = programMemory();
-  if (now.total > peak.total) peak = now;
-  for (const [name, rss] of Object.entries(now.each)) peakOf[name] = Math.max(peakOf[name] ?? 0, rss);
+  const now = programMemory(marker);
+  if (now.rss > peak.rss) peak = now;
+  peakPss = Math.max(peakPss, now.pss);
+  for (const [name, { rss, pss }] of Object.entries(now.each)) {
+    peakOf[name] = { rss: Math.max(peakOf[name]?.rss ?? 0, rss), pss: Math.max(peakOf[name]?.pss ?? 0, pss) };
+  }
 }, 100);
 
 let app;
@@ -64,7 +51,7 @@ try {
   app = await openApp(driver);
   await until("the model", async () => (await app.executeScript("return document.body.textContent")).includes(MODEL));
   await (await app.findElement({ xpath: "//*[@role='tab' and normalize-space(.)='文档翻译']" })).click();
-  const idle = programMemory().total;
+  const idle = programMemory(marker);
 
   await app.executeScript(`
     window.__card = null;
@@ -84,7 +71,7 @@ try {
   const card = await app.executeScript("return window.__card");
   const picture = await app.executeScript("return window.__picture");
   const cards = await app.executeScript("return document.querySelectorAll('article[data-block-id]').length");
-  const loadedPeak = peak.total;
+  const loadedPeak = peak.rss;
 
   const started = Date.now();
   await (await app.findElement({ xpath: "//button[normalize-space(.)='翻译']" })).click();
@@ -99,9 +86,11 @@ try {
   console.log(`Scanned PDF in the window (bench/scan), ${pageCount} pages without text, ${cards} cards`);
   console.log(`  dialog answered -> first card shown: ${card - answered} ms; -> first page picture shown: ${picture - answered} ms`);
   console.log(`  ${translated} blocks translated (a picture each) in ${ranFor} ms`);
-  console.log(`  peak RSS, all the program's processes: ${mb(peak.total)} (target: under 600 MB); idle before the load ${mb(idle)}, peak up to the first picture ${mb(loadedPeak)}`);
-  console.log(`    at that peak: ${Object.entries(peak.each).map(([name, rss]) => `${name} ${mb(rss)}`).join(", ")}`);
-  console.log(`    each process's own peak: ${Object.entries(peakOf).map(([name, rss]) => `${name} ${mb(rss)}`).join(", ")}`);
+  const both = ({ rss, pss }) => `RSS ${mb(rss)} (PSS ${mb(pss)})`;
+  console.log(`  peak RSS, all the program's processes: ${mb(peak.rss)} (target: under 600 MB); PSS at that moment ${mb(peak.pss)}, peak PSS ${mb(peakPss)}`);
+  console.log(`    idle before the load: ${both(idle)}; peak RSS up to the first picture ${mb(loadedPeak)}`);
+  console.log(`    at the RSS peak: ${Object.entries(peak.each).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
+  console.log(`    each process's own peak: ${Object.entries(peakOf).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
 } finally {
   clearInterval(sampler);
   if (app) await closeApp(app);

@@ -23,6 +23,9 @@ class GtkMainWindow final : public MainWindow {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", config.data_dir.c_str(), "base-cache-directory", config.cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    // One local page and no browsing: the back-forward page cache and a large
+    // resource cache would only hold memory.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     register_app_scheme(context_.get());
     if (automation_) {
       webkit_web_context_set_automation_allowed(context_.get(), TRUE);

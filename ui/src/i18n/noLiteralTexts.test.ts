@@ -37,17 +37,6 @@ const SHOWN_ATTRIBUTES = new Set([
 const NOT_YET_IN_CATALOGUES = new Set([
   "settings/glossaries/GlossaryManagerPage.tsx",
   "settings/templates/TemplateManagerPage.tsx",
-  "workspaces/comparison/ComparisonReader.tsx",
-  "workspaces/comparison/ComparisonRows.tsx",
-  "workspaces/document/BlockCard.tsx",
-  "workspaces/document/BlockList.tsx",
-  "workspaces/document/ConfigMenu.tsx",
-  "workspaces/document/Dialogs.tsx",
-  "workspaces/document/DocumentWorkspace.tsx",
-  "workspaces/document/PagePicture.tsx",
-  "workspaces/document/PageFurniture.tsx",
-  "workspaces/document/TopBar.tsx",
-  "workspaces/document/journal/JournalDialog.tsx",
 ]);
 
 /** Names that are the same in every language. */

@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
+import { useTranslation } from "../../i18n";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
 import { useEscapeToStop } from "../../shell/useEscapeKey";
@@ -27,12 +28,13 @@ import { keepJournal } from "./journal/keepJournal";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
+  const { t } = useTranslation();
   return (
     <progress
       className="progress progress-primary block h-1 w-full rounded-none"
       value={progress}
       max={100}
-      aria-label="翻译进度"
+      aria-label={t("document.topBar.progress")}
     />
   );
 }

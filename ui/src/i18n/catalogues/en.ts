@@ -41,8 +41,6 @@ export const en: Catalogue = {
       slotBusy: "A text translation is running: let it finish or stop it, then translate this block again.",
     },
     blockCard: {
-      done: "Done",
-      failed: "Translation failed",
       failure: "This block was not translated: {{reason}}",
       failureUnknown: "The AI service reported an error.",
       missingTerms: "The translation lacks terms: ",
@@ -51,10 +49,8 @@ export const en: Catalogue = {
       retranslateWithTermsHint: "Translate this block again, the missing terms first in the glossary",
       retry: "Retry",
       skip: "Skip",
-      skipped: "Skipped",
       termSeparator: ", ",
       thinking: "Thinking...",
-      translating: "Translating",
     },
     blockList: {
       discarded: "Cleared “{{fileName}}” ({{translated}}/{{total}} blocks translated)",
@@ -160,6 +156,12 @@ export const en: Catalogue = {
         "The chosen file's size ({{chosen}} bytes) differs from the original's ({{expected}} bytes): this is not the original file.",
       page: "Page {{page}}",
       source: "Source",
+    },
+    status: {
+      done: "Done",
+      error: "Translation failed",
+      skipped: "Skipped",
+      translating: "Translating",
     },
     topBar: {
       blocked: "Cannot translate: {{reason}}",

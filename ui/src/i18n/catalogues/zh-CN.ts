@@ -41,8 +41,6 @@ export const zhCN: Catalogue = {
       slotBusy: "文本翻译正在进行，请等它结束或停止后再重新翻译此段。",
     },
     blockCard: {
-      done: "已完成",
-      failed: "翻译失败",
       failure: "这一段没有译好：{{reason}}",
       failureUnknown: "AI 服务报告了错误。",
       missingTerms: "译文缺少术语：",
@@ -51,10 +49,8 @@ export const zhCN: Catalogue = {
       retranslateWithTermsHint: "重新翻译此段，缺少的术语排在术语表最前",
       retry: "重试",
       skip: "跳过",
-      skipped: "已跳过",
       termSeparator: "、",
       thinking: "正在思考...",
-      translating: "翻译中",
     },
     blockList: {
       discarded: "已清空“{{fileName}}”（{{translated}}/{{total}} 段已译）",
@@ -152,6 +148,12 @@ export const zhCN: Catalogue = {
       otherSize: "所选文件的大小（{{chosen}} 字节）与原文件（{{expected}} 字节）不同：这不是原来的文件。",
       page: "第 {{page}} 页",
       source: "Source",
+    },
+    status: {
+      done: "已完成",
+      error: "翻译失败",
+      skipped: "已跳过",
+      translating: "翻译中",
     },
     topBar: {
       blocked: "无法翻译：{{reason}}",

@@ -113,7 +113,7 @@ function Translation({ block }: { block: Block }) {
   }
   if (block.thinking || block.inThinking) return thinking;
   if (block.status === "skipped") {
-    return <p className="text-sm text-base-content/75">{t("document.blockCard.skipped")}</p>;
+    return <p className="text-sm text-base-content/75">{t("document.status.skipped")}</p>;
   }
   if (block.status === "translating") {
     return (
@@ -130,22 +130,22 @@ function StatusMark({ status }: { status: Block["status"] }) {
   const { t } = useTranslation();
   switch (status) {
     case "done":
-      return <Check aria-label={t("document.blockCard.done")} className="size-4 text-success" />;
+      return <Check aria-label={t("document.status.done")} className="size-4 text-success" />;
     case "translating":
       return (
         <span
-          aria-label={t("document.blockCard.translating")}
+          aria-label={t("document.status.translating")}
           className="loading loading-spinner loading-xs text-primary"
         />
       );
     case "error":
       return (
-        <span aria-label={t("document.blockCard.failed")} className="font-bold text-error">
+        <span aria-label={t("document.status.error")} className="font-bold text-error">
           !
         </span>
       );
     case "skipped":
-      return <SkipForward aria-label={t("document.blockCard.skipped")} className="size-4 text-base-content/75" />;
+      return <SkipForward aria-label={t("document.status.skipped")} className="size-4 text-base-content/75" />;
     default:
       return null;
   }

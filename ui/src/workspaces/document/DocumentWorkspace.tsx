@@ -44,7 +44,9 @@ function Comparison() {
   const open = useDocumentWorkspace(documentSelectors.comparisonOpen);
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const blocks = useDocumentWorkspace((s) => (s.comparisonOpen ? s.blocks : null));
-  const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks]);
+  const { i18n } = useTranslation();
+  // Worded anew when the interface language changes.
+  const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks, i18n.language]);
   const pictureFile = useDocumentWorkspace((s) => s.pictureFile);
   const chooseOriginalFile = useDocumentWorkspace((s) => s.chooseOriginalFile);
   // Pages are drawn one at a time, as their rows come into view.

@@ -109,7 +109,7 @@ function parse(text: string, what: string): Record<string, unknown> {
     throw new Damaged(t("document.journalDamage.notObject", { what }));
   const record = value as Record<string, unknown>;
   if (record.version !== JOURNAL_VERSION)
-    throw new Damaged(t("document.journalDamage.version", { what, version: JSON.stringify(record.version) }));
+    throw new Damaged(t("document.journalDamage.version", { what, version: String(JSON.stringify(record.version)) }));
   return record;
 }
 

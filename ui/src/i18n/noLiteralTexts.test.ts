@@ -28,26 +28,6 @@ const SHOWN_ATTRIBUTES = new Set([
   "cancelText",
 ]);
 
-/**
- * Components whose texts are still written in Chinese in the code: the document
- * workspace and the comparison reader. Each is converted by moving its texts
- * into the catalogues and deleting its line here; the test then holds it to
- * the rule like every other component.
- */
-const NOT_YET_IN_CATALOGUES = new Set([
-  "workspaces/comparison/ComparisonReader.tsx",
-  "workspaces/comparison/ComparisonRows.tsx",
-  "workspaces/document/BlockCard.tsx",
-  "workspaces/document/BlockList.tsx",
-  "workspaces/document/ConfigMenu.tsx",
-  "workspaces/document/Dialogs.tsx",
-  "workspaces/document/DocumentWorkspace.tsx",
-  "workspaces/document/PagePicture.tsx",
-  "workspaces/document/PageFurniture.tsx",
-  "workspaces/document/TopBar.tsx",
-  "workspaces/document/journal/JournalDialog.tsx",
-]);
-
 /** Names that are the same in every language. */
 const ALLOWED = new Set(["Vellumbird", "Temperature", "Ollama", "vllm", "LM Studio"]);
 
@@ -142,9 +122,7 @@ describe("literal texts in components", () => {
   });
 
   it("finds none in the page's components", () => {
-    const found = components(SRC)
-      .filter((path) => !NOT_YET_IN_CATALOGUES.has(relative(SRC, path)))
-      .flatMap((path) => literalTexts(relative(SRC, path), readFileSync(path, "utf8")));
+    const found = components(SRC).flatMap((path) => literalTexts(relative(SRC, path), readFileSync(path, "utf8")));
     expect(found.map(({ file, line, text }) => `${file}:${line}: ${text}`)).toEqual([]);
   });
 });

@@ -5,6 +5,7 @@
 import { CircleCheck, Columns2, Search, X } from "lucide-react";
 import { useId, useMemo, useState } from "react";
 import { useStore } from "zustand";
+import { t, useTranslation } from "../../i18n";
 import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { filterComparisonRows, filterParagraphs, type Comparison } from "./rows";
@@ -27,7 +28,8 @@ export function ComparisonReader({ isOpen, onClose, comparison, pagePicture }: C
 }
 
 /** What the search keeps, its count, and the footer's total. */
-function useShown(comparison: Comparison, query: string, pagePicture: SourcePicture | undefined) {
+/** `language`: the interface language, so the total is worded anew when it changes. */
+function useShown(comparison: Comparison, query: string, pagePicture: SourcePicture | undefined, language: string) {
   return useMemo(() => {
     if (comparison.paired) {
       const rows = filterComparisonRows(comparison.rows, query);
@@ -42,9 +44,9 @@ function useShown(comparison: Comparison, query: string, pagePicture: SourcePict
     return {
       body: <UnpairedColumns sources={sources} targets={targets} />,
       count: sources.length + targets.length,
-      total: `原文 ${comparison.sources.length} / 译文 ${comparison.targets.length}`,
+      total: t("comparison.unpairedTotal", { sources: comparison.sources.length, targets: comparison.targets.length }),
     };
-  }, [comparison, query, pagePicture]);
+  }, [comparison, query, pagePicture, language]);
 }
 
 function ReaderDialog({
@@ -56,7 +58,8 @@ function ReaderDialog({
   const query = useStore(store, (s) => s.query);
   const setQuery = useStore(store, (s) => s.setQuery);
   const titleId = useId();
-  const shown = useShown(comparison, query, pagePicture);
+  const { t, i18n } = useTranslation();
+  const shown = useShown(comparison, query, pagePicture, i18n.language);
   const focus = useDialogFocus<HTMLDivElement>(true);
 
   return (
@@ -70,20 +73,27 @@ function ReaderDialog({
         <header className="flex items-center gap-3 border-b border-base-300 px-5 py-3">
           <Columns2 aria-hidden="true" className="size-5 text-primary" />
           <h3 id={titleId} className="text-lg font-bold whitespace-nowrap">
-            对照阅读模式
+            {t("comparison.title")}
           </h3>
           <label className="input input-sm mx-auto w-full max-w-md">
             <Search aria-hidden="true" className="size-4 opacity-50" />
             <input
               type="search"
               className="grow"
-              placeholder="搜索原文或译文关键词..."
+              placeholder={t("comparison.searchPlaceholder")}
               value={query}
               onChange={(event) => setQuery(event.target.value)}
             />
-            {query !== "" && <span className="badge badge-sm badge-primary">{`${shown.count} 匹配`}</span>}
+            {query !== "" && (
+              <span className="badge badge-sm badge-primary">{t("comparison.matches", { count: shown.count })}</span>
+            )}
           </label>
-          <button type="button" className="btn btn-ghost btn-sm btn-square" aria-label="退出对照阅读" onClick={onClose}>
+          <button
+            type="button"
+            className="btn btn-ghost btn-sm btn-square"
+            aria-label={t("comparison.exit")}
+            onClick={onClose}
+          >
             <X aria-hidden="true" className="size-5" />
           </button>
         </header>
@@ -95,12 +105,12 @@ function ReaderDialog({
         <div className="flex min-h-0 flex-1 flex-col">{shown.body}</div>
         <footer className="flex items-center justify-between border-t border-base-300 px-5 py-2 text-sm text-base-content/75">
           <div className="flex gap-4">
-            <span>{`合计段落: ${shown.total}`}</span>
-            {query !== "" && <span>{`筛选结果: ${shown.count}`}</span>}
+            <span>{t("comparison.total", { total: shown.total })}</span>
+            {query !== "" && <span>{t("comparison.filtered", { count: shown.count })}</span>}
           </div>
           <span className="flex items-center gap-1">
             <CircleCheck aria-hidden="true" className="size-4 text-success" />
-            对照模式已启用
+            {t("comparison.on")}
           </span>
         </footer>
       </div>
@@ -109,5 +119,5 @@ function ReaderDialog({
 }
 
 export function unpairedNotice(sources: number, targets: number): string {
-  return `原文 ${sources} 段，译文 ${targets} 段，段落数不同，无法逐段对照：两边全文并排显示，未配对。`;
+  return t("comparison.unpaired", { sources, targets });
 }

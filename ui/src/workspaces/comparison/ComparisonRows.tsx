@@ -7,14 +7,16 @@
 import { Search } from "lucide-react";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useCallback, useRef, type ReactNode } from "react";
+import { useTranslation } from "../../i18n";
 import { useVirtualList } from "../virtualList/useVirtualList";
 import { isPageImage, type ComparisonRow } from "./rows";
 
 function Empty() {
+  const { t } = useTranslation();
   return (
     <div className="flex flex-1 flex-col items-center justify-center gap-3 text-base-content/75">
       <Search aria-hidden="true" className="size-16" />
-      <p className="text-lg">没有找到相关匹配内容</p>
+      <p className="text-lg">{t("comparison.noMatches")}</p>
     </div>
   );
 }
@@ -23,19 +25,27 @@ function Empty() {
 export type SourcePicture = (src: string) => ReactNode | null;
 
 function Source({ text, pagePicture }: { text: string; pagePicture?: SourcePicture | undefined }) {
+  const { t } = useTranslation();
   const picture = pagePicture?.(text) ?? null;
   if (picture !== null) return picture;
   return isPageImage(text) ? (
-    <img src={text} alt="Source" className="max-h-40 rounded border border-base-300" />
+    <img src={text} alt={t("comparison.sourcePicture")} className="max-h-40 rounded border border-base-300" />
   ) : (
     <p className="font-serif whitespace-pre-wrap text-base-content/75">{text}</p>
   );
 }
 
 function Target({ row }: { row: ComparisonRow }) {
+  const { t } = useTranslation();
   if (row.tgt !== "") return <p className="whitespace-pre-wrap">{row.tgt}</p>;
   if (row.missing !== undefined) return <p className="text-sm text-base-content/75 italic">{row.missing}</p>;
-  return <span role="img" className="loading loading-dots loading-sm text-base-content/75" aria-label="等待译文" />;
+  return (
+    <span
+      role="img"
+      className="loading loading-dots loading-sm text-base-content/75"
+      aria-label={t("comparison.waiting")}
+    />
+  );
 }
 
 /** Lists of at most this many rows have them all mounted. */
@@ -50,14 +60,15 @@ function Row({
   index: number;
   pagePicture: SourcePicture | undefined;
 }) {
+  const { t } = useTranslation();
   return (
     <>
       <div>
-        <div className="text-xs text-base-content/75">{`原文 #${index + 1}`}</div>
+        <div className="text-xs text-base-content/75">{t("comparison.sourceNumber", { n: index + 1 })}</div>
         <Source text={row.src} pagePicture={pagePicture} />
       </div>
       <div>
-        <div className="text-xs text-base-content/75">{`结果 #${index + 1}`}</div>
+        <div className="text-xs text-base-content/75">{t("comparison.targetNumber", { n: index + 1 })}</div>
         <Target row={row} />
       </div>
     </>
@@ -136,6 +147,7 @@ function Column({ side, label, paragraphs }: { side: string; label: string; para
 }
 
 export function UnpairedColumns({ sources, targets }: { sources: readonly string[]; targets: readonly string[] }) {
+  const { t } = useTranslation();
   if (sources.length === 0 && targets.length === 0) return <Empty />;
   return (
     <div
@@ -145,8 +157,8 @@ export function UnpairedColumns({ sources, targets }: { sources: readonly string
       className="min-h-0 flex-1 overflow-y-auto"
     >
       <div className="grid grid-cols-2 gap-6 px-5 py-3">
-        <Column side="source" label="原文全文" paragraphs={sources} />
-        <Column side="target" label="译文全文" paragraphs={targets} />
+        <Column side="source" label={t("comparison.sourceAll")} paragraphs={sources} />
+        <Column side="target" label={t("comparison.targetAll")} paragraphs={targets} />
       </div>
     </div>
   );

@@ -5,6 +5,7 @@
 import { Check, RotateCcw, SkipForward } from "lucide-react";
 import { ThinkingView } from "../thinking/ThinkingView";
 import { memo } from "react";
+import { useTranslation } from "../../i18n";
 import { MarkdownView } from "../markdown/MarkdownView";
 import type { Block } from "./blocks";
 import { useDocumentWorkspace } from "./context";
@@ -38,16 +39,19 @@ function Failure({ block, index }: { block: Block; index: number }) {
   const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
   const retranslate = useDocumentWorkspace((s) => s.retranslate);
   const skip = useDocumentWorkspace((s) => s.skip);
+  const { t } = useTranslation();
   const busy = running || retranslating;
   return (
     <div dir="ltr" data-block-error="" className="mt-2 flex flex-col gap-2 rounded-box bg-error/10 p-3 text-sm">
-      <p className="text-error">{`这一段没有译好：${block.error || "AI 服务报告了错误。"}`}</p>
+      <p className="text-error">
+        {t("document.blockCard.failure", { reason: block.error || t("document.blockCard.failureUnknown") })}
+      </p>
       <div className="flex gap-2">
         <button type="button" className="btn btn-xs" disabled={busy} onClick={() => retranslate(index)}>
-          重试
+          {t("document.blockCard.retry")}
         </button>
         <button type="button" className="btn btn-xs btn-ghost" disabled={busy} onClick={() => skip(index)}>
-          跳过
+          {t("document.blockCard.skip")}
         </button>
       </div>
     </div>
@@ -59,14 +63,15 @@ function MissingTerms({ block, index }: { block: Block; index: number }) {
   const running = useDocumentWorkspace(documentSelectors.running);
   const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
   const retranslate = useDocumentWorkspace((s) => s.retranslate);
+  const { t } = useTranslation();
   const terms = block.missingTerms ?? [];
   return (
     <div dir="ltr" data-missing-terms="" className="mt-2 flex flex-col gap-2 rounded-box bg-warning/15 p-3 text-sm">
       <p>
-        {"译文缺少术语："}
+        {t("document.blockCard.missingTerms")}
         {terms.map((term, i) => (
           <span key={`${term.src}\u0000${term.tgt}`} data-missing-term={term.src}>
-            {i > 0 && "、"}
+            {i > 0 && t("document.blockCard.termSeparator")}
             <span className="font-medium">{term.src}</span>
             {" → "}
             <span className="font-medium">{term.tgt}</span>
@@ -77,11 +82,11 @@ function MissingTerms({ block, index }: { block: Block; index: number }) {
         <button
           type="button"
           className="btn btn-xs"
-          title="重新翻译此段，缺少的术语排在术语表最前"
+          title={t("document.blockCard.retranslateWithTermsHint")}
           disabled={running || retranslating}
           onClick={() => retranslate(index)}
         >
-          按术语重新翻译
+          {t("document.blockCard.retranslateWithTerms")}
         </button>
       </div>
     </div>
@@ -91,6 +96,7 @@ function MissingTerms({ block, index }: { block: Block; index: number }) {
 function Translation({ block }: { block: Block }) {
   const direction = useDocumentWorkspace(documentSelectors.targetDirection);
   const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
+  const { t } = useTranslation();
   const thinking = <ThinkingView thinking={block.thinking ?? ""} active={block.inThinking === true} />;
   if (block.translation !== "") {
     return (
@@ -107,13 +113,13 @@ function Translation({ block }: { block: Block }) {
   }
   if (block.thinking || block.inThinking) return thinking;
   if (block.status === "skipped") {
-    return <p className="text-sm text-base-content/75">已跳过</p>;
+    return <p className="text-sm text-base-content/75">{t("document.status.skipped")}</p>;
   }
   if (block.status === "translating") {
     return (
       <div dir="ltr" className="flex animate-pulse items-center gap-2 text-base-content/75">
         <span className="loading loading-spinner loading-sm" />
-        正在思考...
+        {t("document.blockCard.thinking")}
       </div>
     );
   }
@@ -121,19 +127,25 @@ function Translation({ block }: { block: Block }) {
 }
 
 function StatusMark({ status }: { status: Block["status"] }) {
+  const { t } = useTranslation();
   switch (status) {
     case "done":
-      return <Check aria-label="已完成" className="size-4 text-success" />;
+      return <Check aria-label={t("document.status.done")} className="size-4 text-success" />;
     case "translating":
-      return <span aria-label="翻译中" className="loading loading-spinner loading-xs text-primary" />;
+      return (
+        <span
+          aria-label={t("document.status.translating")}
+          className="loading loading-spinner loading-xs text-primary"
+        />
+      );
     case "error":
       return (
-        <span aria-label="翻译失败" className="font-bold text-error">
+        <span aria-label={t("document.status.error")} className="font-bold text-error">
           !
         </span>
       );
     case "skipped":
-      return <SkipForward aria-label="已跳过" className="size-4 text-base-content/75" />;
+      return <SkipForward aria-label={t("document.status.skipped")} className="size-4 text-base-content/75" />;
     default:
       return null;
   }
@@ -142,11 +154,12 @@ function StatusMark({ status }: { status: Block["status"] }) {
 function RetranslateButton({ index }: { index: number }) {
   const retranslating = useDocumentWorkspace(documentSelectors.retranslating);
   const retranslate = useDocumentWorkspace((s) => s.retranslate);
+  const { t } = useTranslation();
   return (
     <button
       type="button"
-      title="重新翻译此段"
-      aria-label="重新翻译此段"
+      title={t("document.blockCard.retranslate")}
+      aria-label={t("document.blockCard.retranslate")}
       className="btn btn-ghost btn-xs btn-square opacity-0 transition-opacity group-hover/card:opacity-100 focus:opacity-100"
       disabled={retranslating}
       onClick={() => retranslate(index)}

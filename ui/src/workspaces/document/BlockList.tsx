@@ -11,6 +11,7 @@
 import { FileText, Undo2 } from "lucide-react";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useTranslation } from "../../i18n";
 import { useShallow } from "zustand/react/shallow";
 import { useVirtualList } from "../virtualList/useVirtualList";
 import { BlockCard } from "./BlockCard";
@@ -43,6 +44,7 @@ function useCentreRunningCard(
 function Discarded() {
   const discarded = useDocumentWorkspace(documentSelectors.discarded);
   const restore = useDocumentWorkspace((s) => s.restoreDiscarded);
+  const { t } = useTranslation();
   if (discarded === null) return null;
   const translated = discarded.blocks.filter((block) => block.status === "done").length;
   return (
@@ -51,10 +53,16 @@ function Discarded() {
       data-discarded
       className="flex items-center gap-3 rounded-box bg-base-200 px-4 py-2 text-base text-base-content"
     >
-      <span>{`已清空“${discarded.fileName}”（${translated}/${discarded.blocks.length} 段已译）`}</span>
+      <span>
+        {t("document.blockList.discarded", {
+          fileName: discarded.fileName,
+          translated,
+          total: discarded.blocks.length,
+        })}
+      </span>
       <button type="button" className="btn btn-sm btn-primary" onClick={restore}>
         <Undo2 aria-hidden="true" className="size-4" />
-        恢复
+        {t("document.blockList.restore")}
       </button>
     </div>
   );
@@ -65,6 +73,7 @@ function MissingTermsFilter({ listed }: { listed: number | null }) {
   const count = useDocumentWorkspace(documentSelectors.missingTermsCount);
   const on = useDocumentWorkspace(documentSelectors.onlyMissingTerms);
   const setOnlyMissingTerms = useDocumentWorkspace((s) => s.setOnlyMissingTerms);
+  const { t } = useTranslation();
   if (count === 0 && !on) return null;
   return (
     <div className="flex items-center gap-3 px-4 pt-3 text-sm">
@@ -76,9 +85,9 @@ function MissingTermsFilter({ listed }: { listed: number | null }) {
           checked={on}
           onChange={(event) => setOnlyMissingTerms(event.target.checked)}
         />
-        {`只看缺少术语的段落（${count}）`}
+        {t("document.blockList.onlyMissingTerms", { count })}
       </label>
-      {listed === 0 && <span className="text-base-content/75">没有缺少术语的段落</span>}
+      {listed === 0 && <span className="text-base-content/75">{t("document.blockList.noMissingTerms")}</span>}
     </div>
   );
 }
@@ -145,11 +154,12 @@ function Cards({ listed }: { listed: ReturnType<typeof useListedBlocks> }) {
 export function BlockList() {
   const blockIds = useDocumentWorkspace(documentSelectors.blockIds);
   const listed = useListedBlocks();
+  const { t } = useTranslation();
   if (blockIds.length === 0) {
     return (
       <div className="flex min-h-0 flex-1 flex-col items-center justify-center gap-3 text-base-content/75">
         <FileText aria-hidden="true" className="size-16" />
-        <p className="text-lg">拖入文件开始翻译</p>
+        <p className="text-lg">{t("document.blockList.dropHint")}</p>
         <Discarded />
       </div>
     );

@@ -2,6 +2,7 @@
 // template, glossary and temperature. All but the background live in the
 // shared stores, so a choice holds in the text workspace as well.
 
+import { useTranslation } from "../../i18n";
 import { useSettingsStore } from "../../state";
 import { settingsSelectors } from "../../state/settings/selectors";
 import {
@@ -18,10 +19,11 @@ import { documentSelectors } from "./selectors";
 function BackgroundField() {
   const background = useDocumentWorkspace(documentSelectors.background);
   const setBackground = useDocumentWorkspace((s) => s.setBackground);
+  const { t } = useTranslation();
   return (
     <textarea
       className="textarea textarea-sm h-24 w-full"
-      placeholder="例如：这是一份医疗合同，请确保术语专业..."
+      placeholder={t("document.config.backgroundPlaceholder")}
       value={background}
       onChange={(event) => setBackground(event.target.value)}
     />
@@ -32,36 +34,38 @@ function BackgroundField() {
 function FailurePolicySelect() {
   const policy = useSettingsStore(settingsSelectors.onBlockError);
   const setPolicy = useSettingsStore((s) => s.setOnBlockError);
+  const { t } = useTranslation();
   return (
     <select
       className="select select-sm w-full"
-      aria-label="某段失败时"
+      aria-label={t("document.config.onFailure")}
       value={policy}
       onChange={(event) => setPolicy(event.target.value === "continue" ? "continue" : "stop")}
     >
-      <option value="stop">停在这一段（默认）</option>
-      <option value="continue">标记这一段，接着翻译下一段</option>
+      <option value="stop">{t("document.config.onFailureStop")}</option>
+      <option value="continue">{t("document.config.onFailureContinue")}</option>
     </select>
   );
 }
 
 export function ConfigMenu() {
   const serviceName = useServiceName();
+  const { t } = useTranslation();
   return (
     <div className="absolute right-0 top-full z-20 mt-2 w-80 rounded-box border border-base-300 bg-base-100 p-4 shadow-xl">
-      <Section heading={`运行模型 (${serviceName})`}>
+      <Section heading={t("document.config.model", { service: serviceName })}>
         <ModelSelect marked={false} />
       </Section>
-      <Section heading="文档背景">
+      <Section heading={t("document.config.background")}>
         <BackgroundField />
       </Section>
-      <Section heading="提示词模版">
+      <Section heading={t("document.config.template")}>
         <TemplateSelect automatic="document.config.automatic" />
       </Section>
-      <Section heading="术语库">
+      <Section heading={t("document.config.glossary")}>
         <GlossarySelect />
       </Section>
-      <Section heading="某段失败时">
+      <Section heading={t("document.config.onFailure")}>
         <FailurePolicySelect />
       </Section>
       <TemperatureSlider />

@@ -4,19 +4,15 @@
 
 import { FileWarning } from "lucide-react";
 import { useId } from "react";
+import { t, useTranslation } from "../../i18n";
 import { ConfirmDialog } from "../../shell/ConfirmDialog";
 import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useDocumentWorkspace } from "./context";
 import { documentSelectors } from "./selectors";
 
-export const EXPORT_TITLE = "部分段落没有译文";
-export const EXPORT_TRANSLATED = "只导出已译部分";
-export const EXPORT_MARKED = "标记缺失段落";
-export const EXPORT_BACK = "返回";
-
 export function exportQuestion(missing: number, total: number): string {
-  return `共 ${total} 段中有 ${missing} 段没有译文（未翻译、未完成、失败或已跳过）。可以只导出已译的段落，或在缺失段落的位置写入注明段号的占位标记。`;
+  return t("document.dialogs.exportQuestion", { count: missing, total });
 }
 
 /** Three ways out: only what is translated, placeholders for the rest, or back (Escape and a click outside too). */
@@ -25,6 +21,7 @@ function ExportChoiceDialog() {
   const exportPartial = useDocumentWorkspace((s) => s.exportPartial);
   const dismiss = useDocumentWorkspace((s) => s.dismissExport);
   const titleId = useId();
+  const { t } = useTranslation();
   useEscapeKey(choice !== null, dismiss);
   const focus = useDialogFocus<HTMLDivElement>(choice !== null);
   if (choice === null) return null;
@@ -39,18 +36,18 @@ function ExportChoiceDialog() {
       <div className="modal-box" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="flex items-center gap-2 text-lg font-bold">
           <FileWarning aria-hidden="true" className="size-5 shrink-0 text-warning" />
-          {EXPORT_TITLE}
+          {t("document.dialogs.exportTitle")}
         </h3>
         <p className="py-4">{exportQuestion(choice.missing, choice.total)}</p>
         <div className="modal-action flex-wrap">
           <button type="button" className="btn" onClick={dismiss}>
-            {EXPORT_BACK}
+            {t("document.dialogs.exportBack")}
           </button>
           <button type="button" className="btn btn-outline" onClick={() => void exportPartial("translated")}>
-            {EXPORT_TRANSLATED}
+            {t("document.dialogs.exportTranslated")}
           </button>
           <button type="button" className="btn btn-primary" onClick={() => void exportPartial("marked")}>
-            {EXPORT_MARKED}
+            {t("document.dialogs.exportMarked")}
           </button>
         </div>
       </div>
@@ -59,7 +56,7 @@ function ExportChoiceDialog() {
 }
 
 export function clearQuestion(fileName: string, translated: number, total: number): string {
-  return `将清空“${fileName}”及其 ${translated} 段译文（共 ${total} 段）。清空后，在载入下一个文档之前仍可恢复。`;
+  return t("document.dialogs.clearQuestion", { fileName, count: translated, total });
 }
 
 function ClearDialog() {
@@ -69,12 +66,13 @@ function ClearDialog() {
   const total = useDocumentWorkspace((s) => s.blocks.length);
   const clear = useDocumentWorkspace((s) => s.clear);
   const dismiss = useDocumentWorkspace((s) => s.dismissClear);
+  const { t } = useTranslation();
   return (
     <ConfirmDialog
       isOpen={confirming}
-      title="清空文档"
+      title={t("document.dialogs.clearTitle")}
       message={clearQuestion(fileName, translated, total)}
-      confirmText="清空"
+      confirmText={t("document.dialogs.clear")}
       isDanger
       onConfirm={clear}
       onCancel={dismiss}
@@ -83,19 +81,17 @@ function ClearDialog() {
   );
 }
 
-export const PAUSE_TEXT_MESSAGE =
-  "文本翻译正在进行，而翻译服务一次只能进行一个翻译。要停止文本翻译，开始翻译文档吗？已收到的译文会保留。";
-
 function PauseTextDialog() {
   const asking = useDocumentWorkspace(documentSelectors.askingToPause);
   const pauseOtherAndTranslate = useDocumentWorkspace((s) => s.pauseOtherAndTranslate);
   const dismiss = useDocumentWorkspace((s) => s.dismissPause);
+  const { t } = useTranslation();
   return (
     <ConfirmDialog
       isOpen={asking}
-      title="文本正在翻译"
-      message={PAUSE_TEXT_MESSAGE}
-      confirmText="停止文本翻译并开始"
+      title={t("document.dialogs.pauseTitle")}
+      message={t("document.dialogs.pauseQuestion")}
+      confirmText={t("document.dialogs.pauseConfirm")}
       onConfirm={() => void pauseOtherAndTranslate()}
       onCancel={dismiss}
       onClose={dismiss}

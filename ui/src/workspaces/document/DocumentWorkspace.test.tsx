@@ -4,6 +4,7 @@
 
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
+import { showInLanguage } from "../../i18n";
 import { useModelStore, useSettingsStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
@@ -398,5 +399,68 @@ describe("the document workspace", () => {
     fireEvent.click(button("打开模型设置"));
     expect(useShellStore.getState().activeTab).toBe("settings");
     useModelStore.setState({ error: null });
+  });
+});
+
+describe("the document workspace in English", () => {
+  const HAN = /\p{Script=Han}/u;
+  /** The words `root` shows or speaks: its text and the attributes read aloud or shown on hover. */
+  const shownWords = (root: Element) =>
+    [
+      root.textContent ?? "",
+      ...[root, ...root.querySelectorAll("*")].flatMap((element) =>
+        ["title", "aria-label", "placeholder", "alt"].map((name) => element.getAttribute(name) ?? ""),
+      ),
+    ].join("\n");
+
+  beforeEach(async () => {
+    await showInLanguage("en");
+    return () => showInLanguage("zh-CN");
+  });
+
+  it("speaks English in the run's marks, the partial-export question and the reader, and Chinese again once switched back", async () => {
+    show();
+    await drop("/docs/a.txt");
+    fireEvent.click(button("Translate"));
+    await flush();
+    await act(async () => {
+      host.emit("ai_response", "First.");
+      host.emit("ai_done");
+      await settle();
+    });
+    await act(async () => {
+      host.emit("ai_error", "API Error: 500");
+      await settle();
+    });
+    const [, second] = cards();
+    expect(within(second!).getByText(/^This block was not translated: /u)).toBeTruthy();
+    expect(within(second!).getByLabelText("Translation failed")).toBeTruthy();
+    expect(button("Continue").title).toBe("Continue from block 2");
+    expect(document.querySelector("[data-count='failed']")?.textContent).toBe("Failed 1");
+
+    fireEvent.click(button("Export"));
+    expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+      "Translation Markdown (.md)",
+      "Translation Word (.docx)",
+      "Bilingual Word (.docx)",
+      "Bilingual Markdown (.md)",
+    ]);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Translation Markdown (.md)" }));
+    await flush();
+    const question = screen.getByRole("dialog", { name: "Some blocks have no translation" });
+    expect(question.textContent).toContain("2 of 3 blocks have no translation");
+    expect(shownWords(question)).not.toMatch(HAN);
+    expect(shownWords(document.querySelector("[data-run-status]")!)).not.toMatch(HAN);
+    fireEvent.click(within(question).getByRole("button", { name: "Back" }));
+
+    fireEvent.click(button("Side-by-side reader"));
+    const reader = screen.getByRole("dialog", { name: "Side-by-side reader" });
+    expect(within(reader).getByText("Translation failed")).toBeTruthy();
+    for (const part of reader.querySelectorAll("header, footer, li")) expect(shownWords(part)).not.toMatch(HAN);
+
+    // The open reader and the cards redraw in Chinese as soon as the language changes.
+    await act(() => showInLanguage("zh-CN"));
+    expect(within(screen.getByRole("dialog", { name: "对照阅读模式" })).getByText("翻译失败")).toBeTruthy();
+    expect(within(cards()[1]!).getByText(/^这一段没有译好：/u)).toBeTruthy();
   });
 });

@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
+import { useTranslation } from "../../i18n";
 import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
 import { useEscapeToStop } from "../../shell/useEscapeKey";
@@ -27,12 +28,13 @@ import { keepJournal } from "./journal/keepJournal";
 
 function ProgressBar() {
   const progress = useDocumentWorkspace(documentSelectors.progress);
+  const { t } = useTranslation();
   return (
     <progress
       className="progress progress-primary block h-1 w-full rounded-none"
       value={progress}
       max={100}
-      aria-label="翻译进度"
+      aria-label={t("document.topBar.progress")}
     />
   );
 }
@@ -42,7 +44,9 @@ function Comparison() {
   const open = useDocumentWorkspace(documentSelectors.comparisonOpen);
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const blocks = useDocumentWorkspace((s) => (s.comparisonOpen ? s.blocks : null));
-  const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks]);
+  const { i18n } = useTranslation();
+  // Worded anew when the interface language changes.
+  const comparison = useMemo(() => (blocks === null ? NO_COMPARISON : comparisonOf(blocks)), [blocks, i18n.language]);
   const pictureFile = useDocumentWorkspace((s) => s.pictureFile);
   const chooseOriginalFile = useDocumentWorkspace((s) => s.chooseOriginalFile);
   // Pages are drawn one at a time, as their rows come into view.

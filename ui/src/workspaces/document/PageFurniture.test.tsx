@@ -8,7 +8,7 @@ import { useModelStore } from "../../state";
 import { settle } from "../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { DocumentWorkspace } from "./DocumentWorkspace";
-import { FURNITURE_LABEL } from "./PageFurniture";
+import { furnitureLabel } from "./PageFurniture";
 import { createDocumentWorkspaceStore, type DocumentWorkspaceStore } from "./store";
 
 vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
@@ -66,11 +66,11 @@ describe("the page furniture of a document", () => {
     expect(store.getState().blocks.map((block) => block.content)).toEqual([
       "Installing\n\nRun the installer and wait until it has finished.",
     ]);
-    expect(furnitureButton()?.textContent).toBe(`${FURNITURE_LABEL} 4`);
+    expect(furnitureButton()?.textContent).toBe(`${furnitureLabel()} 4`);
     expect(screen.queryByRole("dialog")).toBeNull();
 
     fireEvent.click(furnitureButton()!);
-    expect(screen.getByRole("dialog", { name: FURNITURE_LABEL })).toBeTruthy();
+    expect(screen.getByRole("dialog", { name: furnitureLabel() })).toBeTruthy();
     expect(rows()).toEqual([
       ["1", "The Manual"],
       ["1", "1"],
@@ -116,7 +116,7 @@ describe("the page furniture of a document", () => {
     expect(furnitureButton()).toBeNull();
     expect(screen.queryByRole("dialog")).toBeNull();
     act(() => store.getState().restoreDiscarded());
-    expect(furnitureButton()?.textContent).toBe(`${FURNITURE_LABEL} 4`);
+    expect(furnitureButton()?.textContent).toBe(`${furnitureLabel()} 4`);
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });

@@ -4,17 +4,19 @@
 
 import { PanelTop, X } from "lucide-react";
 import { useId } from "react";
+import { t, useTranslation } from "../../i18n";
 import { useDialogFocus } from "../../shell/useDialogFocus";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { useDocumentWorkspace } from "./context";
 
-export const FURNITURE_LABEL = "页眉页脚";
-export const FURNITURE_HINT = "这些页眉、页脚和页码已从正文中去除，不会翻译，也不会导出。";
+/** The button's and the list's name. */
+export const furnitureLabel = () => t("document.furniture.label");
 
 function FurnitureDialog() {
   const furniture = useDocumentWorkspace((s) => s.furniture);
   const setOpen = useDocumentWorkspace((s) => s.setFurnitureOpen);
   const titleId = useId();
+  const { t } = useTranslation();
   const close = () => setOpen(false);
   useEscapeKey(true, close);
   const focus = useDialogFocus<HTMLDivElement>(true);
@@ -29,18 +31,23 @@ function FurnitureDialog() {
       <div className="modal-box max-w-2xl" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <div className="flex items-center justify-between gap-2">
           <h3 id={titleId} className="text-lg font-bold">
-            {FURNITURE_LABEL}
+            {t("document.furniture.label")}
           </h3>
-          <button type="button" className="btn btn-sm btn-ghost btn-square" aria-label="关闭" onClick={close}>
+          <button
+            type="button"
+            className="btn btn-sm btn-ghost btn-square"
+            aria-label={t("common.close")}
+            onClick={close}
+          >
             <X aria-hidden="true" className="size-4" />
           </button>
         </div>
-        <p className="py-2 text-sm text-base-content/75">{FURNITURE_HINT}</p>
+        <p className="py-2 text-sm text-base-content/75">{t("document.furniture.hint")}</p>
         <table className="table table-sm">
           <thead>
             <tr>
-              <th className="w-16">页码</th>
-              <th>内容</th>
+              <th className="w-16">{t("document.furniture.page")}</th>
+              <th>{t("document.furniture.content")}</th>
             </tr>
           </thead>
           <tbody>
@@ -62,18 +69,19 @@ export function FurnitureButton() {
   const count = useDocumentWorkspace((s) => s.furniture.length);
   const open = useDocumentWorkspace((s) => s.furnitureOpen);
   const setOpen = useDocumentWorkspace((s) => s.setFurnitureOpen);
+  const { t } = useTranslation();
   if (count === 0) return null;
   return (
     <>
       <button
         type="button"
         className="btn btn-sm btn-ghost"
-        title="查看从正文中去除的页眉、页脚和页码"
+        title={t("document.furniture.show")}
         aria-expanded={open}
         onClick={() => setOpen(true)}
       >
         <PanelTop aria-hidden="true" className="size-4" />
-        {FURNITURE_LABEL} {count}
+        {t("document.furniture.label")} {count}
       </button>
       {open && <FurnitureDialog />}
     </>

@@ -8,6 +8,7 @@ import { useEffect, useRef, useState } from "react";
 import { isInlinePicture, referencedPage, type PictureFile } from "./pagePictures";
 import { needsOriginalFile, pagePicture } from "./pagePictureCache";
 import { failureText } from "../completionRun";
+import { useTranslation } from "../../i18n";
 
 /** The element whose scrolling moves `element`, or null for the page itself. */
 function scrollingAncestor(element: HTMLElement): HTMLElement | null {
@@ -67,6 +68,7 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
   const page = referencedPage(content);
   const path = file?.path ?? null;
   const [drawn, setDrawn] = useState<Drawn>(null);
+  const { t } = useTranslation();
 
   useEffect(() => {
     if (page === null || path === null || !near) {
@@ -83,8 +85,8 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
     };
   }, [page, path, near]);
 
-  if (isInlinePicture(content)) return <img src={content} alt="Source" className={className} />;
-  if (page === null) return <p className="text-sm text-error">这一段的图片无效。</p>;
+  if (isInlinePicture(content)) return <img src={content} alt={t("document.picture.source")} className={className} />;
+  if (page === null) return <p className="text-sm text-error">{t("document.picture.invalid")}</p>;
   return (
     <div ref={frame} data-page-picture={page} className="min-h-24">
       {path === null ? (
@@ -92,17 +94,17 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
           <p>{needsOriginalFile(page)}</p>
           {onChooseFile && (
             <button type="button" className="btn btn-xs" onClick={onChooseFile}>
-              选择原文件
+              {t("document.picture.chooseFile")}
             </button>
           )}
         </div>
       ) : drawn === null ? (
         // As tall as a portrait page's picture will be, so that pictures arriving move the list little.
-        <div aria-label={`第 ${page} 页`} className={`${className} skeleton h-96 w-72`} />
+        <div aria-label={t("document.picture.page", { page })} className={`${className} skeleton h-96 w-72`} />
       ) : "url" in drawn ? (
-        <img src={drawn.url} alt="Source" className={className} />
+        <img src={drawn.url} alt={t("document.picture.source")} className={className} />
       ) : (
-        <p className="text-sm text-error">{`第 ${page} 页的图片无法绘制：${drawn.failure}`}</p>
+        <p className="text-sm text-error">{t("document.picture.failed", { page, reason: drawn.failure })}</p>
       )}
     </div>
   );

@@ -4,6 +4,7 @@
 // run, its pace and the time it still needs.
 
 import { Archive, ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
+import { useTranslation } from "../../i18n";
 import { useEscapeKey } from "../../shell/useEscapeKey";
 import { languageOptions } from "../../state/languages/languageOptions";
 import { LanguageSelect } from "../text/LanguageBar";
@@ -23,6 +24,7 @@ function FileButtons() {
   const fileName = useDocumentWorkspace(documentSelectors.fileName);
   const importDocument = useDocumentWorkspace((s) => s.importDocument);
   const askClear = useDocumentWorkspace((s) => s.askClear);
+  const { t } = useTranslation();
   return (
     <div className="flex min-w-0 flex-1 items-center gap-1">
       <button
@@ -32,14 +34,14 @@ function FileButtons() {
         onClick={() => void importDocument()}
       >
         <FileUp aria-hidden="true" className="size-4 shrink-0" />
-        <span className="truncate">{fileName === "" ? "导入文档" : fileName}</span>
+        <span className="truncate">{fileName === "" ? t("document.topBar.import") : fileName}</span>
       </button>
       {fileName !== "" && (
         <button
           type="button"
           className="btn btn-sm btn-ghost btn-square"
-          title="清空"
-          aria-label="清空"
+          title={t("document.topBar.clear")}
+          aria-label={t("document.topBar.clear")}
           onClick={askClear}
         >
           <Trash2 aria-hidden="true" className="size-4" />
@@ -54,10 +56,11 @@ function Languages() {
   const targetLang = useDocumentWorkspace(documentSelectors.targetLang);
   const setSourceLang = useDocumentWorkspace((s) => s.setSourceLang);
   const setTargetLang = useDocumentWorkspace((s) => s.setTargetLang);
+  const { t } = useTranslation();
   return (
     <div className="flex items-center gap-1">
       <LanguageSelect
-        label="源语言"
+        label={t("document.topBar.sourceLanguage")}
         options={languageOptions("source")}
         value={sourceLang}
         onChange={setSourceLang}
@@ -65,7 +68,7 @@ function Languages() {
       />
       <ArrowRight aria-hidden="true" className="size-4 text-base-content/75" />
       <LanguageSelect
-        label="目标语言"
+        label={t("document.topBar.targetLanguage")}
         options={languageOptions("target")}
         value={targetLang}
         onChange={setTargetLang}
@@ -80,6 +83,7 @@ function TranslateButton() {
   const translate = useDocumentWorkspace((s) => s.translate);
   const noModel = useModelStore((s) => s.currentModelId === null);
   const problem = useServiceProblem();
+  const { t } = useTranslation();
   const resumeAt = useResumePoint(
     useDocumentWorkspace(documentSelectors.blocks),
     useDocumentWorkspace((s) => s.lastRunConfig),
@@ -88,12 +92,14 @@ function TranslateButton() {
   );
   const Icon = running ? Square : Play;
   const blocked = !running && noModel;
-  const label = running ? "停止" : resumeAt !== null ? "继续" : "翻译";
-  const hint = resumeAt !== null ? `从第 ${resumeAt + 1} 段继续` : undefined;
+  const label = t(
+    running ? "document.topBar.stop" : resumeAt !== null ? "document.topBar.continue" : "document.topBar.translate",
+  );
+  const hint = resumeAt !== null ? t("document.topBar.continueFrom", { n: resumeAt + 1 }) : undefined;
   return (
     <button
       type="button"
-      title={blocked && problem ? `无法翻译：${problem.what}` : hint}
+      title={blocked && problem ? t("document.topBar.blocked", { reason: problem.what }) : hint}
       aria-keyshortcuts={running ? "Escape" : undefined}
       className={`btn btn-sm ${running ? "btn-error" : "btn-primary"}`}
       disabled={!canTranslate || blocked}
@@ -112,14 +118,15 @@ function ExportMenu() {
   const toggle = useDocumentWorkspace((s) => s.toggleExportMenu);
   const close = useDocumentWorkspace((s) => s.closeExportMenu);
   const exportDocument = useDocumentWorkspace((s) => s.exportDocument);
+  const { t } = useTranslation();
   useEscapeKey(open, close);
   return (
     <div className="relative">
       <button
         type="button"
         className={`btn btn-sm btn-square ${open ? "btn-active" : "btn-ghost"}`}
-        title="导出"
-        aria-label="导出"
+        title={t("document.topBar.export")}
+        aria-label={t("document.topBar.export")}
         aria-haspopup="menu"
         aria-expanded={open}
         disabled={!canExport}
@@ -134,7 +141,7 @@ function ExportMenu() {
       {open && (
         <ul
           role="menu"
-          aria-label="导出格式"
+          aria-label={t("document.topBar.exportFormats")}
           className="menu absolute right-0 top-full z-20 mt-2 w-56 rounded-box border border-base-300 bg-base-100 p-1 shadow-xl"
         >
           {EXPORT_FORMATS.map(({ format, label }) => (
@@ -156,14 +163,15 @@ function Actions() {
   const setComparisonOpen = useDocumentWorkspace((s) => s.setComparisonOpen);
   const toggleConfig = useDocumentWorkspace((s) => s.toggleConfig);
   const openJournalList = useJournalView((s) => s.setListOpen);
+  const { t } = useTranslation();
   return (
     <div className="flex flex-1 items-center justify-end gap-1">
       <FurnitureButton />
       <button
         type="button"
         className="btn btn-sm btn-ghost btn-square"
-        title="翻译记录"
-        aria-label="翻译记录"
+        title={t("document.topBar.journal")}
+        aria-label={t("document.topBar.journal")}
         onClick={() => openJournalList(true)}
       >
         <Archive aria-hidden="true" className="size-4" />
@@ -171,8 +179,8 @@ function Actions() {
       <button
         type="button"
         className="btn btn-sm btn-ghost btn-square"
-        title="对照阅读"
-        aria-label="对照阅读"
+        title={t("document.topBar.comparison")}
+        aria-label={t("document.topBar.comparison")}
         disabled={!hasBlocks}
         onClick={() => setComparisonOpen(true)}
       >
@@ -182,8 +190,8 @@ function Actions() {
         <button
           type="button"
           className={`btn btn-sm btn-square ${configOpen ? "btn-active" : "btn-ghost"}`}
-          title="配置"
-          aria-label="配置"
+          title={t("document.topBar.config")}
+          aria-label={t("document.topBar.config")}
           aria-expanded={configOpen}
           onClick={toggleConfig}
         >
@@ -209,29 +217,38 @@ function Count({ name, label, value, tone = "" }: { name: string; label: string;
 /** The pace of the run going on, each figure once enough is known to be worth trusting. */
 function Pace() {
   const figures = useDocumentWorkspace(documentSelectors.runFigures);
+  const { t } = useTranslation();
   if (figures === null) return null;
   return (
     <>
       {figures.wordsPerMinute !== null && (
-        <span data-pace="" title="按原文计：中文、日文每个字算一个词">
-          {`速度 ${figures.wordsPerMinute} 词/分钟`}
+        <span data-pace="" title={t("document.pace.speedHint")}>
+          {t("document.pace.speed", { count: figures.wordsPerMinute })}
         </span>
       )}
-      {figures.msLeft !== null && <span data-time-left="">{`预计还需 ${formatTimeLeft(figures.msLeft)}`}</span>}
+      {figures.msLeft !== null && (
+        <span data-time-left="">{t("document.pace.timeLeft", { time: formatTimeLeft(figures.msLeft) })}</span>
+      )}
     </>
   );
 }
 
 function RunStatus() {
   const counts = useDocumentWorkspace(useShallow(documentSelectors.counts));
+  const { t } = useTranslation();
   if (counts.done + counts.failed + counts.skipped + counts.left === 0) return null;
   return (
     <div data-run-status="" className="flex flex-wrap items-center gap-x-4 gap-y-1 text-xs text-base-content/75">
-      <Count name="done" label="已完成" value={counts.done} />
-      <Count name="failed" label="失败" value={counts.failed} tone="text-error" />
-      <Count name="missing-terms" label="缺术语" value={counts.missingTerms} tone="text-warning" />
-      {counts.skipped > 0 && <Count name="skipped" label="已跳过" value={counts.skipped} />}
-      <Count name="left" label="剩余" value={counts.left} />
+      <Count name="done" label={t("document.topBar.countDone")} value={counts.done} />
+      <Count name="failed" label={t("document.topBar.countFailed")} value={counts.failed} tone="text-error" />
+      <Count
+        name="missing-terms"
+        label={t("document.topBar.countMissingTerms")}
+        value={counts.missingTerms}
+        tone="text-warning"
+      />
+      {counts.skipped > 0 && <Count name="skipped" label={t("document.topBar.countSkipped")} value={counts.skipped} />}
+      <Count name="left" label={t("document.topBar.countLeft")} value={counts.left} />
       <Pace />
     </div>
   );

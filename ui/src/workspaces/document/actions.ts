@@ -10,6 +10,7 @@
 // holds the completion, starting asks the user to pause it first.
 
 import { desktop } from "../../host/desktop";
+import { t } from "../../i18n";
 import { services } from "../../host/services";
 import { useModelStore, useSettingsStore } from "../../state";
 import { parallelRequests } from "../../state/models/selectors";
@@ -46,16 +47,12 @@ import {
   type RunConfig,
 } from "./prompts";
 
-export const READ_FAILED = "读取失败: ";
-export const EXPORT_FAILED = "导出失败: ";
 export const DOCUMENT_FILTER = { name: "Documents", extensions: ["pdf", "docx", "txt", "md"] };
 const PDF_FILTER = { name: "PDF", extensions: ["pdf"] };
-const CHOOSE_ORIGINAL_TITLE = "选择原文件";
 /** Stands for a re-translation whose page is still being drawn: nothing to stop yet. */
 const PICTURE_PENDING: CompletionRun = { text: () => "", stop: () => undefined };
 export const FULL_RUN_LOG = "配置变更或全量重跑，准备清洗...";
 export const RESUME_LOG = "配置未变，进入断点续传模式...";
-export const SLOT_BUSY_FOR_RETRANSLATION = "文本翻译正在进行，请等它结束或停止后再重新翻译此段。";
 
 export interface DocumentWorkspaceActions {
   setSourceLang(code: string): void;
@@ -295,7 +292,7 @@ export function documentWorkspaceActions(
       }
     } catch (failure) {
       if (thisLoad !== loads) return;
-      messageBox(READ_FAILED + failureText(failure));
+      messageBox(t("document.actions.readFailed", { reason: failureText(failure) }));
       return;
     }
     // Before the blocks, so that the journal's first write of the job holds it.
@@ -342,7 +339,7 @@ export function documentWorkspaceActions(
       if (file.kind === "text") await desktop.writeTextFile(path, file.text);
       else await desktop.writeFileBytes(path, file.bytes);
     } catch (failure) {
-      messageBox(EXPORT_FAILED + failureText(failure));
+      messageBox(t("document.actions.exportFailed", { reason: failureText(failure) }));
     }
   };
 
@@ -359,9 +356,9 @@ export function documentWorkspaceActions(
     importDocument: async () => {
       let path: string | null;
       try {
-        path = await desktop.openFile({ title: "导入文档", filters: [DOCUMENT_FILTER] });
+        path = await desktop.openFile({ title: t("document.actions.importTitle"), filters: [DOCUMENT_FILTER] });
       } catch (failure) {
-        messageBox(READ_FAILED + failureText(failure));
+        messageBox(t("document.actions.readFailed", { reason: failureText(failure) }));
         return;
       }
       if (path !== null) await get().loadDocument(path);
@@ -373,13 +370,13 @@ export function documentWorkspaceActions(
       const wanted = get().pictureFile;
       if (wanted === null) return;
       try {
-        const path = await desktop.openFile({ title: CHOOSE_ORIGINAL_TITLE, filters: [PDF_FILTER] });
+        const path = await desktop.openFile({ title: t("document.actions.chooseOriginal"), filters: [PDF_FILTER] });
         if (path === null) return;
         const mismatch = shapeMismatch(wanted, await services.documentShape(path));
         if (mismatch !== null) messageBox(mismatch);
         else if (get().pictureFile === wanted) set({ pictureFile: { ...wanted, path } });
       } catch (failure) {
-        messageBox(READ_FAILED + failureText(failure));
+        messageBox(t("document.actions.readFailed", { reason: failureText(failure) }));
       }
     },
     loadText: (name, text) => load(name, () => Promise.resolve({ text, furniture: [] })),
@@ -453,7 +450,7 @@ export function documentWorkspaceActions(
       if (block === undefined || run !== null || retranslation !== null) return;
       // Starting now would silently end the text workspace's translation.
       if (heldByOther("document")) {
-        messageBox(SLOT_BUSY_FOR_RETRANSLATION);
+        messageBox(t("document.actions.slotBusy"));
         return;
       }
       const settings = readSettings().request;

@@ -2,6 +2,7 @@
 // page images), and the texts made from them for export, comparison and
 // language detection. Pure.
 
+import { t } from "../../i18n";
 import type { Comparison } from "../comparison/rows";
 import type { TermPair } from "./glossaryCheck";
 import { trimWhiteSpace, isBlank } from "../whiteSpace";
@@ -174,7 +175,13 @@ export function comparisonOf(blocks: readonly Block[]): Comparison {
   return {
     paired: true,
     rows: blocks.map((block) => {
-      const reason = block.status === "error" || block.status === "skipped" ? missingReason(block) : null;
+      // The reader speaks the interface language; the exports' markers keep their own words.
+      const reason =
+        block.status === "error"
+          ? t("document.status.error")
+          : block.status === "skipped"
+            ? t("document.status.skipped")
+            : null;
       return {
         src: block.content,
         tgt: trimWhiteSpace(block.translation),

@@ -1,10 +1,10 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import {
-  DOCX_DAMAGED,
-  DOCX_TOO_LARGE,
-  DOCX_TOO_MANY_ENTRIES,
-  DOCX_UNSUPPORTED_ZIP,
+  docxDamaged,
+  docxTooLarge,
+  docxTooManyEntries,
+  docxUnsupportedZip,
   MAX_DOCX_ENTRIES,
   MAX_DOCX_INFLATED_BYTES,
   docxArchiveRefusal,
@@ -46,67 +46,67 @@ describe("the directory check, before anything is inflated", () => {
     [
       "entries declaring one byte past it together",
       declaring(MAX_DOCX_INFLATED_BYTES / 2, MAX_DOCX_INFLATED_BYTES / 2 + 1),
-      DOCX_TOO_LARGE,
+      docxTooLarge(),
     ],
     // The reported attack: about 300 KB that truly inflate to 300 MiB.
     [
       "a bomb that declares its true size",
       zip([{ name: "word/document.xml", data: zerosOf(300 * MiB), inflatedSize: inflatedLength(300 * MiB) }]),
-      DOCX_TOO_LARGE,
+      docxTooLarge(),
     ],
     ["as many entries as allowed", empties(MAX_DOCX_ENTRIES), null],
-    ["one entry more", empties(MAX_DOCX_ENTRIES + 1), DOCX_TOO_MANY_ENTRIES],
+    ["one entry more", empties(MAX_DOCX_ENTRIES + 1), docxTooManyEntries()],
     [
       "the ZIP64 entry count",
       patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 0xffff, true))),
-      DOCX_UNSUPPORTED_ZIP,
+      docxUnsupportedZip(),
     ],
     [
       "the ZIP64 directory offset",
       patched(docx, (v, end) => v.setUint32(end + 16, 0xffffffff, true)),
-      DOCX_UNSUPPORTED_ZIP,
+      docxUnsupportedZip(),
     ],
     [
       "an entry's ZIP64 inflated size",
       patched(docx, (v, _, first) => v.setUint32(first + 24, 0xffffffff, true)),
-      DOCX_UNSUPPORTED_ZIP,
+      docxUnsupportedZip(),
     ],
     [
       "an entry's ZIP64 local offset",
       patched(docx, (v, _, first) => v.setUint32(first + 42, 0xffffffff, true)),
-      DOCX_UNSUPPORTED_ZIP,
+      docxUnsupportedZip(),
     ],
-    ["an archive split over disks", patched(docx, (v, end) => v.setUint16(end + 4, 1, true)), DOCX_UNSUPPORTED_ZIP],
+    ["an archive split over disks", patched(docx, (v, end) => v.setUint16(end + 4, 1, true)), docxUnsupportedZip()],
     [
       "fewer entries counted than the directory holds",
       patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 2, true))),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
     [
       "more entries counted than the directory holds",
       patched(docx, (v, end) => [8, 10].forEach((at) => v.setUint16(end + at, 4, true))),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
     [
       "a directory size one byte short",
       patched(docx, (v, end) => v.setUint32(end + 12, v.getUint32(end + 12, true) - 1, true)),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
     [
       "an entry whose name runs past the directory",
       patched(docx, (v, _, first) => v.setUint16(first + 28, 0xfff0, true)),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
-    ["bytes before the archive", new Uint8Array([...new TextEncoder().encode("MZ stub"), ...docx]), DOCX_DAMAGED],
-    ["text that is no archive", new TextEncoder().encode("not a zip"), DOCX_DAMAGED],
-    ["an empty file", new Uint8Array(), DOCX_DAMAGED],
+    ["bytes before the archive", new Uint8Array([...new TextEncoder().encode("MZ stub"), ...docx]), docxDamaged()],
+    ["text that is no archive", new TextEncoder().encode("not a zip"), docxDamaged()],
+    ["an empty file", new Uint8Array(), docxDamaged()],
   ])("%s", (_, bytes, refusal) => {
     expect(docxArchiveRefusal(bytes)).toBe(refusal);
   });
 
   it("refuses every truncation of a DOCX without throwing", () => {
     for (let length = 0; length < docx.length; length += 1) {
-      expect(docxArchiveRefusal(docx.subarray(0, length))).toBe(DOCX_DAMAGED);
+      expect(docxArchiveRefusal(docx.subarray(0, length))).toBe(docxDamaged());
     }
   });
 });
@@ -139,21 +139,21 @@ describe("counting what the entries really inflate to", () => {
   // that inflates to other than it declares when the entry ends, and the
   // count stops one that would pass the bound before it gets there.
   it.each<[string, Uint8Array, string]>([
-    ["an entry that lies past the bound", liar, DOCX_TOO_LARGE],
+    ["an entry that lies past the bound", liar, docxTooLarge()],
     [
       "entries that each lie under the bound and together pass it",
       zip([0, 1, 2].map((i) => ({ name: `word/part${i}.xml`, data: zerosOf(30 * MiB), inflatedSize: 1024 }))),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
     [
       "an entry that declares more than it inflates to",
       zip([{ name: "word/document.xml", data: zerosOf(1000), inflatedSize: 5000 }]),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
     [
       "data that does not inflate",
       zip([{ name: "word/document.xml", data: new Uint8Array([0xff, 0xff, 0xff, 0xff]), inflatedSize: 10 }]),
-      DOCX_DAMAGED,
+      docxDamaged(),
     ],
   ])("refuses %s", async (_, archive, refusal) => {
     expect(docxArchiveRefusal(archive)).toBeNull();

@@ -16,15 +16,16 @@
 // pass, the reader inflates the same entries to the same bytes: at most the
 // bound.
 
+import { t } from "../../i18n";
 import type JSZip from "jszip";
 
 export const MAX_DOCX_INFLATED_BYTES = 64 * 1024 * 1024;
 export const MAX_DOCX_ENTRIES = 4096;
 
-export const DOCX_TOO_LARGE = "DOCX 文件解压后超过 64 MiB";
-export const DOCX_TOO_MANY_ENTRIES = `DOCX 文件包含的条目超过 ${MAX_DOCX_ENTRIES} 个`;
-export const DOCX_UNSUPPORTED_ZIP = "DOCX 文件使用了不支持的 ZIP64 或分卷压缩格式";
-export const DOCX_DAMAGED = "DOCX 文件已损坏或不是有效的 ZIP 压缩包";
+export const docxTooLarge = () => t("document.docx.tooLarge");
+export const docxTooManyEntries = () => t("document.docx.tooManyEntries", { max: MAX_DOCX_ENTRIES });
+export const docxUnsupportedZip = () => t("document.docx.unsupportedZip");
+export const docxDamaged = () => t("document.docx.damaged");
 
 const END_SIGNATURE = 0x06054b50;
 const CENTRAL_SIGNATURE = 0x02014b50;
@@ -54,7 +55,7 @@ export function docxArchiveRefusal(bytes: Uint8Array): string | null {
       break;
     }
   }
-  if (end < 0) return DOCX_DAMAGED;
+  if (end < 0) return docxDamaged();
 
   const disk = u16(end + 4);
   const directoryDisk = u16(end + 6);
@@ -67,28 +68,28 @@ export function docxArchiveRefusal(bytes: Uint8Array): string | null {
     directorySize === WIDE32 ||
     directoryStart === WIDE32
   ) {
-    return DOCX_UNSUPPORTED_ZIP;
+    return docxUnsupportedZip();
   }
-  if (disk !== 0 || directoryDisk !== 0 || entriesHere !== entries) return DOCX_UNSUPPORTED_ZIP;
-  if (entries > MAX_DOCX_ENTRIES) return DOCX_TOO_MANY_ENTRIES;
+  if (disk !== 0 || directoryDisk !== 0 || entriesHere !== entries) return docxUnsupportedZip();
+  if (entries > MAX_DOCX_ENTRIES) return docxTooManyEntries();
   // The directory must end exactly where the end record starts: the reader
   // then finds the same entries as this walk (it shifts a misplaced one).
-  if (directoryStart + directorySize !== end) return DOCX_DAMAGED;
+  if (directoryStart + directorySize !== end) return docxDamaged();
 
   let at = directoryStart;
   let inflated = 0;
   for (let n = 0; n < entries; n += 1) {
-    if (at + CENTRAL_SIZE > end || u32(at) !== CENTRAL_SIGNATURE) return DOCX_DAMAGED;
+    if (at + CENTRAL_SIZE > end || u32(at) !== CENTRAL_SIGNATURE) return docxDamaged();
     const compressedSize = u32(at + 20);
     const size = u32(at + 24);
     if (compressedSize === WIDE32 || size === WIDE32 || u16(at + 34) === WIDE16 || u32(at + 42) === WIDE32) {
-      return DOCX_UNSUPPORTED_ZIP;
+      return docxUnsupportedZip();
     }
     inflated += size;
     at += CENTRAL_SIZE + u16(at + 28) + u16(at + 30) + u16(at + 32);
   }
-  if (at !== end) return DOCX_DAMAGED;
-  return inflated > MAX_DOCX_INFLATED_BYTES ? DOCX_TOO_LARGE : null;
+  if (at !== end) return docxDamaged();
+  return inflated > MAX_DOCX_INFLATED_BYTES ? docxTooLarge() : null;
 }
 
 // A documented JSZip call its type declarations leave out.
@@ -138,8 +139,8 @@ export async function inflatedSizeUpTo(bytes: Uint8Array, limit: number): Promis
 /** Why the archive's parts must not be read after all, or null: its entries really inflate within the bound. */
 export async function docxInflationRefusal(bytes: Uint8Array): Promise<string | null> {
   try {
-    return (await inflatedSizeUpTo(bytes, MAX_DOCX_INFLATED_BYTES)) > MAX_DOCX_INFLATED_BYTES ? DOCX_TOO_LARGE : null;
+    return (await inflatedSizeUpTo(bytes, MAX_DOCX_INFLATED_BYTES)) > MAX_DOCX_INFLATED_BYTES ? docxTooLarge() : null;
   } catch {
-    return DOCX_DAMAGED;
+    return docxDamaged();
   }
 }

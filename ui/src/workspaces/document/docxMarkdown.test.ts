@@ -1,9 +1,9 @@
 import JSZip from "jszip";
 import { describe, expect, it } from "vitest";
 import { splitTextIntoChunks } from "./chunker";
-import { DOCX_DAMAGED, DOCX_TOO_LARGE } from "./docxArchive";
-import { DOCX_TEXT_TOO_LONG, docxMarkdown, markdownOfParts } from "./docxMarkdown";
-import { DOCX_XML_DAMAGED, DOCX_XML_DOCTYPE, DOCX_XML_TOO_DEEP, docxXmlRefusal } from "./docxXml";
+import { docxDamaged, docxTooLarge } from "./docxArchive";
+import { docxTextTooLong, docxMarkdown, markdownOfParts } from "./docxMarkdown";
+import { docxXmlDamaged, docxXmlDoctype, docxXmlTooDeep, docxXmlRefusal } from "./docxXml";
 import { deflatedZeros, docxEntries, zip } from "./testing/docx";
 // Written by LibreOffice from agreement.fodt (make-fixtures.sh beside it); a data URL of its bytes.
 import AGREEMENT from "../../../../tests/fixtures/docx/agreement.docx?inline";
@@ -324,22 +324,22 @@ describe("hostile DOCX files", () => {
 
   it.each<[string, () => Promise<Uint8Array> | Uint8Array, string]>([
     // About 2 MiB of nesting: refused by counting, before the parser builds anything.
-    ["XML nested a hundred thousand deep", () => docx({ body: nested(50_000) }), DOCX_XML_TOO_DEEP],
-    ["a document type declaration defining entities", () => withDocument(BILLION_LAUGHS), DOCX_XML_DOCTYPE],
+    ["XML nested a hundred thousand deep", () => docx({ body: nested(50_000) }), docxXmlTooDeep()],
+    ["a document type declaration defining entities", () => withDocument(BILLION_LAUGHS), docxXmlDoctype()],
     [
       "a main part that is not well-formed",
       () => withDocument(`<w:document xmlns:w="${W}"><w:body><w:p></w:body>`),
-      DOCX_XML_DAMAGED,
+      docxXmlDamaged(),
     ],
-    ["a main part without a body", () => withDocument(`<w:document xmlns:w="${W}"/>`), DOCX_DAMAGED],
-    ["no main part", () => zip(docxEntries([]).filter((entry) => entry.name !== "word/document.xml")), DOCX_DAMAGED],
+    ["a main part without a body", () => withDocument(`<w:document xmlns:w="${W}"/>`), docxDamaged()],
+    ["no main part", () => zip(docxEntries([]).filter((entry) => entry.name !== "word/document.xml")), docxDamaged()],
     [
       "a ZIP bomb",
       () =>
         zip([...docxEntries(["x"]), { name: "word/media/bomb.bin", data: deflatedZeros(300_000), inflatedSize: 1024 }]),
-      DOCX_TOO_LARGE,
+      docxTooLarge(),
     ],
-    ["a file that is not a ZIP archive", () => new TextEncoder().encode("PK not really"), DOCX_DAMAGED],
+    ["a file that is not a ZIP archive", () => new TextEncoder().encode("PK not really"), docxDamaged()],
   ])("refuses %s with a clear message", async (_, make, message) => {
     await expect(docxMarkdown(await make())).rejects.toBe(message);
   });
@@ -351,7 +351,7 @@ describe("hostile DOCX files", () => {
         body: `${"<w:sdt><w:sdtContent>".repeat(125)}${extra}${para(`<w:smartTag>${run("deep")}</w:smartTag>`)}${extra.replace("<", "</")}${"</w:sdtContent></w:sdt>".repeat(125)}`,
       });
     await expect(docxMarkdown(await deep(""))).resolves.toBe("deep");
-    await expect(docxMarkdown(await deep("<w:customXml>"))).rejects.toBe(DOCX_XML_TOO_DEEP);
+    await expect(docxMarkdown(await deep("<w:customXml>"))).rejects.toBe(docxXmlTooDeep());
   });
 
   it.each([
@@ -373,7 +373,7 @@ describe("hostile DOCX files", () => {
       footnotes: `<w:footnotes ${NAMESPACES}>${note("footnote", 1, "n".repeat(20_000))}</w:footnotes>`,
       endnotes: null,
     };
-    expect(() => markdownOfParts(parts, 10_000)).toThrow(DOCX_TEXT_TOO_LONG);
+    expect(() => markdownOfParts(parts, 10_000)).toThrow(docxTextTooLong());
     expect(markdownOfParts(parts, 1_000_000).length).toBeGreaterThan(1000);
   });
 
@@ -391,7 +391,7 @@ describe("hostile DOCX files", () => {
 
   it.each<[string, string, number, string | null]>([
     ["start and end tags", "<a><b><c/></b></a>", 2, null],
-    ["one level too many", "<a><b><c/></b></a>", 1, DOCX_XML_TOO_DEEP],
+    ["one level too many", "<a><b><c/></b></a>", 1, docxXmlTooDeep()],
     [
       "tags inside comments, CDATA and processing instructions",
       "<a><!-- <b><c> --><![CDATA[<b><c>]]><?pi <b>?></a>",
@@ -399,9 +399,9 @@ describe("hostile DOCX files", () => {
       null,
     ],
     ['a ">" inside an attribute value', `<a x="<b>" y='>'><b/></a>`, 1, null],
-    ["an unterminated comment", "<a><!-- open", 4, DOCX_XML_DAMAGED],
-    ["an unterminated tag", `<a x=">`, 4, DOCX_XML_DAMAGED],
-    ["a document type without entities", "<!DOCTYPE a><a/>", 4, DOCX_XML_DOCTYPE],
+    ["an unterminated comment", "<a><!-- open", 4, docxXmlDamaged()],
+    ["an unterminated tag", `<a x=">`, 4, docxXmlDamaged()],
+    ["a document type without entities", "<!DOCTYPE a><a/>", 4, docxXmlDoctype()],
   ])("counts the nesting past %s", (_, xml, depth, refusal) => {
     expect(docxXmlRefusal(xml, depth)).toBe(refusal);
   });

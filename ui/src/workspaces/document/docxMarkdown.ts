@@ -14,14 +14,15 @@
 // cells that hold several paragraphs keep them on continuation lines so that
 // no blank line splits them.
 
-import { DOCX_DAMAGED, docxArchiveRefusal, docxInflationRefusal } from "./docxArchive";
+import { t } from "../../i18n";
+import { docxDamaged, docxArchiveRefusal, docxInflationRefusal } from "./docxArchive";
 import { parseDocxXml } from "./docxXml";
 
 // What the Markdown may grow to, in code units. Indentation, emphasis markers
 // and the cells a merged cell keeps can make it longer than the text of the
 // XML; the bound keeps a hostile file from making it grow past memory.
 export const MAX_DOCX_MARKDOWN_LENGTH = 64 * 1024 * 1024;
-export const DOCX_TEXT_TOO_LONG = "DOCX 文件转换出的文本过长";
+export const docxTextTooLong = () => t("document.docx.textTooLong");
 
 /** The XML text of the package's parts that the Markdown is made from; null where a part is absent. */
 export interface DocxParts {
@@ -107,7 +108,7 @@ class Budget {
   /** Throws the refusal once more has been asked for than there is. */
   spend(units: number): void {
     this.left -= units;
-    if (this.left < 0) throw DOCX_TEXT_TOO_LONG;
+    if (this.left < 0) throw docxTextTooLong();
   }
 }
 
@@ -548,7 +549,7 @@ export function markdownOfParts(parts: DocxParts, maxLength = MAX_DOCX_MARKDOWN_
   const parsed = (text: string | null) => (text === null ? null : parseDocxXml(text));
   const document = parseDocxXml(parts.document);
   const body = wordChild(document, "body");
-  if (body === undefined) throw DOCX_DAMAGED;
+  if (body === undefined) throw docxDamaged();
   const context: Context = {
     styles: readStyles(parsed(parts.styles)),
     lists: readLists(parsed(parts.numbering)),
@@ -621,7 +622,7 @@ export async function docxMarkdown(bytes: Uint8Array): Promise<string> {
     const documentRels = await read(relsPath);
     const targets = targetsOf(documentRels === null ? null : parseDocxXml(documentRels), folder);
     const document = await read(documentPath);
-    if (document === null) throw DOCX_DAMAGED;
+    if (document === null) throw docxDamaged();
     return markdownOfParts({
       document,
       documentRels,
@@ -631,6 +632,6 @@ export async function docxMarkdown(bytes: Uint8Array): Promise<string> {
       endnotes: await read(targets.get(RELATION.endnotes)),
     });
   } catch (error) {
-    throw typeof error === "string" ? error : DOCX_DAMAGED;
+    throw typeof error === "string" ? error : docxDamaged();
   }
 }

@@ -5,11 +5,13 @@
 // native parser sees the text, so the recursive walk of docxMarkdown.ts stays
 // within MAX_DOCX_XML_DEPTH frames.
 
+import { t } from "../../i18n";
+
 export const MAX_DOCX_XML_DEPTH = 256;
 
-export const DOCX_XML_TOO_DEEP = `DOCX 文件的 XML 嵌套超过 ${MAX_DOCX_XML_DEPTH} 层`;
-export const DOCX_XML_DOCTYPE = "DOCX 文件的 XML 含有不允许的文档类型声明";
-export const DOCX_XML_DAMAGED = "DOCX 文件的 XML 已损坏";
+export const docxXmlTooDeep = () => t("document.docx.xmlTooDeep", { max: MAX_DOCX_XML_DEPTH });
+export const docxXmlDoctype = () => t("document.docx.xmlDoctype");
+export const docxXmlDamaged = () => t("document.docx.xmlDamaged");
 
 /** Where the construct opened at `at` (just past "<") ends, one past its last character; -1 when unterminated. */
 function endOfMarkup(xml: string, at: number): number {
@@ -44,15 +46,15 @@ export function docxXmlRefusal(xml: string, maxDepth = MAX_DOCX_XML_DEPTH): stri
   let depth = 0;
   for (let at = xml.indexOf("<"); at >= 0;) {
     const next = at + 1;
-    if (xml.startsWith("!DOCTYPE", next) || xml.startsWith("!doctype", next)) return DOCX_XML_DOCTYPE;
+    if (xml.startsWith("!DOCTYPE", next) || xml.startsWith("!doctype", next)) return docxXmlDoctype();
     const end = endOfMarkup(xml, next);
-    if (end < 0) return DOCX_XML_DAMAGED;
+    if (end < 0) return docxXmlDamaged();
     const first = xml[next];
     if (first === "/") {
       depth -= 1;
     } else if (first !== "!" && first !== "?" && xml[end - 2] !== "/") {
       depth += 1;
-      if (depth > maxDepth) return DOCX_XML_TOO_DEEP;
+      if (depth > maxDepth) return docxXmlTooDeep();
     }
     at = xml.indexOf("<", end);
   }
@@ -66,6 +68,6 @@ export function parseDocxXml(xml: string): Element {
   const parsed = new DOMParser().parseFromString(xml, "application/xml");
   const root = parsed.documentElement;
   // A failed parse yields a document holding a parsererror element instead of the part.
-  if (root === null || parsed.getElementsByTagName("parsererror").length > 0) throw DOCX_XML_DAMAGED;
+  if (root === null || parsed.getElementsByTagName("parsererror").length > 0) throw docxXmlDamaged();
   return root;
 }

@@ -5,6 +5,7 @@
 // own). Requests for the same page while one is under way share it.
 
 import { services } from "../../host/services";
+import { t } from "../../i18n";
 import { isInlinePicture, referencedPage, type PictureFile } from "./pagePictures";
 
 const KEPT_PICTURES = 12;
@@ -52,13 +53,13 @@ export function forgetPagePictures(): void {
 }
 
 /** Why a page cannot be drawn while its file is unknown (after a restart). */
-export const needsOriginalFile = (page: number) => `第 ${page} 页的图片要从原文件绘制，请重新选择原文件。`;
+export const needsOriginalFile = (page: number) => t("document.picture.needsFile", { page });
 
 /** An image block's picture as a PNG data URL: carried whole, or its page drawn from `file`. Rejects with the reason. */
 export async function pictureOf(content: string, file: PictureFile | null): Promise<string> {
   if (isInlinePicture(content)) return content;
   const page = referencedPage(content);
-  if (page === null) throw new Error("这一段的图片无效。");
+  if (page === null) throw new Error(t("document.picture.invalid"));
   if (file === null || file.path === null) throw new Error(needsOriginalFile(page));
   return pagePicture(file.path, page);
 }

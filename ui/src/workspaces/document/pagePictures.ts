@@ -5,6 +5,8 @@
 // versions (their journals) and texts that carry it, the picture itself as a
 // PNG data URL. Pure.
 
+import { t } from "../../i18n";
+
 export const PNG_DATA_URL = "data:image/png;base64,";
 const PAGE_REFERENCE = /^page:([1-9][0-9]{0,8})$/;
 const INLINE_PICTURE = /^data:image\/png;base64,[A-Za-z0-9+/]*={0,2}$/;
@@ -51,6 +53,6 @@ export function shapeMismatch(
 ): string | null {
   if (sameShape(expected, chosen)) return null;
   if (expected.pages !== chosen.pages)
-    return `所选文件有 ${chosen.pages} 页，原文件有 ${expected.pages} 页：这不是原来的文件。`;
-  return `所选文件的大小（${chosen.bytes} 字节）与原文件（${expected.bytes} 字节）不同：这不是原来的文件。`;
+    return t("document.picture.otherPages", { chosen: chosen.pages, expected: expected.pages });
+  return t("document.picture.otherSize", { chosen: chosen.bytes, expected: expected.bytes });
 }

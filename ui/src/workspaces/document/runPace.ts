@@ -7,6 +7,7 @@
 // second at 5 MB). Page pictures have no words to count, so their own time
 // per picture is kept apart. Pure: the caller measures the time and passes it in.
 
+import { t } from "../../i18n";
 import type { Block } from "./blocks";
 
 /** A run's finished blocks, as sums: text blocks by their words, pictures by their count. */
@@ -81,12 +82,14 @@ export function timeLeftMs(pace: RunPace, remaining: Remaining): number | null {
 
 /** "不到 1 分钟", "约 N 分钟", "约 H 小时 M 分钟": minutes rounded up, as an estimate should not promise early. */
 export function formatTimeLeft(ms: number): string {
-  if (ms < 60_000) return "不到 1 分钟";
+  if (ms < 60_000) return t("document.pace.lessThanAMinute");
   const minutes = Math.ceil(ms / 60_000);
-  if (minutes < 60) return `约 ${minutes} 分钟`;
+  if (minutes < 60) return t("document.pace.aboutMinutes", { minutes });
   const hours = Math.floor(minutes / 60);
   const rest = minutes % 60;
-  return rest === 0 ? `约 ${hours} 小时` : `约 ${hours} 小时 ${rest} 分钟`;
+  return rest === 0
+    ? t("document.pace.aboutHours", { hours })
+    : t("document.pace.aboutHoursMinutes", { hours, minutes: rest });
 }
 
 /** Where the document's blocks stand: done (missingTerms among them), failed, skipped and left. */

@@ -4,6 +4,7 @@
 // save-dialog filter and proposed file name. The Word writer and the Markdown
 // parser behind it load with the first Word export, not with the page.
 
+import { t } from "../../../i18n";
 import type { FileFilter } from "../../../host/desktop";
 import {
   exportFileName,
@@ -19,7 +20,7 @@ export type ExportFormat = "markdown" | "docx" | "bilingualDocx" | "bilingualMar
 
 export interface ExportFormatInfo {
   readonly format: ExportFormat;
-  /** The entry of the export menu. */
+  /** The entry of the export menu, in the interface language. */
   readonly label: string;
   readonly filter: FileFilter;
   readonly prefix: string;
@@ -29,10 +30,38 @@ export const MARKDOWN_FILTER: FileFilter = { name: "Markdown", extensions: ["md"
 export const WORD_FILTER: FileFilter = { name: "Word", extensions: ["docx"] };
 
 export const EXPORT_FORMATS: readonly ExportFormatInfo[] = [
-  { format: "markdown", label: "译文 Markdown (.md)", filter: MARKDOWN_FILTER, prefix: "Translated_" },
-  { format: "docx", label: "译文 Word (.docx)", filter: WORD_FILTER, prefix: "Translated_" },
-  { format: "bilingualDocx", label: "双语对照 Word (.docx)", filter: WORD_FILTER, prefix: "Bilingual_" },
-  { format: "bilingualMarkdown", label: "双语对照 Markdown (.md)", filter: MARKDOWN_FILTER, prefix: "Bilingual_" },
+  {
+    format: "markdown",
+    get label() {
+      return t("document.export.markdown");
+    },
+    filter: MARKDOWN_FILTER,
+    prefix: "Translated_",
+  },
+  {
+    format: "docx",
+    get label() {
+      return t("document.export.docx");
+    },
+    filter: WORD_FILTER,
+    prefix: "Translated_",
+  },
+  {
+    format: "bilingualDocx",
+    get label() {
+      return t("document.export.bilingualDocx");
+    },
+    filter: WORD_FILTER,
+    prefix: "Bilingual_",
+  },
+  {
+    format: "bilingualMarkdown",
+    get label() {
+      return t("document.export.bilingualMarkdown");
+    },
+    filter: MARKDOWN_FILTER,
+    prefix: "Bilingual_",
+  },
 ];
 
 export function formatInfo(format: ExportFormat): ExportFormatInfo {

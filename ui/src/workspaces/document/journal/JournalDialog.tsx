@@ -6,6 +6,7 @@
 
 import { useCallback, useEffect, useId, useState } from "react";
 import type { JobEntry } from "../../../host/journal";
+import { t, useTranslation } from "../../../i18n";
 import { ConfirmDialog } from "../../../shell/ConfirmDialog";
 import { useDialogFocus } from "../../../shell/useDialogFocus";
 import { useEscapeKey } from "../../../shell/useEscapeKey";
@@ -13,7 +14,7 @@ import { failureText } from "../../completionRun";
 import { useDocumentWorkspace } from "../context";
 import { useJournalView } from "./journalStore";
 import { finishedJobIds, formatSize, formatTime, jobState } from "./journalList";
-import { discardJobJournal, LIST_FAILED, listJobJournals, OPEN_FAILED, readJobJournal } from "./keepJournal";
+import { discardJobJournal, listJobJournals, readJobJournal } from "./keepJournal";
 import { jobIdOf } from "./journalText";
 
 function useJournalList(open: boolean) {
@@ -23,7 +24,7 @@ function useJournalList(open: boolean) {
     try {
       setEntries(await listJobJournals());
     } catch (failure) {
-      setProblem(LIST_FAILED + failureText(failure));
+      setProblem(t("document.journal.listFailed", { reason: failureText(failure) }));
     }
   }, []);
   useEffect(() => {
@@ -41,6 +42,7 @@ export function JournalDialog() {
   const openJob = useDocumentWorkspace((s) => s.openJob);
   const { entries, problem, setProblem, refresh } = useJournalList(open);
   const titleId = useId();
+  const { t } = useTranslation();
   const [confirming, setConfirming] = useState<{ message: string; run(): Promise<void> } | null>(null);
   const close = () => setListOpen(false);
   useEscapeKey(open && confirming === null, close);
@@ -59,7 +61,7 @@ export function JournalDialog() {
   const openEntry = async (entry: JobEntry) => {
     const reading = await readJobJournal(entry.id);
     if (!reading.ok) {
-      setProblem(`${OPEN_FAILED}${entry.name}（${reading.problem}）`);
+      setProblem(t("document.journal.openFailed", { name: entry.name, reason: reading.problem }));
       return;
     }
     openJob(reading.job);
@@ -71,23 +73,25 @@ export function JournalDialog() {
     <div className="modal modal-open" role="dialog" aria-modal="true" aria-labelledby={titleId}>
       <div className="modal-box max-w-3xl" ref={focus.ref} tabIndex={-1} onKeyDown={focus.onKeyDown}>
         <h3 id={titleId} className="text-lg font-bold">
-          翻译记录
+          {t("document.journal.title")}
         </h3>
-        <p className="py-2 text-sm text-base-content/75">每个文档的原文和已完成的译文都保存在本机，只有你能读取。</p>
+        <p className="py-2 text-sm text-base-content/75">{t("document.journal.hint")}</p>
         {problem !== null && (
           <div role="alert" className="alert alert-error alert-soft my-2 text-sm">
             {problem}
           </div>
         )}
-        {entries !== null && entries.length === 0 && <p className="py-4 text-base-content/75">没有翻译记录</p>}
+        {entries !== null && entries.length === 0 && (
+          <p className="py-4 text-base-content/75">{t("document.journal.none")}</p>
+        )}
         {entries !== null && entries.length > 0 && (
           <table className="table table-sm">
             <thead>
               <tr>
-                <th>文件</th>
-                <th>大小</th>
-                <th>时间</th>
-                <th>状态</th>
+                <th>{t("document.journal.file")}</th>
+                <th>{t("document.journal.size")}</th>
+                <th>{t("document.journal.modified")}</th>
+                <th>{t("document.journal.state")}</th>
                 <th />
               </tr>
             </thead>
@@ -98,7 +102,9 @@ export function JournalDialog() {
                   <tr key={entry.id} data-job={entry.id}>
                     <td className="max-w-64 truncate" title={entry.name}>
                       {entry.name}
-                      {shown && <span className="badge badge-primary badge-sm ml-2">当前</span>}
+                      {shown && (
+                        <span className="badge badge-primary badge-sm ml-2">{t("document.journal.current")}</span>
+                      )}
                     </td>
                     <td>{formatSize(entry.size)}</td>
                     <td>{formatTime(entry.modified)}</td>
@@ -110,21 +116,21 @@ export function JournalDialog() {
                         disabled={shown || entry.damaged !== undefined}
                         onClick={() => void openEntry(entry)}
                       >
-                        打开
+                        {t("common.open")}
                       </button>
                       <button
                         type="button"
                         className="btn btn-xs btn-ghost text-error"
                         disabled={shown}
-                        title={shown ? "正在显示的文档的记录不能删除" : undefined}
+                        title={shown ? t("document.journal.keptShown") : undefined}
                         onClick={() =>
                           setConfirming({
-                            message: `删除「${entry.name}」的翻译记录？其中的原文和译文将无法恢复。`,
+                            message: t("document.journal.deleteQuestion", { name: entry.name }),
                             run: () => discardJobJournal(entry.id),
                           })
                         }
                       >
-                        删除
+                        {t("common.delete")}
                       </button>
                     </td>
                   </tr>
@@ -140,25 +146,25 @@ export function JournalDialog() {
             disabled={finished.length === 0}
             onClick={() =>
               setConfirming({
-                message: `删除 ${finished.length} 份已完成文档的翻译记录？其中的原文和译文将无法恢复。`,
+                message: t("document.journal.deleteAllQuestion", { count: finished.length }),
                 run: async () => {
                   for (const id of finished) await discardJobJournal(id);
                 },
               })
             }
           >
-            清除已完成
+            {t("document.journal.clearFinished")}
           </button>
           <button type="button" className="btn" onClick={close}>
-            关闭
+            {t("common.close")}
           </button>
         </div>
       </div>
       <ConfirmDialog
         isOpen={confirming !== null}
-        title="删除翻译记录"
+        title={t("document.journal.deleteTitle")}
         message={confirming?.message ?? ""}
-        confirmText="删除"
+        confirmText={t("common.delete")}
         isDanger
         onConfirm={() => {
           const action = confirming;

@@ -2,6 +2,7 @@
 // terms, its state, and which journals "清除已完成" removes. Pure.
 
 import type { JobEntry } from "../../../host/journal";
+import { t } from "../../../i18n";
 
 const UNITS = ["B", "KB", "MB", "GB"];
 
@@ -25,8 +26,8 @@ export function formatTime(ms: number): string {
 }
 
 export function jobState(entry: JobEntry): string {
-  if (entry.damaged !== undefined) return "已损坏";
-  return entry.finished ? "已完成" : "未完成";
+  if (entry.damaged !== undefined) return t("document.journal.damaged");
+  return t(entry.finished ? "document.journal.finished" : "document.journal.unfinished");
 }
 
 /** The finished jobs' ids, except the job shown now (its journal goes on being written). */

@@ -11,6 +11,7 @@
 // problem to show, never as a half-made job. Pure.
 
 import type { PageFurniture } from "../../../host/commands";
+import { t } from "../../../i18n";
 import type { JobWrite } from "../../../host/journal";
 import { isSettled, type Block, type BlockStatus } from "../blocks";
 import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
@@ -117,17 +118,19 @@ function parse(text: string, what: string): Record<string, unknown> {
   try {
     value = JSON.parse(text);
   } catch {
-    throw new Damaged(`${what}不是有效的 JSON`);
+    throw new Damaged(t("document.journalDamage.notJson", { what }));
   }
-  if (typeof value !== "object" || value === null || Array.isArray(value)) throw new Damaged(`${what}不是一个对象`);
+  if (typeof value !== "object" || value === null || Array.isArray(value))
+    throw new Damaged(t("document.journalDamage.notObject", { what }));
   const record = value as Record<string, unknown>;
-  if (record.version !== JOURNAL_VERSION) throw new Damaged(`${what}的版本不受支持: ${JSON.stringify(record.version)}`);
+  if (record.version !== JOURNAL_VERSION)
+    throw new Damaged(t("document.journalDamage.version", { what, version: String(JSON.stringify(record.version)) }));
   return record;
 }
 
 function text(record: Record<string, unknown>, key: string, where: string): string {
   const value = record[key];
-  if (typeof value !== "string") throw new Damaged(`${where}缺少文本字段 ${key}`);
+  if (typeof value !== "string") throw new Damaged(t("document.journalDamage.noText", { where, key }));
   return value;
 }
 
@@ -138,7 +141,7 @@ function nullableText(record: Record<string, unknown>, key: string, where: strin
 function list(record: Record<string, unknown>, key: string, where: string): Record<string, unknown>[] {
   const value = record[key];
   if (!Array.isArray(value) || !value.every((item) => typeof item === "object" && item !== null))
-    throw new Damaged(`${where}缺少列表 ${key}`);
+    throw new Damaged(t("document.journalDamage.noList", { where, key }));
   return value as Record<string, unknown>[];
 }
 
@@ -153,20 +156,20 @@ function termPairs(value: unknown, where: string): TermPair[] | null {
       typeof (pair as Record<string, unknown>).src === "string" &&
       typeof (pair as Record<string, unknown>).tgt === "string",
   );
-  if (pairs.length === 0 || !valid) throw new Damaged(`${where}缺少的术语已损坏`);
+  if (pairs.length === 0 || !valid) throw new Damaged(t("document.journalDamage.missingTerms", { where }));
   return (pairs as TermPair[]).map(({ src, tgt }) => ({ src, tgt }));
 }
 
 function runConfig(value: unknown): RunConfig | null {
   if (value === null) return null;
-  if (typeof value !== "object" || Array.isArray(value)) throw new Damaged("运行配置已损坏");
+  if (typeof value !== "object" || Array.isArray(value)) throw new Damaged(t("document.journalDamage.runConfig"));
   const record = value as Record<string, unknown>;
   return {
-    targetLang: text(record, "targetLang", "运行配置"),
-    model: nullableText(record, "model", "运行配置"),
-    template: nullableText(record, "template", "运行配置"),
-    glossary: nullableText(record, "glossary", "运行配置"),
-    background: text(record, "background", "运行配置"),
+    targetLang: text(record, "targetLang", t("document.journalDamage.runConfigPart")),
+    model: nullableText(record, "model", t("document.journalDamage.runConfigPart")),
+    template: nullableText(record, "template", t("document.journalDamage.runConfigPart")),
+    glossary: nullableText(record, "glossary", t("document.journalDamage.runConfigPart")),
+    background: text(record, "background", t("document.journalDamage.runConfigPart")),
   };
 }
 
@@ -176,21 +179,22 @@ function restoredBlock(
   n: number,
   pictureFile: PictureFile | null,
 ): Block {
-  const where = `第 ${n} 段`;
+  const where = t("document.journalDamage.block", { n });
   const id = text(source, "id", where);
-  if (!JOB_ID.test(id)) throw new Damaged(`${where}的编号无效`);
-  if (text(progress, "id", where) !== id) throw new Damaged(`${where}的译文与原文对不上`);
+  if (!JOB_ID.test(id)) throw new Damaged(t("document.journalDamage.blockId", { where }));
+  if (text(progress, "id", where) !== id) throw new Damaged(t("document.journalDamage.blockMismatch", { where }));
   const type = source.type;
-  if (type !== "text" && type !== "image") throw new Damaged(`${where}的类型无效`);
+  if (type !== "text" && type !== "image") throw new Damaged(t("document.journalDamage.blockType", { where }));
   const content = text(source, "content", where);
   // A picture is shown as an <img>: nothing but the reader's own PNG data goes
   // there, or a page of the document's file.
   if (type === "image" && !isInlinePicture(content)) {
     const page = referencedPage(content);
-    if (page === null || pictureFile === null || page > pictureFile.pages) throw new Damaged(`${where}的图片无效`);
+    if (page === null || pictureFile === null || page > pictureFile.pages)
+      throw new Damaged(t("document.journalDamage.blockPicture", { where }));
   }
   const status = text(progress, "status", where);
-  if (!STATUSES.includes(status)) throw new Damaged(`${where}的状态无效: ${status}`);
+  if (!STATUSES.includes(status)) throw new Damaged(t("document.journalDamage.blockStatus", { where, status }));
   const translation = text(progress, "translation", where);
   // A block cut short by the end of the program is translated again by the next press.
   if (status === "translating") return { id, type, content, translation: "", status: "pending" };
@@ -202,11 +206,12 @@ function restoredBlock(
 
 function furnitureOf(source: Record<string, unknown>): PageFurniture[] {
   if (source.furniture === undefined) return [];
-  const lines = list(source, "furniture", "原文部分");
+  const lines = list(source, "furniture", t("document.journalDamage.sourcePart"));
   return lines.map((line, i) => {
-    const where = `页眉页脚第 ${i + 1} 行`;
+    const where = t("document.journalDamage.furnitureLine", { n: i + 1 });
     const page = line.page;
-    if (typeof page !== "number" || !Number.isInteger(page) || page < 1) throw new Damaged(`${where}的页码无效`);
+    if (typeof page !== "number" || !Number.isInteger(page) || page < 1)
+      throw new Damaged(t("document.journalDamage.furniturePage", { where }));
     return { page, text: text(line, "text", where) };
   });
 }
@@ -217,30 +222,33 @@ function pictureFileOf(source: Record<string, unknown>): PictureFile | null {
   if (value === undefined) return null;
   const record = (typeof value === "object" && value !== null ? value : {}) as Record<string, unknown>;
   const count = (n: unknown, least: number) => typeof n === "number" && Number.isSafeInteger(n) && n >= least;
-  if (!count(record.pages, 1) || !count(record.bytes, 0)) throw new Damaged("原文件的页数或大小无效");
+  if (!count(record.pages, 1) || !count(record.bytes, 0)) throw new Damaged(t("document.journalDamage.pictureFile"));
   return { path: null, pages: record.pages as number, bytes: record.bytes as number };
 }
 
 /** The job a journal holds, stopped, or why it cannot be opened. */
 export function readJournal(source: string, progress: string): JournalReading {
   try {
-    const sourceRecord = parse(source, "原文部分");
-    const progressRecord = parse(progress, "进度部分");
-    const sourceBlocks = list(sourceRecord, "blocks", "原文部分");
-    const progressBlocks = list(progressRecord, "blocks", "进度部分");
-    if (sourceBlocks.length === 0) throw new Damaged("原文部分没有任何段落");
+    const sourceRecord = parse(source, t("document.journalDamage.sourcePart"));
+    const progressRecord = parse(progress, t("document.journalDamage.progressPart"));
+    const sourceBlocks = list(sourceRecord, "blocks", t("document.journalDamage.sourcePart"));
+    const progressBlocks = list(progressRecord, "blocks", t("document.journalDamage.progressPart"));
+    if (sourceBlocks.length === 0) throw new Damaged(t("document.journalDamage.noBlocks"));
     if (sourceBlocks.length !== progressBlocks.length)
-      throw new Damaged(`原文有 ${sourceBlocks.length} 段，进度却记了 ${progressBlocks.length} 段`);
+      throw new Damaged(
+        t("document.journalDamage.countMismatch", { source: sourceBlocks.length, progress: progressBlocks.length }),
+      );
     const pictureFile = pictureFileOf(sourceRecord);
     const blocks = sourceBlocks.map((block, i) => restoredBlock(block, progressBlocks[i] ?? {}, i + 1, pictureFile));
-    if (new Set(blocks.map((block) => block.id)).size !== blocks.length) throw new Damaged("段落编号有重复");
+    if (new Set(blocks.map((block) => block.id)).size !== blocks.length)
+      throw new Damaged(t("document.journalDamage.duplicateIds"));
     return {
       ok: true,
       job: {
-        fileName: text(progressRecord, "fileName", "进度部分"),
-        sourceLang: text(progressRecord, "sourceLang", "进度部分"),
-        targetLang: text(progressRecord, "targetLang", "进度部分"),
-        background: text(progressRecord, "background", "进度部分"),
+        fileName: text(progressRecord, "fileName", t("document.journalDamage.progressPart")),
+        sourceLang: text(progressRecord, "sourceLang", t("document.journalDamage.progressPart")),
+        targetLang: text(progressRecord, "targetLang", t("document.journalDamage.progressPart")),
+        background: text(progressRecord, "background", t("document.journalDamage.progressPart")),
         lastRunConfig: runConfig(progressRecord.lastRunConfig),
         blocks,
         furniture: furnitureOf(sourceRecord),

@@ -8,6 +8,7 @@
 // in flight, the latest state wins, the page never waits for them.
 
 import { journal } from "../../../host/journal";
+import { t } from "../../../i18n";
 import { failureText } from "../../completionRun";
 import type { Block } from "../blocks";
 import type { DocumentWorkspaceState, DocumentWorkspaceStore } from "../store";
@@ -15,22 +16,24 @@ import { useJournalView } from "./journalStore";
 import { createJournalWriter } from "./journalWriter";
 import { jobIdOf, journalWrite, readJournal, type JournaledState, type JournalReading } from "./journalText";
 
-export const WRITE_FAILED = "翻译记录无法保存: ";
-export const LIST_FAILED = "无法读取翻译记录: ";
-export const OPEN_FAILED = "无法打开翻译记录: ";
-
 /** Jobs whose source text is on disk already; their later writes carry the progress alone. */
 const sourceWritten = new Set<string>();
+
+/** The notice of the last failed write, taken down by the next write that succeeds. */
+let writeFailure: string | null = null;
 
 const writer = createJournalWriter(
   async (job) => {
     await journal.write(job);
     if (job.source !== undefined) sourceWritten.add(job.id);
-    if (useJournalView.getState().notice?.startsWith(WRITE_FAILED)) useJournalView.getState().setNotice(null);
+    const view = useJournalView.getState();
+    if (writeFailure !== null && view.notice === writeFailure) view.setNotice(null);
+    writeFailure = null;
   },
   (job, failure) => {
     console.error(`[journal] writing the journal of ${job.id} failed:`, failure);
-    useJournalView.getState().setNotice(WRITE_FAILED + failureText(failure));
+    writeFailure = t("document.journal.writeFailed", { reason: failureText(failure) });
+    useJournalView.getState().setNotice(writeFailure);
   },
 );
 
@@ -90,14 +93,16 @@ async function restoreOpenJob(store: DocumentWorkspaceStore): Promise<void> {
   try {
     entries = await listJobJournals();
   } catch (failure) {
-    useJournalView.getState().setNotice(LIST_FAILED + failureText(failure));
+    useJournalView.getState().setNotice(t("document.journal.listFailed", { reason: failureText(failure) }));
     return;
   }
   const entry = entries.find((job) => job.open);
   if (entry === undefined) return;
   const reading = entry.damaged ? ({ ok: false, problem: entry.damaged } as const) : await readJobJournal(entry.id);
   if (!reading.ok) {
-    useJournalView.getState().setNotice(`${OPEN_FAILED}${entry.name}（${reading.problem}）`);
+    useJournalView
+      .getState()
+      .setNotice(t("document.journal.openFailed", { name: entry.name, reason: reading.problem }));
     return;
   }
   const shown = store.getState();

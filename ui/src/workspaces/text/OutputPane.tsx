@@ -106,16 +106,14 @@ export function OutputPane() {
       >
         <LongInputWarning />
         <Thinking />
-        {output === "" ? (
-          <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>
-        ) : (
-          <MarkdownView
-            text={output}
-            lang={targetCode}
-            dir={outputDirection(targetCode)}
-            className="markdown-body text-lg leading-relaxed"
-          />
-        )}
+        {output === "" && <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>}
+        {/* Stays mounted while empty, so a cleared answer is taken apart over frames rather than in one task. */}
+        <MarkdownView
+          text={output}
+          lang={targetCode}
+          dir={outputDirection(targetCode)}
+          className="markdown-body text-lg leading-relaxed"
+        />
       </div>
       <ActionBar />
     </section>

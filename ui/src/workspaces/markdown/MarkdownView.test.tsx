@@ -93,16 +93,18 @@ describe("a long answer", () => {
   });
 
   it("replaced, disappears at once and is taken apart over frames while the new text shows", async () => {
-    const { container, rerender } = render(<MarkdownView text={lines.join("\n")} />);
+    const { container, rerender } = render(<MarkdownView text={lines.join("\n")} className="body" />);
     await waitFor(() => expect(paragraphs(container.firstElementChild as HTMLElement)).toEqual(lines));
     const old = container.firstElementChild as HTMLElement;
     for (const next of ["", "新的译文"]) {
-      rerender(<MarkdownView text={next} />);
+      rerender(<MarkdownView text={next} className="body" />);
       const current = container.firstElementChild as HTMLElement;
       expect(current).not.toBe(old);
       expect(paragraphs(current)).toEqual(next === "" ? [] : [next]);
       // The old answer is no longer displayed from the first render on.
+      // and is no longer found as an answer by its class.
       expect(old.style.display).toBe("none");
+      expect(container.querySelectorAll(".body")).toHaveLength(1);
     }
     await waitFor(() => expect(container.children).toHaveLength(1));
     expect(paragraphs(container.firstElementChild as HTMLElement)).toEqual(["新的译文"]);

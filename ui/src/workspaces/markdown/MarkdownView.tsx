@@ -44,7 +44,7 @@ const Segment = memo(function Segment({ text }: { text: string }) {
 export interface MarkdownViewProps {
   /** The answer as received. */
   text: string;
-  className?: string;
+  className?: string | undefined;
   lang?: string;
   dir?: "ltr" | "rtl";
 }
@@ -122,13 +122,18 @@ export function MarkdownView({ text, className, lang, dir }: MarkdownViewProps) 
   const onScreen = useOnScreen(text, segments);
   // The current text's container comes first and replaced ones follow, newest first, all in one keyed
   // list: keys only ever enter at the front, so React never moves or remounts a container.
+  // A replaced text's container keeps no class or language: hidden, it is nothing on the page.
   const containers = [
-    { key: onScreen.key, segments: segments.slice(0, onScreen.shown), style: undefined },
-    ...onScreen.retiring.map((old) => ({ key: old.key, segments: old.segments.slice(0, old.left), style: HIDDEN })),
+    { key: onScreen.key, segments: segments.slice(0, onScreen.shown), attributes: { className, lang, dir } },
+    ...onScreen.retiring.map((old) => ({
+      key: old.key,
+      segments: old.segments.slice(0, old.left),
+      attributes: { style: HIDDEN },
+    })),
   ];
-  return containers.map(({ key, segments: shown, style }) => (
-    <div key={key} className={className} lang={lang} dir={dir} style={style}>
-      <Segments segments={shown} />
+  return containers.map(({ key, segments: parts, attributes }) => (
+    <div key={key} {...attributes}>
+      <Segments segments={parts} />
     </div>
   ));
 }

@@ -112,7 +112,7 @@ export function OutputPane() {
           text={output}
           lang={targetCode}
           dir={outputDirection(targetCode)}
-          className="markdown-body text-lg leading-relaxed"
+          className={output === "" ? undefined : "markdown-body text-lg leading-relaxed"}
         />
       </div>
       <ActionBar />

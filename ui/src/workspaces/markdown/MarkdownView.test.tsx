@@ -87,8 +87,26 @@ describe("a long answer", () => {
   it("while it grows, keeps showing what it showed and adds the new lines", async () => {
     const { container, rerender } = render(<MarkdownView text={lines.slice(0, 10).join("\n")} />);
     const root = container.firstElementChild as HTMLElement;
-    expect(paragraphs(root)).toEqual(lines.slice(0, 10));
+    await waitFor(() => expect(paragraphs(root)).toEqual(lines.slice(0, 10)));
     rerender(<MarkdownView text={lines.slice(0, 12).join("\n")} />);
     expect(paragraphs(root)).toEqual(lines.slice(0, 12));
+  });
+
+  it("replaced, disappears at once and is taken apart over frames while the new text shows", async () => {
+    const { container, rerender } = render(<MarkdownView text={lines.join("\n")} className="body" />);
+    await waitFor(() => expect(paragraphs(container.firstElementChild as HTMLElement)).toEqual(lines));
+    const old = container.firstElementChild as HTMLElement;
+    for (const next of ["", "新的译文"]) {
+      rerender(<MarkdownView text={next} className="body" />);
+      const current = container.firstElementChild as HTMLElement;
+      expect(current).not.toBe(old);
+      expect(paragraphs(current)).toEqual(next === "" ? [] : [next]);
+      // The old answer is no longer displayed from the first render on.
+      // and is no longer found as an answer by its class.
+      expect(old.style.display).toBe("none");
+      expect(container.querySelectorAll(".body")).toHaveLength(1);
+    }
+    await waitFor(() => expect(container.children).toHaveLength(1));
+    expect(paragraphs(container.firstElementChild as HTMLElement)).toEqual(["新的译文"]);
   });
 });

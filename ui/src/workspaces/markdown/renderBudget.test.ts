@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { segmentsToShow } from "./renderBudget";
+import { frameBudget, segmentsToShow } from "./renderBudget";
 
 const of = (...lengths: number[]) => lengths.map((n) => "x".repeat(n));
 
@@ -15,5 +15,17 @@ describe("segmentsToShow", () => {
     ["an empty text shows nothing", of(), 0, 0],
   ])("%s", (_, segments, shownBefore, expected) => {
     expect(segmentsToShow(segments, shownBefore, 1500)).toBe(expected);
+  });
+});
+
+describe("frameBudget", () => {
+  it.each([
+    [0, 300],
+    [1, 600],
+    [2, 1200],
+    [3, 1500],
+    [40, 1500],
+  ])("frame %i of a new text parses up to %i units", (frame, budget) => {
+    expect(frameBudget(frame)).toBe(budget);
   });
 });

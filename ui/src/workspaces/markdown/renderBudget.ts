@@ -11,6 +11,24 @@
 export const MARKDOWN_CHARS_PER_FRAME = 1500;
 
 /**
+ * The first frame of a new text parses less: it also pays for laying out the
+ * pane afresh, which made it several times dearer than the frames after it.
+ */
+export const FIRST_FRAME_CHARS = 300;
+
+/** The budget of the `frame`th frame (from 0) of a new text: doubling from the first frame's up to the full one. */
+export function frameBudget(frame: number): number {
+  return Math.min(MARKDOWN_CHARS_PER_FRAME, FIRST_FRAME_CHARS * 2 ** Math.max(0, frame));
+}
+
+/**
+ * Segments of a replaced text removed per frame. A replaced text is hidden at
+ * once and taken apart over the following frames: removing hundreds of
+ * segments in one task held the page for a quarter of a second.
+ */
+export const SEGMENTS_REMOVED_PER_FRAME = 40;
+
+/**
  * How many of `segments` to show now, when the last frame showed `shownBefore`
  * of the same growing text (0 for a new text). The last segment shown before
  * may have grown and is counted again; new segments follow while the budget

@@ -100,16 +100,14 @@ export function OutputPane() {
       <div role="region" aria-label={t("a11y.targetText")} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto p-4">
         <LongInputWarning />
         <Thinking />
-        {output === "" ? (
-          <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>
-        ) : (
-          <MarkdownView
-            text={output}
-            lang={targetCode}
-            dir={outputDirection(targetCode)}
-            className="markdown-body text-lg leading-relaxed"
-          />
-        )}
+        {output === "" && <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>}
+        {/* Stays mounted while empty, so a cleared answer is taken apart over frames rather than in one task. */}
+        <MarkdownView
+          text={output}
+          lang={targetCode}
+          dir={outputDirection(targetCode)}
+          className={output === "" ? undefined : "markdown-body text-lg leading-relaxed"}
+        />
       </div>
       <ActionBar />
     </section>

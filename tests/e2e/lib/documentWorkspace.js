@@ -66,15 +66,20 @@ export function useDocumentService(ctx) {
   };
 }
 
+const inEnglish = async (app) => (await app.executeScript("return document.documentElement.lang")) === "en";
+
 /** Imports `path` through the import button and its dialog on `display`. */
 export async function importThroughDialog(app, display, path) {
-  await (await app.findElement(By.xpath("//button[normalize-space(.)='导入文档']"))).click();
-  await answerFileDialog(display, "导入文档", path);
+  // The button and the dialog's title speak the page's language.
+  const label = (await inEnglish(app)) ? "Import a document" : "导入文档";
+  await (await app.findElement(By.xpath(`//button[normalize-space(.)='${label}']`))).click();
+  await answerFileDialog(display, label, path);
 }
 
 /** Opens the export button's menu and chooses the format labelled `label` ("译文 Markdown (.md)", ...). */
 export async function chooseExport(app, label) {
-  await (await app.findElement(By.css("button[aria-label='导出']"))).click();
+  const exportLabel = (await inEnglish(app)) ? "Export" : "导出";
+  await (await app.findElement(By.css(`button[aria-label='${exportLabel}']`))).click();
   await (await app.findElement(By.xpath(`//*[@role='menuitem' and normalize-space(.)='${label}']`))).click();
 }
 

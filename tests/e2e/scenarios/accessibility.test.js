@@ -3,7 +3,6 @@
 // document workspace with a document, the comparison reader, each settings
 // section with its editors, and every dialog a user can open from them.
 // A view fails on any serious or critical violation, which is printed.
-import { readFileSync } from "node:fs";
 import { test } from "node:test";
 import { By, Key } from "selenium-webdriver";
 import { axeAudit } from "../lib/axe.js";
@@ -16,14 +15,6 @@ import { outputAction, outputText, translateButton, typeInput } from "../lib/tex
  * listed as not yet in the catalogues they show Chinese in every language;
  * once they are converted their English texts belong here.
  */
-function documentTexts() {
-  const pending = readFileSync(new URL("../../../ui/src/i18n/noLiteralTexts.test.ts", import.meta.url), "utf8");
-  if (!pending.includes('"workspaces/document/TopBar.tsx"')) {
-    throw new Error("the document workspace speaks English now: put its English button texts in the English entry");
-  }
-  return { compare: "对照阅读", journal: "翻译记录", clear: "清空", exportFormat: "译文 Markdown (.md)" };
-}
-
 /**
  * The interface languages the views are checked in: how a session is put into
  * the language, and the texts by which the walk finds what it presses there.
@@ -66,7 +57,10 @@ const LANGUAGES = [
       history: "History",
       close: "Close",
       textCompare: "Side by side",
-      ...documentTexts(),
+      compare: "Side-by-side reader",
+      journal: "Translation records",
+      clear: "Clear",
+      exportFormat: "Translation Markdown (.md)",
       newTemplate: "New",
       newGlossary: "New glossary",
       cancel: "Cancel",

@@ -1,8 +1,8 @@
 // The interface language in the real window: chosen on the appearance page it
 // applies at once, with no reload, to the page, the tray menu and the file
 // dialogs; "follow the system" takes the session's locale. In English no Han
-// character is left in the text workspace, the settings sections and the
-// editors and dialogs opened there.
+// character is left in the text workspace, the document workspace and its
+// records, the settings sections and the editors and dialogs opened there.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -20,6 +20,7 @@ const locale = (lang) => ({ LANG: lang, LANGUAGE: null, LC_ALL: null, LC_MESSAGE
 
 let display, bus, watcher, wm;
 let said = "";
+
 
 async function panel(command, answer) {
   const before = said.length;
@@ -143,6 +144,14 @@ test("switches to English and back at once, with no reload; in English no Han ch
     await (await app.findElement(By.css("header button[aria-label='Close']"))).click();
     await until("the close question", async () => (await app.findElements(By.css("[role='dialog']"))).length > 0);
     await assertNoHan(app, "the close question");
+    await app.actions().sendKeys(Key.ESCAPE).perform();
+
+    // The document workspace and its translation records.
+    await (await tab(app, "Documents")).click();
+    await assertNoHan(app, "the document workspace");
+    await (await button(app, "Translation records")).click();
+    await until("the records to open", async () => (await app.findElements(By.css("[role='dialog']"))).length > 0);
+    await assertNoHan(app, "the translation records");
     await app.actions().sendKeys(Key.ESCAPE).perform();
 
     await chooseLanguage(app, "Settings", "Appearance", "zh-CN");

@@ -6,8 +6,7 @@
 import { Archive, ArrowRight, Columns2, Download, FileUp, Play, SlidersHorizontal, Square, Trash2 } from "lucide-react";
 import { useTranslation } from "../../i18n";
 import { useEscapeKey } from "../../shell/useEscapeKey";
-import { languageOptions } from "../../state/languages/languageOptions";
-import { LanguageSelect } from "../text/LanguageBar";
+import { LanguageSelect, useLanguageOptions } from "../text/LanguageBar";
 import { useModelStore } from "../../state";
 import { useServiceProblem } from "../ServiceNotice";
 import { ConfigMenu } from "./ConfigMenu";
@@ -57,11 +56,13 @@ function Languages() {
   const setSourceLang = useDocumentWorkspace((s) => s.setSourceLang);
   const setTargetLang = useDocumentWorkspace((s) => s.setTargetLang);
   const { t } = useTranslation();
+  const sourceOptions = useLanguageOptions("source");
+  const targetOptions = useLanguageOptions("target");
   return (
     <div className="flex items-center gap-1">
       <LanguageSelect
         label={t("document.topBar.sourceLanguage")}
-        options={languageOptions("source")}
+        options={sourceOptions}
         value={sourceLang}
         onChange={setSourceLang}
         className={sourceLang !== "auto" ? "font-bold text-primary" : ""}
@@ -69,7 +70,7 @@ function Languages() {
       <ArrowRight aria-hidden="true" className="size-4 text-base-content/75" />
       <LanguageSelect
         label={t("document.topBar.targetLanguage")}
-        options={languageOptions("target")}
+        options={targetOptions}
         value={targetLang}
         onChange={setTargetLang}
       />

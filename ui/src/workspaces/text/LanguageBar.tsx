@@ -1,10 +1,16 @@
 // Source drop-down, swap button, target drop-down.
 
 import { ArrowLeftRight } from "lucide-react";
-import { languageOptions, type LanguageOption } from "../../state/languages/languageOptions";
+import { languageOptions, type LanguageOption, type LanguageRole } from "../../state/languages/languageOptions";
 import { useTextWorkspace } from "./context";
 import { textSelectors } from "./selectors";
 import { useTranslation } from "../../i18n";
+
+/** The catalogue's languages for `role`, named in the interface language (the document workspace uses it too). */
+export function useLanguageOptions(role: LanguageRole): readonly LanguageOption[] {
+  const { i18n } = useTranslation();
+  return languageOptions(role, i18n.language === "en" ? "en" : "zh-CN");
+}
 
 /** A language drop-down of the catalogue (the document workspace uses it too). */
 export function LanguageSelect(props: {
@@ -37,13 +43,14 @@ export function LanguageBar() {
   const setTargetCode = useTextWorkspace((s) => s.setTargetCode);
   const swapLanguages = useTextWorkspace((s) => s.swapLanguages);
   const detected = sourceCode !== "auto";
-  const { t, i18n } = useTranslation();
-  const language = i18n.language === "en" ? "en" : "zh-CN";
+  const { t } = useTranslation();
+  const sourceOptions = useLanguageOptions("source");
+  const targetOptions = useLanguageOptions("target");
   return (
     <div className="flex items-center gap-1">
       <LanguageSelect
         label={t("text.languages.source")}
-        options={languageOptions("source", language)}
+        options={sourceOptions}
         value={sourceCode}
         onChange={setSourceCode}
         className={detected ? "font-bold text-primary" : ""}
@@ -59,7 +66,7 @@ export function LanguageBar() {
       </button>
       <LanguageSelect
         label={t("text.languages.target")}
-        options={languageOptions("target", language)}
+        options={targetOptions}
         value={targetCode}
         onChange={setTargetCode}
       />

@@ -70,12 +70,14 @@ try {
   await until("the first page picture", async () => (await app.executeScript("return window.__picture")) !== null, 120000);
   const card = await app.executeScript("return window.__card");
   const picture = await app.executeScript("return window.__picture");
-  const cards = await app.executeScript("return document.querySelectorAll('article[data-block-id]').length");
+  const cards = await app.executeScript("return document.querySelectorAll('article[data-block-id]').length"); // mounted ones
   const loadedPeak = peak.rss;
 
   const started = Date.now();
   await (await app.findElement({ xpath: "//button[normalize-space(.)='翻译']" })).click();
-  const done = () => app.executeScript("return document.querySelectorAll('article[data-status=\"done\"]').length");
+  // The list mounts only the cards near the screen: the top bar's count of done blocks covers the whole document.
+  const done = async () =>
+    Number(await app.executeScript("return document.querySelector('[data-count=done] .tabular-nums')?.textContent ?? '0'"));
   await until(`${TRANSLATED} blocks translated`, async () => (await done()) >= TRANSLATED, 300000);
   const translated = await done();
   const ranFor = Date.now() - started;
@@ -83,7 +85,7 @@ try {
   clearInterval(sampler);
 
   const mb = (n) => `${Math.round(n)} MB`;
-  console.log(`Scanned PDF in the window (bench/scan), ${pageCount} pages without text, ${cards} cards`);
+  console.log(`Scanned PDF in the window (bench/scan), ${pageCount} pages without text, ${cards} cards mounted at the first picture`);
   console.log(`  dialog answered -> first card shown: ${card - answered} ms; -> first page picture shown: ${picture - answered} ms`);
   console.log(`  ${translated} blocks translated (a picture each) in ${ranFor} ms`);
   const both = ({ rss, pss }) => `RSS ${mb(rss)} (PSS ${mb(pss)})`;

@@ -5,7 +5,6 @@
 // scrolls by itself; a long list of rows mounts only those near the viewport.
 
 import { Search } from "lucide-react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useCallback, useRef, type ReactNode } from "react";
 import { useTranslation } from "../../i18n";
 import { useVirtualList } from "../virtualList/useVirtualList";
@@ -85,6 +84,7 @@ export function ComparisonRows({ rows, pagePicture }: RowsProps) {
 }
 
 function RowList({ rows, pagePicture }: RowsProps) {
+  const { t } = useTranslation();
   const scroller = useRef<HTMLDivElement>(null);
   const keyOf = useCallback((index: number) => String(index), []);
   const shown = useVirtualList<HTMLOListElement>({
@@ -98,7 +98,7 @@ function RowList({ rows, pagePicture }: RowsProps) {
     <div
       ref={scroller}
       role="region"
-      aria-label={ACCESSIBLE_TEXTS.comparisonRows}
+      aria-label={t("a11y.comparisonRows")}
       tabIndex={0}
       className="relative min-h-0 flex-1 overflow-y-auto"
     >
@@ -150,12 +150,7 @@ export function UnpairedColumns({ sources, targets }: { sources: readonly string
   const { t } = useTranslation();
   if (sources.length === 0 && targets.length === 0) return <Empty />;
   return (
-    <div
-      role="region"
-      aria-label={ACCESSIBLE_TEXTS.comparisonRows}
-      tabIndex={0}
-      className="min-h-0 flex-1 overflow-y-auto"
-    >
+    <div role="region" aria-label={t("a11y.comparisonRows")} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto">
       <div className="grid grid-cols-2 gap-6 px-5 py-3">
         <Column side="source" label={t("comparison.sourceAll")} paragraphs={sources} />
         <Column side="target" label={t("comparison.targetAll")} paragraphs={targets} />

@@ -9,7 +9,6 @@
 // minute; the page's memory grew with every card drawn.
 
 import { FileText, Undo2 } from "lucide-react";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { useCallback, useEffect, useMemo, useRef } from "react";
 import { useTranslation } from "../../i18n";
 import { useShallow } from "zustand/react/shallow";
@@ -112,6 +111,7 @@ function useListedBlocks(): { ids: readonly string[]; filtered: boolean; indexOf
 
 /** The cards, only those near the viewport of a long document mounted. */
 function Cards({ listed }: { listed: ReturnType<typeof useListedBlocks> }) {
+  const { t } = useTranslation();
   const list = useRef<HTMLDivElement>(null);
   const { ids, indexOf } = listed;
   const keyOf = useCallback((position: number) => ids[position] ?? "", [ids]);
@@ -128,7 +128,7 @@ function Cards({ listed }: { listed: ReturnType<typeof useListedBlocks> }) {
     <div
       ref={list}
       role="region"
-      aria-label={ACCESSIBLE_TEXTS.documentBlocks}
+      aria-label={t("a11y.documentBlocks")}
       tabIndex={0}
       className="relative min-h-0 flex-1 overflow-y-auto"
     >

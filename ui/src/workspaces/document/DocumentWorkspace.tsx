@@ -5,7 +5,6 @@
 import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../host/desktop";
 import { useTranslation } from "../../i18n";
-import { ACCESSIBLE_TEXTS } from "../../shell/accessibleTexts";
 import { LiveAnnouncement } from "../../shell/LiveAnnouncement";
 import { useEscapeToStop } from "../../shell/useEscapeKey";
 import { ComparisonReader } from "../comparison/ComparisonReader";
@@ -111,13 +110,8 @@ function RunKeys() {
   const running = useDocumentWorkspace(documentSelectors.running);
   const translate = useDocumentWorkspace((s) => s.translate);
   useEscapeToStop(running, () => void translate());
-  return (
-    <LiveAnnouncement
-      busy={running}
-      started={ACCESSIBLE_TEXTS.documentRunStarted}
-      ended={ACCESSIBLE_TEXTS.documentRunEnded}
-    />
-  );
+  const { t } = useTranslation();
+  return <LiveAnnouncement busy={running} started={t("a11y.documentRunStarted")} ended={t("a11y.documentRunEnded")} />;
 }
 
 function Body() {

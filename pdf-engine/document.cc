@@ -5,10 +5,13 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string>
 #include <unordered_set>
 
 #include <gio/gio.h>
 
+#include "pdf-engine/engine_extensions.h"
 #include "pdf-engine/engine_internal.h"
 #include "pdf-engine/load_error.h"
 
@@ -49,9 +52,6 @@ Registry& registry() {
 struct GErrorFree {
   void operator()(GError* error) const noexcept { g_error_free(error); }
 };
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
-};
 
 // Reads the whole file through the caller's reader, in blocks.
 GBytes* read_whole_file(const FPDF_FILEACCESS& access, LoadFailure& failure) {
@@ -74,43 +74,66 @@ GBytes* read_whole_file(const FPDF_FILEACCESS& access, LoadFailure& failure) {
   return g_bytes_new_take(data, length);
 }
 
-FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {
-  auto fail = [](LoadFailure failure, const GError* error) -> FPDF_DOCUMENT {
-    t_last_error = pdfium_error_code(failure, error);
-    return nullptr;
-  };
-  if (!g_initialised.load()) return fail(LoadFailure::kNotInitialised, nullptr);
-  if (access == nullptr || access->m_GetBlock == nullptr) return fail(LoadFailure::kNoReader, nullptr);
+// A Poppler document over `bytes`; null with `error` set when Poppler
+// refuses it.
+PopplerDocument* open_poppler_document(GBytes* bytes, const char* password, GError** error) {
+  std::lock_guard guard(load_lock());
+  if (password == nullptr || g_bytes_get_size(bytes) == 0)
+    return poppler_document_new_from_bytes(bytes, password, error);
+  // Poppler 22.12's loader from bytes crashes on a wrong password (its
+  // second try, with the password as UTF-8, reads a null stream); the
+  // stream loader retries safely.
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  return poppler_document_new_from_stream(stream.get(), static_cast<goffset>(g_bytes_get_size(bytes)), password,
+                                          nullptr, error);
+}
 
-  LoadFailure read_failure = LoadFailure::kReadFailed;
-  std::unique_ptr<GBytes, GBytesUnref> bytes(read_whole_file(*access, read_failure));
-  if (!bytes) return fail(read_failure, nullptr);
-
+// A document handle over a Poppler document opened from `bytes`.
+FPDF_DOCUMENT open_document(std::shared_ptr<GBytes> bytes, std::optional<std::string> password) {
   GError* raw_error = nullptr;
-  PopplerDocument* raw_document = nullptr;
-  {
-    std::lock_guard guard(load_lock());
-    if (password == nullptr || access->m_FileLen == 0) {
-      raw_document = poppler_document_new_from_bytes(bytes.get(), password, &raw_error);
-    } else {
-      // Poppler 22.12's loader from bytes crashes on a wrong password (its
-      // second try, with the password as UTF-8, reads a null stream); the
-      // stream loader retries safely.
-      GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-      raw_document = poppler_document_new_from_stream(stream.get(), static_cast<goffset>(access->m_FileLen), password,
-                                                      nullptr, &raw_error);
-    }
-  }
+  PopplerDocument* raw_document =
+      open_poppler_document(bytes.get(), password ? password->c_str() : nullptr, &raw_error);
   std::unique_ptr<GError, GErrorFree> error(raw_error);
-  if (raw_document == nullptr) return fail(LoadFailure::kPoppler, error.get());
-
+  if (raw_document == nullptr) {
+    t_last_error = pdfium_error_code(LoadFailure::kPoppler, error.get());
+    return nullptr;
+  }
   auto core = std::make_shared<DocumentCore>();
   core->document.reset(raw_document);
+  core->bytes = std::move(bytes);
+  core->password = std::move(password);
   auto document = std::make_unique<Document>();
   document->core = std::move(core);
   FPDF_DOCUMENT handle = make_handle<Document, FPDF_DOCUMENT>(std::move(document));
   t_last_error = FPDF_ERR_SUCCESS;
   return handle;
+}
+
+FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {
+  auto fail = [](LoadFailure failure) -> FPDF_DOCUMENT {
+    t_last_error = pdfium_error_code(failure, nullptr);
+    return nullptr;
+  };
+  if (!g_initialised.load()) return fail(LoadFailure::kNotInitialised);
+  if (access == nullptr || access->m_GetBlock == nullptr) return fail(LoadFailure::kNoReader);
+
+  LoadFailure read_failure = LoadFailure::kReadFailed;
+  std::shared_ptr<GBytes> bytes(read_whole_file(*access, read_failure), GBytesUnref{});
+  if (!bytes) return fail(read_failure);
+  return open_document(std::move(bytes), password != nullptr ? std::optional<std::string>(password) : std::nullopt);
+}
+
+FPDF_DOCUMENT open_again(FPDF_DOCUMENT handle) {
+  if (!g_initialised.load()) {
+    t_last_error = pdfium_error_code(LoadFailure::kNotInitialised, nullptr);
+    return nullptr;
+  }
+  const Document* document = object_of<Document>(handle);
+  if (document == nullptr) {
+    t_last_error = FPDF_ERR_UNKNOWN;
+    return nullptr;
+  }
+  return open_document(document->core->bytes, document->core->password);
 }
 
 FPDF_PAGE load_page(FPDF_DOCUMENT handle, int index) {
@@ -174,6 +197,17 @@ FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* pFileAccess, FPDF_BYTESTR
   return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
     try {
       return load_document(pFileAccess, password);
+    } catch (const std::bad_alloc&) {
+      t_last_error = pdfium_error_code(LoadFailure::kOutOfMemory, nullptr);
+      return nullptr;
+    }
+  });
+}
+
+FPDF_DOCUMENT VBPDF_OpenAgain(FPDF_DOCUMENT document) {
+  return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
+    try {
+      return open_again(document);
     } catch (const std::bad_alloc&) {
       t_last_error = pdfium_error_code(LoadFailure::kOutOfMemory, nullptr);
       return nullptr;

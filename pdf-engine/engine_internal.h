@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -42,12 +43,19 @@ struct MallocFree {
   void operator()(void* p) const noexcept { std::free(p); }
 };
 
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const noexcept { g_bytes_unref(bytes); }
+};
+
 // --- the objects behind the handles ------------------------------------------
 
-// One Poppler document and the lock its users take.
+// One Poppler document and the lock its users take, with the file's bytes
+// and the password it was opened with, to open it again (VBPDF_OpenAgain).
 struct DocumentCore {
   std::mutex lock;
   GObjectPtr<PopplerDocument> document;
+  std::shared_ptr<GBytes> bytes;
+  std::optional<std::string> password;
 };
 
 // One character of a page's text as Poppler lays it out: its code point and
@@ -87,10 +95,13 @@ struct TextPage {
   double height = 0;
   std::vector<LaidOutChar> chars;  // reading order, with Poppler's separators
   std::vector<TextFont> fonts;
-  std::u16string all_text;  // the whole page in PDFium's form
+  // The whole page in PDFium's form, made on the first call that asks for it
+  // by index (VBPDFText_GetChars reads `chars` and needs none of it).
+  mutable std::once_flag all_text_made;
+  mutable std::u16string all_text;
   // For each unit of all_text, the index in `chars` of its character; -1 for
   // the separators made here (spaces and line breaks between words).
-  std::vector<int> all_text_sources;
+  mutable std::vector<int> all_text_sources;
 };
 
 struct Bitmap {

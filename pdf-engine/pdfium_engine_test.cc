@@ -16,6 +16,7 @@
 #include <poppler.h>
 
 #include "host/common/unicode_text.h"
+#include "pdf-engine/engine_extensions.h"
 #include "pdf-engine/pdfium_api.h"
 #include "tests/fixtures/pdf/pdf_fixtures.h"
 
@@ -436,6 +437,107 @@ TEST_F(PdfEngineTest, EachCharacterHasItsBoxSizeAndFont) {
   EXPECT_EQ(FPDFText_GetUnicode(nullptr, 0), 0u);
   EXPECT_FALSE(FPDFText_GetCharBox(nullptr, 0, &left, &right, &bottom, &top));
   EXPECT_FALSE(FPDFText_GetCharBox(text.get(), 0, nullptr, &right, &bottom, &top));
+}
+
+// The characters of a text page one index at a time, as the PDFium calls
+// tell them, in the form VBPDFText_GetChars gives them.
+std::vector<VBPDF_TEXTCHAR> chars_by_index(FPDF_TEXTPAGE text, std::vector<std::string>& names) {
+  std::vector<VBPDF_TEXTCHAR> out;
+  const int count = FPDFText_CountChars(text);
+  names.reserve(static_cast<std::size_t>(std::max(count, 0)));  // the entries point into it
+  for (int i = 0; i < count; ++i) {
+    VBPDF_TEXTCHAR c{FPDFText_GetUnicode(text, i), 0, 0, 0, 0, 0, 0, nullptr};
+    if (c.code >= 0xD800 && c.code < 0xDC00)
+      c.code = 0x10000 + ((c.code - 0xD800) << 10) + (FPDFText_GetUnicode(text, i + 1) - 0xDC00);
+    c.has_box = FPDFText_GetCharBox(text, i, &c.left, &c.right, &c.bottom, &c.top);
+    c.font_size = FPDFText_GetFontSize(text, i);
+    if (const unsigned long length = FPDFText_GetFontInfo(text, i, nullptr, 0, nullptr); length > 0) {
+      names.emplace_back(length - 1, '\0');
+      FPDFText_GetFontInfo(text, i, names.back().data(), length, nullptr);
+      c.font_name = names.back().c_str();
+    }
+    out.push_back(c);
+    if (c.code > 0xFFFF) ++i;
+  }
+  return out;
+}
+
+TEST_F(PdfEngineTest, CharactersInOneCallAgreeWithThemOneByOne) {
+  Page mixed;
+  mixed.content = text_line(72, 700, 12, "Hi you") + fixed_pitch_line(100, 600, 10, "ok") +
+                  unicode_line(72, 500, 16, std::u16string(u"a") + kEmojiCode + u" 中文");
+  Loaded loaded = load(build_pdf({mixed, two_column_page(), table_page(), Page{}}));
+  ASSERT_NE(loaded.document, nullptr);
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    PagePtr page(FPDF_LoadPage(loaded.document.get(), index));
+    TextPagePtr text(FPDFText_LoadPage(page.get()));
+    ASSERT_NE(text, nullptr);
+    const int count = VBPDFText_GetChars(text.get(), nullptr, 0);
+    std::vector<VBPDF_TEXTCHAR> bulk(static_cast<std::size_t>(count) + 1,
+                                     VBPDF_TEXTCHAR{0xBEEF, 7, 0, 0, 0, 0, 0, nullptr});
+    if (count > 1) {  // a short buffer takes what fits; the count is the whole page's
+      EXPECT_EQ(VBPDFText_GetChars(text.get(), bulk.data(), 1), count);
+      EXPECT_EQ(bulk[1].code, 0xBEEFu);
+    }
+    EXPECT_EQ(VBPDFText_GetChars(text.get(), bulk.data(), count + 1), count);
+    EXPECT_EQ(bulk.back().code, 0xBEEFu);
+    bulk.pop_back();
+    std::vector<std::string> names;
+    const std::vector<VBPDF_TEXTCHAR> single = chars_by_index(text.get(), names);
+    ASSERT_EQ(bulk.size(), single.size());
+    for (std::size_t i = 0; i < single.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(bulk[i].code, single[i].code);
+      EXPECT_EQ(bulk[i].has_box, single[i].has_box);
+      const auto measures = [](const VBPDF_TEXTCHAR& c) {
+        return std::array<double, 5>{c.left, c.right, c.bottom, c.top, c.font_size};
+      };
+      EXPECT_EQ(measures(bulk[i]), measures(single[i]));
+      EXPECT_EQ(bulk[i].font_name == nullptr, single[i].font_name == nullptr);
+      if (bulk[i].font_name != nullptr && single[i].font_name != nullptr) {
+        EXPECT_STREQ(bulk[i].font_name, single[i].font_name);
+      }
+    }
+    if (index == 0) {
+      ASSERT_GT(count, 12);
+      EXPECT_EQ(bulk[13].code, 0x1F600u);  // after "Hi you\r\nok\r\na": the pair as one
+      EXPECT_STREQ(bulk[8].font_name, "Courier");
+    }
+  }
+  EXPECT_EQ(VBPDFText_GetChars(nullptr, nullptr, 0), -1);
+}
+
+TEST_F(PdfEngineTest, ADocumentOpenedAgainReadsAlikeAndLivesApart) {
+  const std::string plain = build_pdf({three_line_page(), two_column_page()});
+  const std::u16string first_page = u"Line one\r\nLine two here\r\nThird line";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"plain", plain, nullptr},
+      {"encrypted", encrypt_with_qpdf(plain, "user-secret", "owner-secret"), "user-secret"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Loaded loaded = load(c.bytes, c.password);
+    ASSERT_NE(loaded.document, nullptr);
+    Document again(VBPDF_OpenAgain(loaded.document.get()));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_SUCCESS));
+    // The first one closed (with its file), the second reads on.
+    loaded.document.reset();
+    loaded.file.reset();
+    EXPECT_EQ(FPDF_GetPageCount(again.get()), 2);
+    EXPECT_EQ(page_text(again.get(), 0), first_page);
+    EXPECT_EQ(page_text(again.get(), 1), kTwoColumnText);
+  }
+  EXPECT_EQ(VBPDF_OpenAgain(nullptr), nullptr);
+  FPDF_DestroyLibrary();
+  Loaded loaded = load(plain);
+  EXPECT_EQ(loaded.document, nullptr);
 }
 
 TEST_F(PdfEngineTest, ALineRunningPastThePageEdgeLosesNoLineAfterIt) {
@@ -972,9 +1074,31 @@ TEST_F(PdfEngineTest, PagesOfOneDocumentRenderFromTwoThreads) {
   EXPECT_EQ(good_b, 15);
 }
 
+TEST_F(PdfEngineTest, TwoOpeningsOfADocumentReadTextFromTwoThreadsAtOnce) {
+  std::vector<Page> pages(8, two_column_page());
+  pages[3] = three_line_page();
+  Loaded loaded = load(build_pdf(pages));
+  ASSERT_NE(loaded.document, nullptr);
+  Document again(VBPDF_OpenAgain(loaded.document.get()));
+  ASSERT_NE(again, nullptr);
+  auto work = [&](FPDF_DOCUMENT document, std::vector<std::u16string>& texts) {
+    for (int round = 0; round < 5; ++round)
+      for (int index = 0; index < 8; ++index) texts.push_back(page_text(document, index));
+  };
+  std::vector<std::u16string> a_texts, b_texts;
+  std::thread a(work, loaded.document.get(), std::ref(a_texts));
+  std::thread b(work, again.get(), std::ref(b_texts));
+  a.join();
+  b.join();
+  ASSERT_EQ(a_texts.size(), 40u);
+  EXPECT_EQ(a_texts, b_texts);
+  EXPECT_EQ(a_texts[3], u"Line one\r\nLine two here\r\nThird line");
+  EXPECT_EQ(a_texts[4], kTwoColumnText);
+}
+
 // --- the library file ----------------------------------------------------------
 
-TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctions) {
+TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctionsAndItsOwnCalls) {
   const RunResult nm = run_program({"nm", "-D", "--defined-only", VB_PDFIUM_LIBRARY});
   ASSERT_EQ(nm.exit_code, 0) << nm.output;
   std::set<std::string> exported;
@@ -989,7 +1113,8 @@ TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctions) {
       "FPDFText_GetBoundedText", "FPDFBitmap_Create",    "FPDFBitmap_CreateEx",   "FPDFBitmap_Destroy",
       "FPDFBitmap_FillRect",     "FPDFBitmap_GetBuffer", "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
       "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap", "FPDFText_GetUnicode",
-      "FPDFText_GetCharBox",     "FPDFText_GetFontSize", "FPDFText_GetFontInfo",
+      "FPDFText_GetCharBox",     "FPDFText_GetFontSize", "FPDFText_GetFontInfo",  "VBPDFText_GetChars",
+      "VBPDF_OpenAgain",
   };
   EXPECT_EQ(exported, expected);
 }

@@ -11,8 +11,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "pdf-engine/engine_extensions.h"
 #include "pdf-engine/engine_internal.h"
 
 namespace vb_pdfium {
@@ -43,6 +45,37 @@ bool spans_meet(double box_low, double box_high, double low, double high) noexce
 bool far_apart(const PopplerRectangle& previous, const PopplerRectangle& next) noexcept {
   const double height = std::max(std::abs(previous.y2 - previous.y1), std::abs(next.y2 - next.y1));
   return std::min(next.x1, next.x2) - std::max(previous.x1, previous.x2) > height;
+}
+
+// Walks the characters of `chars` whose boxes meet `area` (all of them when
+// `area` is null) in order: `take(c)` for each, and before it, where PDFium
+// puts one, `separator(u" ")` or `separator(u"\r\n")` (see text_in_area).
+template <class Separator, class Take>
+void walk_text(const std::vector<LaidOutChar>& chars, const PopplerRectangle* area, Separator&& separator,
+               Take&& take) {
+  const LaidOutChar* last = nullptr;  // the last character taken
+  bool line_break = false;            // a line ended since then
+  bool gap = false;                   // a space or a character left out since then
+  for (const LaidOutChar& c : chars) {
+    if (c.code_point == U'\n') {
+      line_break = true;
+    } else if (c.code_point == U' ') {
+      gap = true;
+    } else if (area != nullptr && !box_meets(c.box, *area)) {
+      gap = true;
+    } else {
+      if (last != nullptr) {
+        if (line_break) {
+          separator(std::u16string_view(u"\r\n"));
+        } else if (gap || far_apart(last->box, c.box)) {
+          separator(std::u16string_view(u" "));
+        }
+      }
+      line_break = gap = false;
+      take(c);
+      last = &c;
+    }
+  }
 }
 
 struct AttributesFree {
@@ -86,6 +119,8 @@ std::vector<LaidOutChar> lay_out(PopplerPage* page, double width, double height,
   if (!text) return chars;
   const char* p = text.get();
   const char* end = p + std::char_traits<char>::length(p);
+  // Poppler gives a box for each character: their count is the size.
+  chars.reserve(boxes ? box_count : static_cast<std::size_t>(end - p));
   while (p < end) {
     const gunichar c = g_utf8_get_char_validated(p, end - p);
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
@@ -115,8 +150,14 @@ FPDF_TEXTPAGE load_text_page(FPDF_PAGE handle) {
     std::lock_guard guard(page->core->lock);
     text_page->chars = lay_out(page->page.get(), page->width, page->height, text_page->fonts);
   }
-  text_page->all_text = text_in_area(text_page->chars, nullptr, &text_page->all_text_sources);
   return make_handle<TextPage, FPDF_TEXTPAGE>(std::move(text_page));
+}
+
+// `text_page` with its page text in PDFium's form made.
+const TextPage& with_all_text(const TextPage& text_page) {
+  std::call_once(text_page.all_text_made,
+                 [&] { text_page.all_text = text_in_area(text_page.chars, nullptr, &text_page.all_text_sources); });
+  return text_page;
 }
 
 int clamp_to_int(std::size_t n) noexcept {
@@ -126,7 +167,7 @@ int clamp_to_int(std::size_t n) noexcept {
 int get_text(FPDF_TEXTPAGE handle, int start, int count, unsigned short* result) {
   const TextPage* text_page = object_of<TextPage>(handle);
   if (text_page == nullptr || result == nullptr || start < 0 || count < 0) return 0;
-  const std::u16string& text = text_page->all_text;
+  const std::u16string& text = with_all_text(*text_page).all_text;
   const auto first = static_cast<std::size_t>(start);
   if (first > text.size()) return 0;
   const std::size_t n = std::min(static_cast<std::size_t>(count), text.size() - first);
@@ -157,17 +198,55 @@ int get_bounded_text(FPDF_TEXTPAGE handle, double left, double top, double right
 
 // The character behind unit `index` of the page text; nullptr for a bad
 // handle or index and for a separator made here.
-const LaidOutChar* source_char(const TextPage* text_page, int index) noexcept {
-  if (text_page == nullptr || index < 0 || static_cast<std::size_t>(index) >= text_page->all_text_sources.size())
+const LaidOutChar* source_char(const TextPage* text_page, int index) {
+  if (text_page == nullptr || index < 0 ||
+      static_cast<std::size_t>(index) >= with_all_text(*text_page).all_text_sources.size())
     return nullptr;
   const int source = text_page->all_text_sources[static_cast<std::size_t>(index)];
   return source < 0 ? nullptr : &text_page->chars[static_cast<std::size_t>(source)];
 }
 
-const TextFont* font_of(const TextPage* text_page, int index) noexcept {
+const TextFont* font_of(const TextPage* text_page, int index) {
   const LaidOutChar* c = source_char(text_page, index);
   if (c == nullptr || c->font < 0) return nullptr;
   return &text_page->fonts[static_cast<std::size_t>(c->font)];
+}
+
+// A character's box in PDFium's page coordinates: Poppler's boxes are
+// measured down from the top edge, PDFium's up from the bottom.
+void pdfium_box(const TextPage& text_page, const LaidOutChar& c, double* left, double* right, double* bottom,
+                double* top) noexcept {
+  *left = std::min(c.box.x1, c.box.x2);
+  *right = std::max(c.box.x1, c.box.x2);
+  *bottom = text_page.height - std::max(c.box.y1, c.box.y2);
+  *top = text_page.height - std::min(c.box.y1, c.box.y2);
+}
+
+int get_chars(FPDF_TEXTPAGE handle, VBPDF_TEXTCHAR* buffer, int buflen) {
+  const TextPage* text_page = object_of<TextPage>(handle);
+  if (text_page == nullptr) return -1;
+  const std::size_t room = buffer == nullptr ? 0 : static_cast<std::size_t>(std::max(buflen, 0));
+  std::size_t n = 0;
+  const auto put = [&](const VBPDF_TEXTCHAR& entry) {
+    if (n < room) buffer[n] = entry;
+    ++n;
+  };
+  walk_text(
+      text_page->chars, nullptr,
+      [&](std::u16string_view separator) {
+        for (char16_t unit : separator) put({unit, 0, 0, 0, 0, 0, 0, nullptr});
+      },
+      [&](const LaidOutChar& c) {
+        VBPDF_TEXTCHAR entry{static_cast<unsigned int>(c.code_point), 1, 0, 0, 0, 0, 0, nullptr};
+        pdfium_box(*text_page, c, &entry.left, &entry.right, &entry.bottom, &entry.top);
+        if (c.font >= 0) {
+          const TextFont& font = text_page->fonts[static_cast<std::size_t>(c.font)];
+          entry.font_size = font.size;
+          entry.font_name = font.name.c_str();
+        }
+        put(entry);
+      });
+  return clamp_to_int(n);
 }
 
 }  // namespace
@@ -184,31 +263,16 @@ std::u16string text_in_area(const std::vector<LaidOutChar>& chars, const Poppler
   const auto mark = [&](int source) {
     if (sources != nullptr) sources->resize(out.size(), source);
   };
-  const LaidOutChar* last = nullptr;  // the last character taken
-  bool line_break = false;            // a line ended since then
-  bool gap = false;                   // a space or a character left out since then
-  for (const LaidOutChar& c : chars) {
-    if (c.code_point == U'\n') {
-      line_break = true;
-    } else if (c.code_point == U' ') {
-      gap = true;
-    } else if (area != nullptr && !box_meets(c.box, *area)) {
-      gap = true;
-    } else {
-      if (last != nullptr) {
-        if (line_break) {
-          out += u"\r\n";
-        } else if (gap || far_apart(last->box, c.box)) {
-          out += u' ';
-        }
+  walk_text(
+      chars, area,
+      [&](std::u16string_view separator) {
+        out += separator;
         mark(-1);
-      }
-      line_break = gap = false;
-      append_utf16(out, c.code_point);
-      mark(static_cast<int>(&c - chars.data()));
-      last = &c;
-    }
-  }
+      },
+      [&](const LaidOutChar& c) {
+        append_utf16(out, c.code_point);
+        mark(static_cast<int>(&c - chars.data()));
+      });
   return out;
 }
 
@@ -225,8 +289,10 @@ FPDF_TEXTPAGE FPDFText_LoadPage(FPDF_PAGE page) {
 void FPDFText_ClosePage(FPDF_TEXTPAGE text_page) { close_handle<TextPage>(text_page); }
 
 int FPDFText_CountChars(FPDF_TEXTPAGE text_page) {
-  const TextPage* t = object_of<TextPage>(text_page);
-  return t == nullptr ? -1 : clamp_to_int(t->all_text.size());
+  return guarded(-1, [&] {
+    const TextPage* t = object_of<TextPage>(text_page);
+    return t == nullptr ? -1 : clamp_to_int(with_all_text(*t).all_text.size());
+  });
 }
 
 int FPDFText_GetText(FPDF_TEXTPAGE text_page, int start_index, int count, unsigned short* result) {
@@ -239,36 +305,45 @@ int FPDFText_GetBoundedText(FPDF_TEXTPAGE text_page, double left, double top, do
 }
 
 unsigned int FPDFText_GetUnicode(FPDF_TEXTPAGE text_page, int index) {
-  const TextPage* t = object_of<TextPage>(text_page);
-  if (t == nullptr || index < 0 || static_cast<std::size_t>(index) >= t->all_text.size()) return 0;
-  return t->all_text[static_cast<std::size_t>(index)];
+  return guarded(0u, [&]() -> unsigned int {
+    const TextPage* t = object_of<TextPage>(text_page);
+    if (t == nullptr || index < 0) return 0;
+    const std::u16string& text = with_all_text(*t).all_text;
+    return static_cast<std::size_t>(index) < text.size() ? text[static_cast<std::size_t>(index)] : 0;
+  });
 }
 
 FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text_page, int index, double* left, double* right, double* bottom,
                               double* top) {
-  const TextPage* t = object_of<TextPage>(text_page);
-  const LaidOutChar* c = source_char(t, index);
-  if (c == nullptr || left == nullptr || right == nullptr || bottom == nullptr || top == nullptr) return 0;
-  // Poppler's boxes are measured down from the top edge; PDFium's up from the bottom.
-  *left = std::min(c->box.x1, c->box.x2);
-  *right = std::max(c->box.x1, c->box.x2);
-  *bottom = t->height - std::max(c->box.y1, c->box.y2);
-  *top = t->height - std::min(c->box.y1, c->box.y2);
-  return 1;
+  return guarded(0, [&] {
+    const TextPage* t = object_of<TextPage>(text_page);
+    const LaidOutChar* c = source_char(t, index);
+    if (c == nullptr || left == nullptr || right == nullptr || bottom == nullptr || top == nullptr) return 0;
+    pdfium_box(*t, *c, left, right, bottom, top);
+    return 1;
+  });
 }
 
 double FPDFText_GetFontSize(FPDF_TEXTPAGE text_page, int index) {
-  const TextFont* font = font_of(object_of<TextPage>(text_page), index);
-  return font == nullptr ? 0 : font->size;
+  return guarded(0.0, [&] {
+    const TextFont* font = font_of(object_of<TextPage>(text_page), index);
+    return font == nullptr ? 0 : font->size;
+  });
 }
 
 unsigned long FPDFText_GetFontInfo(FPDF_TEXTPAGE text_page, int index, void* buffer, unsigned long buflen, int* flags) {
-  const TextFont* font = font_of(object_of<TextPage>(text_page), index);
-  if (font == nullptr) return 0;
-  const unsigned long length = static_cast<unsigned long>(font->name.size()) + 1;
-  if (buffer != nullptr && buflen >= length) std::copy_n(font->name.c_str(), length, static_cast<char*>(buffer));
-  if (flags != nullptr) *flags = 0;  // Poppler does not tell the descriptor's flags
-  return length;
+  return guarded(0ul, [&]() -> unsigned long {
+    const TextFont* font = font_of(object_of<TextPage>(text_page), index);
+    if (font == nullptr) return 0;
+    const unsigned long length = static_cast<unsigned long>(font->name.size()) + 1;
+    if (buffer != nullptr && buflen >= length) std::copy_n(font->name.c_str(), length, static_cast<char*>(buffer));
+    if (flags != nullptr) *flags = 0;  // Poppler does not tell the descriptor's flags
+    return length;
+  });
+}
+
+int VBPDFText_GetChars(FPDF_TEXTPAGE text_page, VBPDF_TEXTCHAR* buffer, int buflen) {
+  return guarded(-1, [&] { return get_chars(text_page, buffer, buflen); });
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include <glib.h>
@@ -120,6 +121,10 @@ std::expected<PdfEngine, std::string> load_pdf_engine(const std::string& file) {
   api->name = reinterpret_cast<decltype(api->name)>(symbol);
   VB_PDFIUM_BOUND_FUNCTIONS(VB_PDFIUM_LOOK_UP)
 #undef VB_PDFIUM_LOOK_UP
+#define VB_OWN_LOOK_UP(name) api->name = reinterpret_cast<decltype(api->name)>(dlsym(library.get(), #name));
+  VB_PDF_ENGINE_OWN_FUNCTIONS(VB_OWN_LOOK_UP)
+#undef VB_OWN_LOOK_UP
+  dlerror();  // a missing call of our own is no failure
 
   std::filesystem::path path = loaded_path(library.get(), file);
   return PdfEngine(std::move(library), std::move(api), std::move(path));
@@ -231,6 +236,14 @@ std::optional<PdfPage> PdfDocument::page(int index) const {
   return PdfPage(api_, page);
 }
 
+std::optional<PdfDocument> PdfDocument::open_again() const {
+  if (api_->VBPDF_OpenAgain == nullptr) return std::nullopt;
+  FPDF_DOCUMENT again = api_->VBPDF_OpenAgain(handle_);
+  if (again == nullptr) return std::nullopt;
+  // The engine keeps the file's bytes itself: no reader is needed.
+  return PdfDocument(api_, nullptr, again);
+}
+
 // --- PdfPage ---------------------------------------------------------------------
 
 PdfPage::PdfPage(PdfPage&& other) noexcept : api_(other.api_), handle_(std::exchange(other.handle_, nullptr)) {}
@@ -287,6 +300,71 @@ std::u16string PdfTextPage::bounded_text(double left, double top, double right, 
 }
 
 PdfPageChars PdfTextPage::chars() const {
+  PdfPageChars out;
+  chars(out);
+  return out;
+}
+
+void PdfTextPage::chars(PdfPageChars& out) const {
+  out.chars.clear();
+  out.fonts.clear();
+  if (api_->VBPDFText_GetChars == nullptr) {
+    out = chars_by_index();
+    return;
+  }
+  // The engine's entries land in a buffer each thread keeps from page to
+  // page: a page's worth is a few hundred KB, which the allocator would
+  // otherwise hand back to the system and fault in again for every page.
+  // A buffer grown by an unusual page is let go.
+  constexpr std::size_t kKeptEntries = std::size_t{1} << 14;
+  thread_local std::vector<VBPDF_TEXTCHAR> entries;
+  struct LetGo {
+    std::vector<VBPDF_TEXTCHAR>& entries;
+    ~LetGo() {
+      if (entries.capacity() > kKeptEntries) std::vector<VBPDF_TEXTCHAR>().swap(entries);
+    }
+  } let_go{entries};
+  const int count = api_->VBPDFText_GetChars(handle_, nullptr, 0);
+  if (count <= 0) return;
+  entries.resize(static_cast<std::size_t>(count));
+  const int written = api_->VBPDFText_GetChars(handle_, entries.data(), count);
+  entries.resize(static_cast<std::size_t>(std::clamp(written, 0, count)));
+  out.chars.reserve(entries.size());
+  const char* last_name = nullptr;  // the engine's name of `last_font`
+  int last_font = -1;
+  for (const VBPDF_TEXTCHAR& entry : entries) {
+    PdfTextChar c;
+    // Half of a surrogate pair is not a character.
+    c.code = entry.code >= 0xD800 && entry.code < 0xE000 ? 0xFFFD : entry.code;
+    c.has_box = entry.has_box != 0;
+    if (c.has_box) {
+      c.left = entry.left;
+      c.right = entry.right;
+      c.bottom = entry.bottom;
+      c.top = entry.top;
+      c.font_size = entry.font_size;
+      // The limits of chars_by_index's name buffer: an empty name, or one of
+      // 4095 bytes or more, is no font.
+      const std::size_t length = entry.font_name == nullptr ? 0 : std::strlen(entry.font_name);
+      if (length > 0 && length < 4095) {
+        // Runs of one font are long: only a change is looked up.
+        if (entry.font_name != last_name) {
+          const std::string_view name(entry.font_name, length);
+          if (last_font < 0 || name != out.fonts[static_cast<std::size_t>(last_font)]) {
+            const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
+            last_font = static_cast<int>(known - out.fonts.begin());
+            if (known == out.fonts.end()) out.fonts.emplace_back(name);
+          }
+          last_name = entry.font_name;
+        }
+        c.font = last_font;
+      }
+    }
+    out.chars.push_back(c);
+  }
+}
+
+PdfPageChars PdfTextPage::chars_by_index() const {
   PdfPageChars out;
   const int count = api_->FPDFText_CountChars(handle_);
   if (count <= 0) return out;

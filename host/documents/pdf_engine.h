@@ -39,6 +39,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pdf-engine/engine_extensions.h"
 #include "pdf-engine/pdfium_api.h"
 
 namespace vellumbird {
@@ -77,10 +78,19 @@ inline constexpr std::string_view kPdfEngineLogPrefix = "尝试加载 Pdfium 路
   X(FPDFBitmap_Destroy)              \
   X(FPDF_RenderPageBitmap)
 
+// Our own engine's calls beyond PDFium's (engine_extensions.h), bound when
+// the library has them and null otherwise: a genuine PDFium binds without
+// them, and the host then reads a page's characters one at a time and a
+// document's pages on one thread.
+#define VB_PDF_ENGINE_OWN_FUNCTIONS(X) \
+  X(VBPDFText_GetChars)                \
+  X(VBPDF_OpenAgain)
+
 // The bound functions, with PDFium's signatures.
 struct PdfiumFunctions {
 #define VB_PDFIUM_FIELD(name) decltype(&::name) name = nullptr;
   VB_PDFIUM_BOUND_FUNCTIONS(VB_PDFIUM_FIELD)
+  VB_PDF_ENGINE_OWN_FUNCTIONS(VB_PDFIUM_FIELD)
 #undef VB_PDFIUM_FIELD
 };
 
@@ -232,8 +242,13 @@ class PdfTextPage {
   // the length is asked first, then that many units are read.
   std::u16string bounded_text(double left, double top, double right, double bottom) const;
   // Every character of the page in reading order, wherever it stands: also
-  // glyphs outside the page's box.
+  // glyphs outside the page's box. In one call where the engine has it,
+  // else chars_by_index(). The second form fills `out`, keeping its
+  // memory: a reader of many pages reuses one.
   PdfPageChars chars() const;
+  void chars(PdfPageChars& out) const;
+  // The same through PDFium's calls, a few for each character.
+  PdfPageChars chars_by_index() const;
 
  private:
   friend class PdfPage;
@@ -254,6 +269,11 @@ class PdfDocument {
   int page_count() const noexcept;
   // Page `index` (from 0), or nothing when the engine cannot load it.
   std::optional<PdfPage> page(int index) const;
+  // The same document opened once more, with a lock of its own in the
+  // engine, for reading pages on another thread at the same time; nothing
+  // when the engine cannot (a genuine PDFium is used by one thread at a
+  // time) or fails to.
+  std::optional<PdfDocument> open_again() const;
 
  private:
   PdfDocument(const PdfiumFunctions* api, std::unique_ptr<PdfFileReader> reader, FPDF_DOCUMENT handle) noexcept;

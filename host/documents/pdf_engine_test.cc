@@ -81,6 +81,7 @@ TEST(PdfEngineBinding, LoadsAnEngineWithEveryFunction) {
   const PdfiumFunctions& api = engine->api();
 #define VB_EXPECT_BOUND(name) EXPECT_NE(api.name, nullptr) << #name;
   VB_PDFIUM_BOUND_FUNCTIONS(VB_EXPECT_BOUND)
+  VB_PDF_ENGINE_OWN_FUNCTIONS(VB_EXPECT_BOUND)  // our own engine has its calls too
 #undef VB_EXPECT_BOUND
   EXPECT_EQ(pdf_engine_bound_function_names().size(), 24u);
   EXPECT_EQ(pdf_engine_bound_function_names().back(), "FPDF_RenderPageBitmap");
@@ -309,6 +310,34 @@ TEST_F(PdfEngineWrappers, CharactersWithTheirBoxesAndFonts) {
   EXPECT_EQ(chars.fonts.at(static_cast<std::size_t>(a.font)), "Helvetica");
   EXPECT_EQ(chars.fonts.at(static_cast<std::size_t>(chars.chars[7].font)), "Courier");
   EXPECT_EQ(chars.chars[3].font, a.font) << "one entry per font";
+}
+
+TEST_F(PdfEngineWrappers, CharactersInOneCallMatchThemOneByOne) {
+  Page mixed;
+  mixed.content = text_line(72, 700, 12, "Aa bb") + fixed_pitch_line(72, 680, 10, "c  d") +
+                  unicode_line(72, 660, 16, std::u16string(u"d") + kEmojiCode + u" 中文") +
+                  text_line(300, 660, 9, "far right") + text_line(700, 600, 12, "past the edge");
+  Page columns;
+  columns.content = text_line(320, 695, 12, "right column") + text_line(72, 700, 12, "left column") +
+                    text_line(72, 686, 12, "goes on");
+  auto document = load_bytes(build_pdf({mixed, columns, Page{}}));
+  ASSERT_TRUE(document) << document.error();
+  for (int index = 0; index < document->page_count(); ++index) {
+    SCOPED_TRACE(index);
+    const auto text_page = document->page(index)->text_page();
+    ASSERT_TRUE(text_page);
+    const PdfPageChars bulk = text_page->chars();
+    const PdfPageChars single = text_page->chars_by_index();
+    EXPECT_EQ(bulk.fonts, single.fonts);
+    ASSERT_EQ(bulk.chars.size(), single.chars.size());
+    for (std::size_t i = 0; i < bulk.chars.size(); ++i) {
+      const PdfTextChar& a = bulk.chars[i];
+      const PdfTextChar& b = single.chars[i];
+      EXPECT_TRUE(a.code == b.code && a.has_box == b.has_box && a.left == b.left && a.right == b.right &&
+                  a.bottom == b.bottom && a.top == b.top && a.font_size == b.font_size && a.font == b.font)
+          << "character " << i << " U+" << std::hex << static_cast<std::uint32_t>(a.code);
+    }
+  }
 }
 
 TEST_F(PdfEngineWrappers, LoadFailuresCarryTheEngineCode) {

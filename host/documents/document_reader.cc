@@ -1,8 +1,13 @@
 #include "host/documents/document_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "host/common/debug_quote.h"
@@ -175,6 +180,117 @@ std::expected<PdfDocument, std::string> open_pdf(const PdfEngine& engine, const 
   return std::move(*document);
 }
 
+// What reading one page gave.
+struct PageRead {
+  enum class Outcome {
+    kUnread,      // not read: a page before it ended the text
+    kRead,        // laid out (no lines: a page without text)
+    kNoPage,      // the engine could not load it: the text ends before it
+    kNoTextPage,  // the engine could not take its text: the read fails
+  };
+  Outcome outcome = Outcome::kUnread;
+  PageLayout layout;
+  std::size_t bytes = 0;  // what it adds to the document text's size
+};
+
+// Pages handed to the threads that read them: each takes the next page in
+// order; `end` falls to the first page past which nothing read could change
+// the document text.
+struct PageQueue {
+  std::atomic<int> next{0};
+  std::atomic<int> end;
+  std::atomic<std::size_t> bytes{0};  // of the pages read so far
+  std::size_t limit;
+
+  PageQueue(int pages, std::size_t text_limit) : end(pages), limit(text_limit) {}
+  void stop_at(int index) noexcept {
+    int current = end.load();
+    while (index < current && !end.compare_exchange_weak(current, index)) {
+    }
+  }
+};
+
+// One thread's reading: the queue's pages through `document`, one at a time.
+void read_queued_pages(const PdfDocument& document, PageQueue& queue, std::vector<PageRead>& reads) {
+  PdfPageChars chars;  // kept from page to page
+  for (;;) {
+    const int index = queue.next.fetch_add(1);
+    if (index >= queue.end.load()) return;
+    PageRead& read = reads[static_cast<std::size_t>(index)];
+    const std::optional<PdfPage> page = document.page(index);
+    const std::optional<PdfTextPage> text_page = page ? page->text_page() : std::nullopt;
+    if (!text_page) {
+      read.outcome = page ? PageRead::Outcome::kNoTextPage : PageRead::Outcome::kNoPage;
+      queue.stop_at(index + 1);
+      return;
+    }
+    text_page->chars(chars);
+    read.layout = page_layout(chars, page->width(), page->height());
+    if (read.layout.lines.empty()) {
+      std::string marker;
+      append_page_image_marker(marker, index + 1);
+      read.bytes = marker.size();
+    } else {
+      for (const LayoutLine& line : read.layout.lines) read.bytes += line.text.size() + line.words.size();
+    }
+    read.outcome = PageRead::Outcome::kRead;
+    // Past the limit, a page not yet handed out cannot change the outcome:
+    // the read fails at one of the pages before it.
+    if (queue.bytes.fetch_add(read.bytes) + read.bytes > queue.limit) queue.stop_at(queue.next.load());
+  }
+}
+
+// Reads the pages of `document` on up to `workers` threads (0: as suits
+// the machine and the document), each through its own opening of the
+// document, so that the engine's lock for each is taken by one thread only.
+// Every page before the first that ends the text, or at which the text
+// passes `text_limit` in page order, is read; the pages after it may be
+// left unread.
+std::vector<PageRead> read_pages(const PdfDocument& document, int pages, std::size_t text_limit, int workers) {
+  std::vector<PageRead> reads(static_cast<std::size_t>(std::max(pages, 0)));
+  if (workers <= 0) {
+    // A thread costs a second opening of the document: small documents
+    // read on one.
+    constexpr int kMaxWorkers = 4;
+    constexpr int kPagesPerWorker = 8;
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    workers = std::min({kMaxWorkers, threads, std::max(1, pages / kPagesPerWorker)});
+  }
+  workers = std::min(workers, std::max(pages, 1));
+  PageQueue queue(pages, text_limit);
+  std::mutex failure_lock;
+  std::exception_ptr failure;
+  // A failure (no memory) stops every thread and is thrown again here.
+  const auto guarded = [&](auto&& body) {
+    try {
+      body();
+    } catch (...) {
+      queue.stop_at(0);
+      std::lock_guard guard(failure_lock);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (int i = 1; i < workers; ++i) {
+      try {
+        helpers.emplace_back([&] {
+          guarded([&] {
+            // Without a second opening (the engine cannot, or failed to),
+            // this thread leaves the pages to the others.
+            if (const std::optional<PdfDocument> again = document.open_again()) read_queued_pages(*again, queue, reads);
+          });
+        });
+      } catch (const std::system_error&) {
+        break;  // no more threads: the ones there read every page
+      }
+    }
+    guarded([&] { read_queued_pages(document, queue, reads); });
+  }
+  if (failure) std::rethrow_exception(failure);
+  return reads;
+}
+
 }  // namespace
 
 std::optional<std::string> document_extension(std::string_view path) {
@@ -211,36 +327,32 @@ std::string os_error_debug_form(std::error_code error) {
 }
 
 std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
-                                                           const DocumentLimits& limits) {
+                                                           const DocumentLimits& limits, int workers) {
   auto document = open_pdf(engine, path, limits);
   if (!document) return std::unexpected(std::move(document.error()));
 
   // Every page first: its furniture is told by comparing it with the others.
+  const int pages = document->page_count();
+  std::vector<PageRead> reads = read_pages(*document, pages, limits.pdf_text_bytes, workers);
   struct PageEntry {
     std::optional<PageLayout> layout;  // a text page
     std::string picture;               // the marker of a page without text
   };
   std::vector<PageEntry> entries;
   std::size_t collected = 0;
-  const int pages = document->page_count();
   for (int index = 0; index < pages; ++index) {
-    const std::optional<PdfPage> page = document->page(index);
-    if (!page) break;  // the text so far is the document's text
+    PageRead& read = reads[static_cast<std::size_t>(index)];
+    if (read.outcome == PageRead::Outcome::kNoPage) break;  // the text so far is the document's text
+    if (read.outcome != PageRead::Outcome::kRead) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
     PageEntry entry;
-    {
-      const std::optional<PdfTextPage> text_page = page->text_page();
-      if (!text_page) return std::unexpected(engine_error(FPDF_ERR_UNKNOWN));
-      entry.layout = page_layout(text_page->chars(), page->width(), page->height());
-    }
-    if (!entry.layout->lines.empty()) {
-      for (const LayoutLine& line : entry.layout->lines) collected += line.text.size() + line.words.size();
+    if (!read.layout.lines.empty()) {
+      entry.layout = std::move(read.layout);
     } else {
       // A page without text is named, not drawn: its picture is drawn when
       // it is shown or sent (render_pdf_page).
-      entry.layout.reset();
       append_page_image_marker(entry.picture, index + 1);
-      collected += entry.picture.size();
     }
+    collected += read.bytes;
     entries.push_back(std::move(entry));
     if (collected > limits.pdf_text_bytes)
       return std::unexpected("document text is larger than the " + limit_text(limits.pdf_text_bytes) +

@@ -17,7 +17,8 @@
 //
 // Thread-safety: read_document_text may run on any thread; the PDF branch
 // holds `PdfState`'s lock from before the file is opened until the text is
-// built, so PDF reads run one at a time. Nothing is kept between calls.
+// built, so PDF reads run one at a time (each one may read its pages on a
+// few threads of its own, read_pdf_document). Nothing is kept between calls.
 #pragma once
 
 #include <cstdint>
@@ -102,8 +103,15 @@ std::expected<DocumentText, std::string> read_document(PdfState* pdf, const std:
 // The PDF branch alone, for a caller that holds `pdf.lock`: reads the
 // document with `engine`, lays its pages out (page_layout.h) and cleans its
 // paragraphs up.
+// The pages are read on up to `workers` threads (0: as suits the machine
+// and the document, at most 4, one for a document of a few pages), each
+// through its own opening of the document, when the engine can open one
+// again (our own engine; a genuine PDFium reads on one thread). The text,
+// the furniture and the failures are the same whatever the number: a text
+// that outgrows its limit fails at the same page, the first in page order
+// at which it passes the limit, and the threads stop reading soon after.
 std::expected<DocumentText, std::string> read_pdf_document(const PdfEngine& engine, const std::string& path,
-                                                           const DocumentLimits& limits = {});
+                                                           const DocumentLimits& limits = {}, int workers = 0);
 // The same, its text alone.
 std::expected<std::string, std::string> read_pdf_text(const PdfEngine& engine, const std::string& path,
                                                       const DocumentLimits& limits = {});

@@ -324,6 +324,65 @@ std::string body_lines(double x, double top, double size, double leading, const 
   return content;
 }
 
+// The read of `path` on `workers` threads as one comparable text: the
+// document text and its furniture, or the failure.
+std::string read_on(PdfState& pdf, const fs::path& path, int workers, const DocumentLimits& limits = {}) {
+  std::lock_guard guard(pdf.lock);
+  const auto read = read_pdf_document(pdf.engine, path.string(), limits, workers);
+  if (!read) return "failure: " + read.error();
+  std::string shown = read->text + "\n--- furniture\n";
+  for (const PageFurniture& f : read->furniture) shown += std::to_string(f.page) + ":" + f.text + "\n";
+  return shown;
+}
+
+TEST_F(DocumentReaderTest, ReadsAlikeOnOneThreadOrSeveral) {
+  // 40 pages: running headers, page numbers, paragraphs that run over the
+  // page break, a table, and every seventh page without text.
+  std::vector<Page> pages(40);
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i + 1);
+    if (i % 7 == 6) continue;
+    pages[static_cast<std::size_t>(i)].content =
+        text_line(72, 760, 9, "Reader Manual") + text_line(300, 40, 9, n) +
+        body_lines(72, 700, 12, 14,
+                   {"Page " + n + " begins a paragraph that goes on", "over lines and perhaps pages, and",
+                    i % 3 == 0 ? "ends here." : "does not end on this page"}) +
+        (i % 5 == 0 ? text_line(72, 500, 10, "Cell one") + text_line(300, 500, 10, "Cell two") +
+                          text_line(72, 486, 10, "Cell three") + text_line(300, 486, 10, "Cell four")
+                    : "");
+  }
+  const fs::path many = dir_.path() / "many.pdf";
+  write_file(many, build_pdf(pages));
+  // A page that cannot be loaded ends the text.
+  std::string broken = build_pdf({pages[0], pages[1], pages[2]});
+  const std::size_t close = broken.find("] /Count 3");
+  ASSERT_NE(close, std::string::npos);
+  broken.replace(close, 10, "999 0 R] /Count 4");
+  const fs::path cut = dir_.path() / "cut.pdf";
+  write_file(cut, broken);
+
+  std::vector<fs::path> files = {many, cut};
+  for (const auto& entry : fs::directory_iterator(kFixtures))
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const std::string one = read_on(*pdf_, file, 1);
+    for (int workers : {2, 3, 4}) EXPECT_EQ(read_on(*pdf_, file, workers), one) << workers << " threads";
+  }
+  EXPECT_NE(read_on(*pdf_, cut, 4).find("Page 3 begins"), std::string::npos);
+
+  // The text's limit fails at the same page, wherever it falls.
+  const std::size_t whole = read_on(*pdf_, many, 1).size();
+  for (std::size_t limit : {std::size_t{0}, std::size_t{40}, std::size_t{700}, whole / 3, whole / 2, whole * 2}) {
+    SCOPED_TRACE(limit);
+    const std::string one = read_on(*pdf_, many, 1, {.pdf_text_bytes = limit});
+    EXPECT_EQ(read_on(*pdf_, many, 4, {.pdf_text_bytes = limit}), one);
+    if (limit < whole / 2) {
+      EXPECT_TRUE(one.starts_with("failure: document text is larger than")) << one;
+    }
+  }
+}
+
 TEST_F(DocumentReaderTest, KeepsTheLinesAfterALineThatRunsPastThePageEdge) {
   // A footnote of three lines, the first far longer than the page is wide.
   Page page;

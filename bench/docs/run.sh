@@ -21,10 +21,13 @@
 #      `apt-get download` and unpacked into the work folder (nothing is
 #      kept): the reader's text beside `pdftotext`'s (text_quality.py: no
 #      character lost, page furniture set apart, paragraphs) and the reader's
-#      speed in process beside pdftotext's, as a whole process.
+#      speed, through `vellumbird invoke` and in process, beside pdftotext's
+#      as a whole process.
 # Each figure is the median of RUNS timed runs after one warm-up run, every
 # run a whole process, as a user or a script would start it; pages per
-# second and ratios are by processor time (wall time printed beside).
+# second and ratios are by processor time, with the ratios by wall time
+# beside them (the reader reads a document's pages on a few threads: on a
+# machine with cores to spare its wall time is below its processor time).
 set -euo pipefail
 
 BIN=${1:?usage: bench/docs/run.sh /absolute/path/to/vellumbird}
@@ -142,6 +145,8 @@ printf '  ours in process (reader alone)    cpu %7.3f s (wall %7.3f s)  %7s page
 printf '  pdftotext                         cpu %7.3f s (wall %7.3f s)  %7s pages/s  %s characters\n' "$t_peer" "$w_peer" "$r_peer" "$(wc -m <"$WORK/peer.txt")"
 printf '  ratio ours/pdftotext (pages/s): %s whole program, %s in process   (target >= 1.0)\n' \
   "$(ratio "$r_ours" "$r_peer")" "$(ratio "$(rate $TEXT_PAGES "$t_in")" "$r_peer")"
+printf '  ratio ours/pdftotext by wall time: %s whole program, %s in process\n' \
+  "$(ratio "$w_peer" "$w_ours")" "$(ratio "$w_peer" "$w_in")"
 
 # --- 2. images -------------------------------------------------------------
 read -r w_ours t_ours < <(median_time ours_pictures "$WORK/scan.pdf")
@@ -216,9 +221,11 @@ for entry in "${MANUALS[@]}"; do
   pdftotext "$pdf" "$WORK/manuals/$name.peer"
   python3 "$(dirname "$0")/text_quality.py" "$name ($pages pages)" "$WORK/manuals/$name.ours" \
     "$WORK/manuals/$name.furniture" "$WORK/manuals/$name.peer"
-  read -r _ t_in _ < <("$DOCS_BENCH" "$BUILD/libpdfium.so" "$pdf" "$RUNS")
-  read -r _ t_peer < <(median_time pdftotext "$pdf" "$WORK/peer.txt")
-  printf '    speed: ours in process cpu %.3f s (%s pages/s), pdftotext cpu %.3f s (%s pages/s), ratio %s\n' \
-    "$t_in" "$(rate "$pages" "$t_in")" "$t_peer" "$(rate "$pages" "$t_peer")" \
-    "$(ratio "$(rate "$pages" "$t_in")" "$(rate "$pages" "$t_peer")")"
+  read -r w_in t_in _ < <("$DOCS_BENCH" "$BUILD/libpdfium.so" "$pdf" "$RUNS")
+  read -r w_ours t_ours < <(median_time ours "$pdf")
+  read -r w_peer t_peer < <(median_time pdftotext "$pdf" "$WORK/peer.txt")
+  printf '    speed: ours (invoke) cpu %.3f s (wall %.3f s), in process cpu %.3f s (wall %.3f s), pdftotext cpu %.3f s (wall %.3f s)\n' \
+    "$t_ours" "$w_ours" "$t_in" "$w_in" "$t_peer" "$w_peer"
+  printf '    ratio ours/pdftotext (pages/s): by processor time %s whole program, %s in process; by wall time %s whole program, %s in process\n' \
+    "$(ratio "$t_peer" "$t_ours")" "$(ratio "$t_peer" "$t_in")" "$(ratio "$w_peer" "$w_ours")" "$(ratio "$w_peer" "$w_in")"
 done

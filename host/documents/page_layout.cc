@@ -56,17 +56,20 @@ bool is_bold_font(std::string_view name) {
   return contains_any(lower, {"bold", "black", "heavy", "demi", "cmbx", "-bd", ",bd"});
 }
 
+// The median of `values`, which it reorders.
 template <class T>
-T median_of(std::vector<T> values) {
+T median_in_place(std::vector<T>& values) {
   if (values.empty()) return T{};
   const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
 }
 
-// The most common value, rounded to `step`, weighted; 0 for none.
-float mode_of(const std::vector<std::pair<float, int>>& weighted, float step) {
-  std::vector<std::pair<long, long>> keyed;
+// The most common value, rounded to `step`, weighted; 0 for none. `keyed`
+// is room to work in, kept by a caller that asks for many.
+float mode_of(const std::vector<std::pair<float, int>>& weighted, float step,
+              std::vector<std::pair<long, long>>& keyed) {
+  keyed.clear();
   keyed.reserve(weighted.size());
   for (const auto& [value, weight] : weighted) keyed.push_back({std::lround(value / step), weight});
   std::ranges::sort(keyed);
@@ -83,6 +86,11 @@ float mode_of(const std::vector<std::pair<float, int>>& weighted, float step) {
     i = j;
   }
   return static_cast<float>(best) * step;
+}
+
+float mode_of(const std::vector<std::pair<float, int>>& weighted, float step) {
+  std::vector<std::pair<long, long>> keyed;
+  return mode_of(weighted, step, keyed);
 }
 
 // Builds lines from the characters, splitting at the engine's line breaks.
@@ -159,9 +167,9 @@ class LineBuilder {
     }
     line.top = *std::ranges::min_element(tops_);
     line.bottom = *std::ranges::max_element(bottoms_);
-    line.baseline = median_of(bottoms_);
-    line.size = mode_of(sizes_, 0.5f);
-    line.glyph_width = median_of(widths_);
+    line.baseline = median_in_place(bottoms_);
+    line.size = mode_of(sizes_, 0.5f, keyed_sizes_);
+    line.glyph_width = median_in_place(widths_);
     const std::size_t glyphs = bottoms_.size();
     line.bold = bold_ * 2 > glyphs;
     line.fixed_pitch = fixed_ * 2 > glyphs;
@@ -184,6 +192,7 @@ class LineBuilder {
   bool space_ = false;
   std::vector<float> bottoms_, tops_, widths_;
   std::vector<std::pair<float, int>> sizes_;
+  std::vector<std::pair<long, long>> keyed_sizes_;
   std::size_t bold_ = 0, fixed_ = 0;
   std::vector<LayoutLine> lines_;
 };

@@ -181,6 +181,16 @@ bool is_registered(const void* object) noexcept {
   }
 }
 
+std::mutex& first_display_lock() noexcept {
+  static std::mutex lock;
+  return lock;
+}
+
+std::atomic<bool>& displayed_once() noexcept {
+  static std::atomic<bool> displayed{false};
+  return displayed;
+}
+
 }  // namespace vb_pdfium
 
 using namespace vb_pdfium;

@@ -11,10 +11,13 @@
 //
 // Thread-safety: the registry is guarded by its own mutex. Calls that touch
 // Poppler take `DocumentCore::lock` (one render or text extraction at a time
-// per document: Poppler shares one cairo output device per document).
+// per document: Poppler shares one cairo output device per document); two
+// documents, also two openings of one file (VBPDF_OpenAgain), are read on
+// two threads at once, once the process's first page is done (display_page).
 // Nothing here is exported.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -146,6 +149,26 @@ void close_handle(const void* handle) noexcept {
   unregister_handle(object);
   object->magic = 0;
   delete object;
+}
+
+// --- the first page drawn or read ----------------------------------------------
+
+// Poppler sets up process-wide state on the first page it draws or reads
+// (the colour-management profiles of its graphics state, built without a
+// lock), and two documents may be read on two threads at once: the first
+// such call of the process runs alone, the later ones as they come.
+std::mutex& first_display_lock() noexcept;
+std::atomic<bool>& displayed_once() noexcept;
+
+template <class F>
+void display_page(F&& body) {
+  if (displayed_once().load(std::memory_order_acquire)) {
+    std::forward<F>(body)();
+    return;
+  }
+  std::lock_guard guard(first_display_lock());
+  std::forward<F>(body)();
+  displayed_once().store(true, std::memory_order_release);
 }
 
 // --- the exception guard -----------------------------------------------------

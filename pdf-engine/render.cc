@@ -145,11 +145,13 @@ void render(FPDF_BITMAP bitmap_handle, FPDF_PAGE page_handle, int start_x, int s
     place_page(cr.get(), page->width, page->height, size_x, size_y, ((rotate % 4) + 4) % 4);
     std::lock_guard guard(page->core->lock);
     AnnotationFilter filter(page->page.get(), (flags & FPDF_ANNOT) != 0);
-    if ((flags & FPDF_PRINTING) != 0) {
-      poppler_page_render_for_printing(page->page.get(), cr.get());
-    } else {
-      poppler_page_render(page->page.get(), cr.get());
-    }
+    display_page([&] {
+      if ((flags & FPDF_PRINTING) != 0) {
+        poppler_page_render_for_printing(page->page.get(), cr.get());
+      } else {
+        poppler_page_render(page->page.get(), cr.get());
+      }
+    });
   };
 
   // A BGRA bitmap whose covered pixels are all opaque (a page drawn on a

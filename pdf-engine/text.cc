@@ -148,7 +148,7 @@ FPDF_TEXTPAGE load_text_page(FPDF_PAGE handle) {
   text_page->height = page->height;
   {
     std::lock_guard guard(page->core->lock);
-    text_page->chars = lay_out(page->page.get(), page->width, page->height, text_page->fonts);
+    display_page([&] { text_page->chars = lay_out(page->page.get(), page->width, page->height, text_page->fonts); });
   }
   return make_handle<TextPage, FPDF_TEXTPAGE>(std::move(text_page));
 }

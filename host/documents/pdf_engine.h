@@ -24,7 +24,9 @@
 // Thread-safety: bind_pdf_engine() and load_pdf_engine() may run on any
 // thread. An engine and the wrappers made from it are used by one thread at
 // a time: PDFium is not thread-safe, so the host keeps the engine behind one
-// lock (PdfState) held for a whole document read.
+// lock (PdfState) held for a whole document read. Our own engine goes
+// further: a document opened again (PdfDocument::open_again) and what is
+// made from it may be used on another thread at the same time as the first.
 #pragma once
 
 #include <cstdint>

@@ -27,8 +27,8 @@ std::string shown(const std::expected<std::string, std::string>& result) {
   return result ? *result : "failure: " + result.error();
 }
 
-std::unique_ptr<PdfState> engine_state() {
-  auto engine = load_pdf_engine(VB_PDFIUM_LIBRARY);
+std::unique_ptr<PdfState> engine_state(const char* library = VB_PDFIUM_LIBRARY) {
+  auto engine = load_pdf_engine(library);
   if (!engine) throw std::runtime_error(engine.error());
   engine->initialize();
   return std::make_unique<PdfState>(std::move(*engine));
@@ -364,10 +364,15 @@ TEST_F(DocumentReaderTest, ReadsAlikeOnOneThreadOrSeveral) {
   std::vector<fs::path> files = {many, cut};
   for (const auto& entry : fs::directory_iterator(kFixtures))
     if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  // An engine with PDFium's functions alone (a genuine PDFium) gives its
+  // characters one at a time and reads on one thread, to the same text.
+  const std::unique_ptr<PdfState> pdfium_only = engine_state(VB_PDFIUM_ONLY_LIBRARY);
+  ASSERT_EQ(pdfium_only->engine.api().VBPDF_OpenAgain, nullptr);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const std::string one = read_on(*pdf_, file, 1);
     for (int workers : {2, 3, 4}) EXPECT_EQ(read_on(*pdf_, file, workers), one) << workers << " threads";
+    EXPECT_EQ(read_on(*pdfium_only, file, 4), one) << "PDFium's functions alone";
   }
   EXPECT_NE(read_on(*pdf_, cut, 4).find("Page 3 begins"), std::string::npos);
 

@@ -73,6 +73,9 @@ export function scriptHost(initial: Readonly<Record<string, CommandHandler>> = {
   };
 }
 
+/** A page that has drawn a change as soon as it is asked: a start call goes out at once. */
+export const paintedAtOnce = (): Promise<void> => Promise.resolve();
+
 /** An animation-frame clock stepped by hand. */
 export function manualFrames() {
   const waiting = new Map<number, () => void>();

@@ -5,7 +5,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore, useSettingsStore } from "../state";
 import { settle } from "../testing/promises";
-import { manualFrames, scriptHost, type ScriptedHost } from "../testing/scriptedHost";
+import { manualFrames, paintedAtOnce, scriptHost, type ScriptedHost } from "../testing/scriptedHost";
 import { useCompletionSlot } from "./completionSlot";
 import { RESUME_LOG } from "./document/actions";
 import { createDocumentWorkspaceStore } from "./document/store";
@@ -20,7 +20,7 @@ const streams = () => host.log.filter((line) => /(stream|stop)_ai_completion$/.t
 async function workspaces() {
   const frames = manualFrames().clock;
   let next = 0;
-  const text = createTextWorkspaceStore({ frames, messageBox: () => {} });
+  const text = createTextWorkspaceStore({ frames, messageBox: () => {}, afterPaint: paintedAtOnce });
   const document = createDocumentWorkspaceStore({ frames, messageBox: () => {}, makeId: () => `b${++next}` });
   await document.getState().loadText("a.txt", [1, 2, 3].map(paragraph).join("\n\n"));
   text.getState().setInput("Hello");

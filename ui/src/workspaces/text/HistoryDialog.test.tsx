@@ -6,7 +6,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore, useSettingsStore } from "../../state";
 import type { HistoryRecord } from "../../state/settings/initialState";
-import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { manualFrames, paintedAtOnce, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { opensOverUnsavedInput } from "./history";
 import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
@@ -41,7 +41,9 @@ beforeEach(() => {
     currentModelId: "qwen2",
   });
   useSettingsStore.setState({ history: RECORDS });
-  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock })} />);
+  render(
+    <TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock, afterPaint: paintedAtOnce })} />,
+  );
 });
 
 afterEach(() => {

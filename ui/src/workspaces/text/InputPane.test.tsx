@@ -5,7 +5,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
 import { settle } from "../../testing/promises";
-import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { manualFrames, paintedAtOnce, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { noVisionModel } from "./actions";
 import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
@@ -45,7 +45,11 @@ async function paste(data: ReturnType<typeof clipboardData>) {
 beforeEach(() => {
   host = scriptHost({ stream_ai_completion: () => null, stop_ai_completion: () => null });
   messageBox = vi.fn();
-  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock, messageBox })} />);
+  render(
+    <TextWorkspace
+      store={createTextWorkspaceStore({ frames: manualFrames().clock, messageBox, afterPaint: paintedAtOnce })}
+    />,
+  );
 });
 
 afterEach(() => {

@@ -4,6 +4,7 @@
 import { Check, Columns2, Copy, Trash2, Volume2 } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
 import { MarkdownView } from "../markdown/MarkdownView";
+import { MarkdownWarmUp } from "../markdown/MarkdownWarmUp";
 import { useTextWorkspace } from "./context";
 import { outputDirection } from "./labels";
 import { textSelectors } from "./selectors";
@@ -90,6 +91,8 @@ function LongInputWarning() {
   );
 }
 
+const ANSWER_CLASSES = "markdown-body text-lg leading-relaxed";
+
 export function OutputPane() {
   const output = useTextWorkspace(textSelectors.output);
   const targetCode = useTextWorkspace(textSelectors.targetCode);
@@ -106,10 +109,11 @@ export function OutputPane() {
           text={output}
           lang={targetCode}
           dir={outputDirection(targetCode)}
-          className={output === "" ? undefined : "markdown-body text-lg leading-relaxed"}
+          className={output === "" ? undefined : ANSWER_CLASSES}
         />
       </div>
       <ActionBar />
+      <MarkdownWarmUp className={ANSWER_CLASSES} lang={targetCode} dir={outputDirection(targetCode)} />
     </section>
   );
 }

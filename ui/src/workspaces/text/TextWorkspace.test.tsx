@@ -4,7 +4,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useModelStore } from "../../state";
-import { manualFrames, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
+import { manualFrames, paintedAtOnce, scriptHost, type ScriptedHost } from "../../testing/scriptedHost";
 import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
@@ -31,7 +31,9 @@ function models(list: Array<[string, { isVision?: boolean; isHidden?: boolean }]
 }
 
 function show() {
-  return render(<TextWorkspace store={createTextWorkspaceStore({ frames: frames.clock, messageBox })} />);
+  return render(
+    <TextWorkspace store={createTextWorkspaceStore({ frames: frames.clock, messageBox, afterPaint: paintedAtOnce })} />,
+  );
 }
 
 /** Translates `text` and lets the scripted service answer with `pieces`. */
@@ -150,7 +152,7 @@ describe("the translate button", () => {
   });
 
   it("keeps translating when the view goes away, and shows the whole answer when it is drawn again", async () => {
-    const store = createTextWorkspaceStore({ frames: frames.clock, messageBox });
+    const store = createTextWorkspaceStore({ frames: frames.clock, messageBox, afterPaint: paintedAtOnce });
     const first = render(<TextWorkspace store={store} />);
     type("Hello");
     fireEvent.click(translateButton());

@@ -3,7 +3,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useGlossaryStore, useModelStore, useSettingsStore, useTemplateStore } from "../../state";
-import { manualFrames, scriptHost } from "../../testing/scriptedHost";
+import { manualFrames, paintedAtOnce, scriptHost } from "../../testing/scriptedHost";
 import { createTextWorkspaceStore } from "./store";
 import { TextWorkspace } from "./TextWorkspace";
 
@@ -27,7 +27,9 @@ const optionTexts = (select: HTMLElement) =>
 
 beforeEach(() => {
   scriptHost({});
-  render(<TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock })} />);
+  render(
+    <TextWorkspace store={createTextWorkspaceStore({ frames: manualFrames().clock, afterPaint: paintedAtOnce })} />,
+  );
 });
 
 describe("the model label", () => {

@@ -12,7 +12,7 @@ import { handTextToDocument } from "../document/handoff";
 import { completionFailureText } from "../serviceProblem";
 import { currentService } from "../../state/models/selectors";
 import { longInput } from "./longInput";
-import { startCompletionRun, type CompletionRun } from "../completionRun";
+import { SINGLE_COMPLETION, startCompletionRun, type CompletionChannel, type CompletionRun } from "../completionRun";
 import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
@@ -67,6 +67,23 @@ export interface TextWorkspaceActions {
 export interface TextWorkspaceDeps {
   frames?: FrameClock;
   messageBox?: (text: string) => void;
+  /** Resolves once the page has drawn what changed before the call. */
+  afterPaint?: () => Promise<void>;
+}
+
+/** Longest wait for a drawn frame: a hidden window draws none. */
+const PAINT_WAIT_MS = 100;
+
+/** After the next frame, once the page has drawn it; or after PAINT_WAIT_MS when no frame comes. */
+export function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    window.requestAnimationFrame(() => {
+      clearTimeout(timer);
+      // A frame callback runs before the frame is laid out and drawn; the task after it runs once it is.
+      setTimeout(resolve, 0);
+    });
+  });
 }
 
 const logFailure = (what: string) => (failure: unknown) => console.error(what, failure);
@@ -78,7 +95,7 @@ type SetTextWorkspace = (
 export function textWorkspaceActions(
   set: SetTextWorkspace,
   get: () => TextWorkspaceData,
-  { frames = animationFrames, messageBox = (t) => window.alert(t) }: TextWorkspaceDeps,
+  { frames = animationFrames, messageBox = (t) => window.alert(t), afterPaint = afterNextPaint }: TextWorkspaceDeps,
 ): TextWorkspaceActions {
   let run: CompletionRun | null = null;
   /** Whether the start the user is asked about still checks the input's length ("仍然整段发送" has passed it already). */
@@ -135,6 +152,13 @@ export function textWorkspaceActions(
       releaseSlot(holder);
       set({ translating: false });
     };
+    // The request goes out once the cleared pane is drawn. Clearing a long answer costs the page a frame of style
+    // and layout; a fast service's first pieces, arriving meanwhile, made that frame and the answer's first one a
+    // single busy stretch in which the page could not answer input. A run stopped before then sends nothing.
+    const channel: CompletionChannel = {
+      ...SINGLE_COMPLETION,
+      start: (startArgs) => afterPaint().then(() => (run === thisRun ? SINGLE_COMPLETION.start(startArgs) : undefined)),
+    };
     const thisRun: CompletionRun = startCompletionRun(
       args,
       {
@@ -154,6 +178,7 @@ export function textWorkspaceActions(
         },
       },
       frames,
+      channel,
     );
     run = thisRun;
     takeSlot(holder);

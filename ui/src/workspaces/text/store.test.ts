@@ -13,8 +13,11 @@ vi.mock("../../host", () => ({ invoke: vi.fn(), listen: vi.fn() }));
 let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;
 
+/** The page's frame after a start, drawn at once unless a test holds it. */
+let painted: () => Promise<void>;
+
 function workspace(input = "你好世界") {
-  const store = createTextWorkspaceStore({ frames: frames.clock });
+  const store = createTextWorkspaceStore({ frames: frames.clock, afterPaint: () => painted() });
   store.getState().setInput(input);
   return store;
 }
@@ -28,6 +31,7 @@ async function started(store: ReturnType<typeof workspace>) {
 beforeEach(() => {
   host = scriptHost({ stream_ai_completion: () => null, stop_ai_completion: () => null, speech_stop: () => null });
   frames = manualFrames();
+  painted = () => Promise.resolve();
   useModelStore.setState({ detectedModels: [{ id: "qwen2:latest", object: "model" }], currentModelId: "qwen2:latest" });
 });
 
@@ -223,6 +227,28 @@ describe("stopping", () => {
     await settle();
     expect(host.log).not.toContain("invoke stream_ai_completion");
     expect(host.listeners("ai_response") + host.listeners("ai_done") + host.listeners("ai_error")).toBe(0);
+  });
+
+  it("sends the start call only once the cleared pane is drawn, and none when stopped before", async () => {
+    let draw = () => {};
+    painted = () => new Promise<void>((resolve) => (draw = resolve));
+    const store = workspace();
+    await started(store);
+    expect(store.getState()).toMatchObject({ translating: true, output: "" });
+    expect(host.log).not.toContain("invoke stream_ai_completion");
+    draw();
+    await settle();
+    expect(host.log.at(-1)).toBe("invoke stream_ai_completion");
+
+    host.emit("ai_done");
+    host.log.length = 0;
+    await started(store);
+    store.getState().translate();
+    draw();
+    await settle();
+    expect(host.log).toContain("invoke stop_ai_completion");
+    expect(host.log).not.toContain("invoke stream_ai_completion");
+    expect(store.getState().translating).toBe(false);
   });
 
   it("only logs a failed stop call", async () => {

@@ -6,13 +6,27 @@ import { readdirSync, readFileSync } from "node:fs";
 
 const PROGRAM = /^(vellumbird|WebKitWebProces|WebKitNetworkPr|WebKitGPUProces)/;
 
-/** RSS, PSS and private anonymous memory of one process in KiB, or null once it has ended. */
+const field = (text, name) =>
+  Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? 0);
+
+/**
+ * RSS, PSS and private anonymous memory of one process in KiB, or null once it
+ * has ended; with where its RSS sits: anonymous (heaps), file-backed (libraries,
+ * mapped files) and shared memory (buffers shared with the display or another
+ * process).
+ */
 export function processMemory(pid) {
   try {
     const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-    const field = (name) =>
-      Number(new RegExp(`^${name}:\\s+(\\d+) kB`, "m").exec(rollup)?.[1] ?? 0);
-    return { rss: field("Rss"), pss: field("Pss"), anon: field("Pss_Anon") };
+    const status = readFileSync(`/proc/${pid}/status`, "utf8");
+    return {
+      rss: field(rollup, "Rss"),
+      pss: field(rollup, "Pss"),
+      anon: field(rollup, "Pss_Anon"),
+      rssAnon: field(status, "RssAnon"),
+      rssFile: field(status, "RssFile"),
+      rssShmem: field(status, "RssShmem"),
+    };
   } catch {
     return null;
   }
@@ -36,7 +50,10 @@ export function programProcesses(marker) {
   return found;
 }
 
-/** Memory of every process of the program (see programProcesses), summed and per process name, in MiB. */
+/**
+ * Memory of every process of the program (see programProcesses), summed and per
+ * process name, in MiB; each name's RSS also split into anon, file and shmem.
+ */
 export function programMemory(marker) {
   const total = { rss: 0, pss: 0 };
   const each = {};
@@ -47,9 +64,13 @@ export function programMemory(marker) {
     const pss = memory.pss / 1024;
     total.rss += rss;
     total.pss += pss;
+    const sum = (key, value) => (each[comm]?.[key] ?? 0) + value / 1024;
     each[comm] = {
-      rss: (each[comm]?.rss ?? 0) + rss,
-      pss: (each[comm]?.pss ?? 0) + pss,
+      rss: sum("rss", memory.rss),
+      pss: sum("pss", memory.pss),
+      anon: sum("anon", memory.rssAnon),
+      file: sum("file", memory.rssFile),
+      shmem: sum("shmem", memory.rssShmem),
     };
   }
   return { ...total, each };

@@ -93,6 +93,9 @@ try {
   console.log(`    idle before the load: ${both(idle)}; peak RSS up to the first picture ${mb(loadedPeak)}`);
   console.log(`    at the RSS peak: ${Object.entries(peak.each).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
   console.log(`    each process's own peak: ${Object.entries(peakOf).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
+  // Where each process's RSS sat at the peak: heaps, libraries and mapped files, shared buffers.
+  const split = ({ anon, file, shmem }) => `anon ${mb(anon)} / file ${mb(file)} / shmem ${mb(shmem)}`;
+  console.log(`    RSS at the peak by kind: ${Object.entries(peak.each).map(([name, m]) => `${name} ${split(m)}`).join(", ")}`);
 } finally {
   clearInterval(sampler);
   if (app) await closeApp(app);

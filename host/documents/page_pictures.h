@@ -35,7 +35,7 @@ class PagePictureCache {
  public:
   // At most `max_pictures` pictures and `max_bytes` bytes of them: a picture
   // larger than `max_bytes` is not kept at all.
-  explicit PagePictureCache(std::size_t max_pictures = 8, std::size_t max_bytes = std::size_t{24} << 20);
+  explicit PagePictureCache(std::size_t max_pictures = 8, std::size_t max_bytes = std::size_t{8} << 20);
 
   // The picture kept under `key`, now the most recently used; null if none.
   std::shared_ptr<const std::string> find(const PagePictureKey& key);

@@ -7,6 +7,7 @@
 import { Search } from "lucide-react";
 import { useCallback, useRef, type ReactNode } from "react";
 import { useTranslation } from "../../i18n";
+import { PictureImage } from "../PictureImage";
 import { useVirtualList } from "../virtualList/useVirtualList";
 import { isPageImage, type ComparisonRow } from "./rows";
 
@@ -28,7 +29,7 @@ function Source({ text, pagePicture }: { text: string; pagePicture?: SourcePictu
   const picture = pagePicture?.(text) ?? null;
   if (picture !== null) return picture;
   return isPageImage(text) ? (
-    <img src={text} alt={t("comparison.sourcePicture")} className="max-h-40 rounded border border-base-300" />
+    <PictureImage src={text} alt={t("comparison.sourcePicture")} className="max-h-40 rounded border border-base-300" />
   ) : (
     <p className="font-serif whitespace-pre-wrap text-base-content/75">{text}</p>
   );

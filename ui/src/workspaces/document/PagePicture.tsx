@@ -9,6 +9,7 @@ import { isInlinePicture, referencedPage, type PictureFile } from "./pagePicture
 import { needsOriginalFile, pagePicture } from "./pagePictureCache";
 import { failureText } from "../completionRun";
 import { useTranslation } from "../../i18n";
+import { PictureImage } from "../PictureImage";
 
 /** The element whose scrolling moves `element`, or null for the page itself. */
 function scrollingAncestor(element: HTMLElement): HTMLElement | null {
@@ -85,7 +86,8 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
     };
   }, [page, path, near]);
 
-  if (isInlinePicture(content)) return <img src={content} alt={t("document.picture.source")} className={className} />;
+  if (isInlinePicture(content))
+    return <PictureImage src={content} alt={t("document.picture.source")} className={className} />;
   if (page === null) return <p className="text-sm text-error">{t("document.picture.invalid")}</p>;
   return (
     <div ref={frame} data-page-picture={page} className="min-h-24">
@@ -102,7 +104,7 @@ export function PagePicture({ content, file, onChooseFile, className }: PagePict
         // As tall as a portrait page's picture will be, so that pictures arriving move the list little.
         <div aria-label={t("document.picture.page", { page })} className={`${className} skeleton h-96 w-72`} />
       ) : "url" in drawn ? (
-        <img src={drawn.url} alt={t("document.picture.source")} className={className} />
+        <PictureImage src={drawn.url} alt={t("document.picture.source")} className={className} />
       ) : (
         <p className="text-sm text-error">{t("document.picture.failed", { page, reason: drawn.failure })}</p>
       )}

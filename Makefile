@@ -84,14 +84,10 @@ fuzz: fuzz-build
 test-bench:
 	bench/smoke.sh $(abspath $(BIN))
 
+# Every benchmark folder's run.sh, so that a new one cannot be left out.
 bench: build
 	bench/run.sh $(abspath $(BIN))
-	bench/ai/run.sh $(abspath $(BIN))
-	bench/lang/run.sh $(abspath $(BIN))
-	bench/docs/run.sh $(abspath $(BIN))
-	bench/docs-ui/run.sh $(abspath $(BIN))
-	bench/scan/run.sh $(abspath $(BIN))
-	bench/render/run.sh $(abspath $(BIN))
+	set -e; for script in bench/*/run.sh; do $$script $(abspath $(BIN)); done
 
 clean:
 	rm -rf $(BUILD) ui/dist

@@ -16,11 +16,13 @@ mkdir -p "$out"
 export BENCH_SMOKE=1
 
 failed=()
+smoked=()
 # smoke NAME SCRIPT MARKER...: runs SCRIPT with the binary; it must exit 0 and
 # print a line holding each MARKER (a line of its figures).
 smoke() {
   local name=$1 script=$2 started=$SECONDS
   shift 2
+  smoked+=("$script")
   if ! "$here/$script" "$bin" >"$out/$name.txt" 2>&1; then
     failed+=("$name (exit status; see bench/out/smoke/$name.txt)")
     echo "bench smoke: $name FAILED"
@@ -45,6 +47,13 @@ smoke docs-ui docs-ui/run.sh "Document chunker" "Document workspace" "Whole run 
 smoke render render/run.sh "Streamed answer rendered"
 smoke parallel parallel/run.sh "Parallel document run" "speed-up"
 smoke scan scan/run.sh "invoke read_document_text" "peak RSS, all the program's processes"
+
+# `make bench` runs every bench/*/run.sh: one without a smoke run here would
+# rot unseen.
+for script in "$here"/*/run.sh; do
+  script=${script#"$here/"}
+  [[ " ${smoked[*]} " == *" $script "* ]] || failed+=("${script%/run.sh} (no smoke run: add it to bench/smoke.sh)")
+done
 
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'bench smoke: failed: %s\n' "${failed[@]}" >&2

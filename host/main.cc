@@ -6,6 +6,7 @@
 // GTK and WebKitGTK (most of its start-up time), so the window lives in a
 // program of its own, started in this one's place (same process, arguments
 // and environment, so whoever started `vellumbird` still sees its window).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,16 @@ int run_window(char** argv) {
 }
 
 int run_command_line(const std::vector<std::string>& args) {
+  // glibc gives a thread arena's free top back to the system (madvise, which
+  // interrupts every core to flush its address translations) once it passes
+  // the trim threshold, by default as little as 128 KiB: a script's
+  // thousands of short calls on the worker pool spent half their time
+  // there. Fixed thresholds keep a few MiB per arena instead; setting them
+  // also stops glibc from moving them, so blocks under 4 MiB come from the
+  // arenas rather than from a mapping of their own each.
+  constexpr int kKeptBytes = 4 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+  mallopt(M_MMAP_THRESHOLD, kKeptBytes);
   // The PDF engine is bound as the application binds it, log line included,
   // but only once a document is read: loading it (Poppler, cairo and what
   // they bring) is most of the start-up of a command that does not need it.

@@ -5,45 +5,27 @@
 // records, the settings sections and the editors and dialogs opened there.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { dirname, join } from "node:path";
 import { By, Key } from "selenium-webdriver";
 import {
-  closeApp, openApp, startDisplay, startDriver, startSessionBus, startWindowManager, stopProcess, tempHome, until,
+  closeApp, openApp, startDisplay, startDriver, startSessionBus, startWindowManager, tempHome, until,
   xdotool,
 } from "../lib/harness.js";
-
-const SNI_WATCHER = join(dirname(process.env.VELLUMBIRD_BIN), "sni_watcher");
+import { startTrayWatcher } from "../lib/trayWatcher.js";
 
 /** The session's language as the host's locale sees it; the other locale variables are removed so LANG decides. */
 const locale = (lang) => ({ LANG: lang, LANGUAGE: null, LC_ALL: null, LC_MESSAGES: null });
 
 let display, bus, watcher, wm;
-let said = "";
-
-
-async function panel(command, answer) {
-  const before = said.length;
-  watcher.stdin.write(`${command}\n`);
-  let line = "";
-  await until(`the watcher's answer to ${command}`, () => {
-    line = said.slice(before).split("\n").find((l) => l.startsWith(answer)) ?? "";
-    return line !== "";
-  });
-  return line;
-}
 
 before(async () => {
   display = await startDisplay();
   bus = await startSessionBus();
   const env = { ...process.env, DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: bus.address };
-  watcher = spawn(SNI_WATCHER, [], { env, stdio: ["pipe", "pipe", "inherit"] });
-  watcher.stdout.on("data", (d) => (said += d));
-  await until("the watcher", () => said.includes("ready"));
+  watcher = await startTrayWatcher(env);
 });
 after(async () => {
   await wm?.stop();
-  await stopProcess(watcher);
+  await watcher?.stop();
   await bus?.stop();
   await display?.stop();
 });
@@ -179,12 +161,12 @@ test("the tray menu and the file dialogs follow the chosen language", async () =
   after(() => wmHome.remove());
   wm = await startWindowManager(display.display, wmHome.dir);
   // The earlier windows registered items of their own: the watcher speaks to the last one, this window's.
-  const mark = said.length;
+  const mark = watcher.said().length;
   await withApp(locale("zh_CN.UTF-8"), async (app) => {
-    await until("this window's item", () => said.slice(mark).includes("registered "));
-    assert.equal(await panel("labels", "labels"), "labels 退出|显示/隐藏");
+    await until("this window's item", () => watcher.said().slice(mark).includes("registered "));
+    assert.equal(await watcher.panel("labels", "labels"), "labels 退出|显示/隐藏");
     await chooseLanguage(app, "设置", "外观主题", "en");
-    await until("the tray menu in English", async () => (await panel("labels", "labels")) === "labels Quit|Show/Hide");
+    await until("the tray menu in English", async () => (await watcher.panel("labels", "labels")) === "labels Quit|Show/Hide");
 
     // A save dialog the page gives no title: the host's own, in English.
     app.executeScript("window.vellumbirdHost.invoke('dialog_save_file', {})").catch(() => {});
@@ -193,6 +175,6 @@ test("the tray menu and the file dialogs follow the chosen language", async () =
     await xdotool(display.display, "key", "--clearmodifiers", "Escape");
 
     await chooseLanguage(app, "Settings", "Appearance", "zh-CN");
-    await until("the tray menu in Chinese", async () => (await panel("labels", "labels")) === "labels 退出|显示/隐藏");
+    await until("the tray menu in Chinese", async () => (await watcher.panel("labels", "labels")) === "labels 退出|显示/隐藏");
   });
 });

@@ -4,30 +4,14 @@
 // entries as the XEmbed tray's menu and does the same.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { dirname, join } from "node:path";
 import { By } from "selenium-webdriver";
 import {
-  closeApp, invokeInPage, launchApp, openApp, sleep, startDisplay, startDriver, startSessionBus, stopProcess, tempHome,
+  closeApp, invokeInPage, launchApp, openApp, sleep, startDisplay, startDriver, startSessionBus, tempHome,
   until, xdotool,
 } from "../lib/harness.js";
-
-const SNI_WATCHER = join(dirname(process.env.VELLUMBIRD_BIN), "sni_watcher");
+import { startTrayWatcher } from "../lib/trayWatcher.js";
 
 let display, bus, watcher, home, app, mainWindow;
-let said = "";
-
-// Sends a command to the watcher and waits for its answer line starting with `answer`.
-async function panel(command, answer) {
-  const before = said.length;
-  watcher.stdin.write(`${command}\n`);
-  let line = "";
-  await until(`the watcher's answer to ${command}`, () => {
-    line = said.slice(before).split("\n").find((l) => l.startsWith(answer)) ?? "";
-    return line !== "";
-  });
-  return line;
-}
 
 async function visible() {
   return (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).includes(mainWindow);
@@ -38,12 +22,10 @@ before(async () => {
   display = await startDisplay();
   bus = await startSessionBus();
   const env = { ...process.env, DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: bus.address };
-  watcher = spawn(SNI_WATCHER, [], { env, stdio: ["pipe", "pipe", "inherit"] });
-  watcher.stdout.on("data", (d) => (said += d));
-  await until("the watcher", () => said.includes("ready"));
+  watcher = await startTrayWatcher(env);
   home = tempHome();
   app = launchApp(display.display, home.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
-  await until("the item's registration", () => said.includes("registered "));
+  await until("the item's registration", () => watcher.said().includes("registered "));
   await until("the main window", async () => {
     [mainWindow] = await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$");
     return mainWindow !== undefined;
@@ -52,29 +34,29 @@ before(async () => {
 });
 after(async () => {
   await app?.stop();
-  await stopProcess(watcher);
+  await watcher?.stop();
   await bus?.stop();
   await display?.stop();
   home?.remove();
 });
 
 test("the item's menu holds 退出 and 显示/隐藏, in that order", async () => {
-  assert.equal(await panel("labels", "labels"), "labels 退出|显示/隐藏");
+  assert.equal(await watcher.panel("labels", "labels"), "labels 退出|显示/隐藏");
 });
 
 test("a click on the item hides the window and the next one brings it back; 显示/隐藏 only shows", async () => {
-  assert.equal(await panel("activate", "done"), "done");
+  assert.equal(await watcher.panel("activate", "done"), "done");
   await untilVisible(false);
   await sleep(400);
-  await panel("activate", "done");
+  await watcher.panel("activate", "done");
   await untilVisible(true);
-  await panel("menu 2", "done");
+  await watcher.panel("menu 2", "done");
   await sleep(300);
   assert.equal(await visible(), true);
 });
 
 test("退出 in the item's menu ends the program with exit code 0", async () => {
-  await panel("menu 1", "done");
+  await watcher.panel("menu 1", "done");
   assert.equal(await app.exited, 0);
 });
 
@@ -82,7 +64,7 @@ test("with the item shown, 最小化到托盘 hides the window", async () => {
   const driver = await startDriver(display.display, home.dir, { env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
   const session = await openApp(driver);
   try {
-    await until("the item of the driven copy", () => said.split("registered ").length > 2);
+    await until("the item of the driven copy", () => watcher.said().split("registered ").length > 2);
     assert.equal((await invokeInPage(session, "tray_host")).value, "statusnotifier");
     await session.findElement(By.xpath("//header//button[@aria-label='关闭']")).click();
     const toTray = await session.findElement(By.xpath("//button[normalize-space(.)='最小化到托盘']"));
@@ -90,7 +72,7 @@ test("with the item shown, 最小化到托盘 hides the window", async () => {
     await until("the window to hide", async () =>
       (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).length === 0, 5000);
     assert.equal((await session.findElements(By.css('[data-notice="tray"]'))).length, 0);
-    await panel("activate", "done");
+    await watcher.panel("activate", "done");
     await until("the item to bring it back", async () =>
       (await xdotool(display.display, "search", "--onlyvisible", "--name", "^Vellumbird$")).length === 1, 5000);
   } finally {

@@ -27,6 +27,14 @@ describe("splitTextIntoChunks", () => {
     expect(chunks[0]).toBe(Array.from({ length: 3 }, () => han(300)).join("\n\n"));
   });
 
+  it("joins paragraphs parted by a run of blank lines with one blank line", () => {
+    // Empty paragraphs between the separators are dropped, so the chunk is not a slice of the text.
+    const text = `${han(400)}\n\n\n\n\n\n${han(400)}\n\n${han(400)}`;
+    expect(splitTextIntoChunks(text)).toEqual([`${han(400)}\n\n${han(400)}`, han(400)]);
+    const spaced = `${latin(300)}\n\n\n\n${latin(300)}\n\n${latin(300)}\n\n${latin(300)}`;
+    expect(splitTextIntoChunks(spaced)).toEqual([[300, 300, 300].map(latin).join("\n\n"), latin(300)]);
+  });
+
   it("keeps a sentence's closing mark with it", () => {
     const sentence = `${han(299)}。`;
     const chunks = splitTextIntoChunks(sentence.repeat(5));

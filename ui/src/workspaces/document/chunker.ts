@@ -42,23 +42,37 @@ function hardCut(piece: string, limit: number, out: string[]): void {
   }
 }
 
-/** Sub-pieces that each end with one of the level's marks, then the rest when not empty. */
-function splitAfterMarks(piece: string, marks: RegExp): string[] {
-  const parts: string[] = [];
+/**
+ * Calls `take(start, end)` for each sub-piece of `piece` at `level`, in
+ * order, as positions in `piece`: the parts between separators, empty ones
+ * left out, or the parts that each end with one of the level's marks, then
+ * the rest when not empty. Positions rather than strings: a 5 MB text would
+ * otherwise become tens of thousands of short strings joined again.
+ */
+function forEachSubPiece(
+  piece: string,
+  level: Exclude<Level, { kind: "hard" }>,
+  take: (start: number, end: number) => void,
+): void {
   let start = 0;
-  marks.lastIndex = 0;
-  for (let found = marks.exec(piece); found !== null; found = marks.exec(piece)) {
-    const end = found.index + 1;
-    parts.push(piece.slice(start, end));
-    start = end;
+  if (level.kind === "kept") {
+    const marks = level.marks;
+    marks.lastIndex = 0;
+    for (let found = marks.exec(piece); found !== null; found = marks.exec(piece)) {
+      take(start, found.index + 1);
+      start = found.index + 1;
+    }
+    if (start < piece.length) take(start, piece.length);
+    return;
   }
-  if (start < piece.length) parts.push(piece.slice(start));
-  return parts;
-}
-
-function subPieces(piece: string, level: Exclude<Level, { kind: "hard" }>): string[] {
-  if (level.kind === "kept") return splitAfterMarks(piece, level.marks);
-  return piece.split(level.separator).filter((part) => part !== "");
+  const separator = level.separator;
+  while (start <= piece.length) {
+    const at = piece.indexOf(separator, start);
+    const end = at === -1 ? piece.length : at;
+    if (end > start) take(start, end);
+    if (at === -1) break;
+    start = at + separator.length;
+  }
 }
 
 function chunkPiece(piece: string, depth: number, limit: number, out: string[]): void {
@@ -72,22 +86,31 @@ function chunkPiece(piece: string, depth: number, limit: number, out: string[]):
     return;
   }
   const join = level.kind === "removed" ? level.separator : "";
-  // A chunk longer than the limit is a single sub-piece too long on its own: finer levels take it.
-  const emit = (chunk: string) => {
+  // The chunk being filled: its sub-pieces as start and end positions, and
+  // the length of their join. Sub-pieces one separator apart are one slice
+  // of `piece`, so a chunk is mostly made by a single slice.
+  let bounds: number[] = [];
+  let length = 0;
+  const emit = () => {
+    let oneSlice = true;
+    for (let i = 2; i < bounds.length && oneSlice; i += 2) oneSlice = bounds[i] === bounds[i - 1]! + join.length;
+    let chunk = piece.slice(bounds[0], oneSlice ? bounds[bounds.length - 1] : bounds[1]);
+    for (let i = 2; !oneSlice && i < bounds.length; i += 2) chunk += join + piece.slice(bounds[i], bounds[i + 1]);
+    // A chunk longer than the limit is a single sub-piece too long on its own: finer levels take it.
     if (chunk.length > limit) chunkPiece(chunk, depth + 1, limit, out);
     else out.push(chunk);
   };
-  let current = "";
-  for (const part of subPieces(piece, level)) {
-    const wouldBe = current.length + (current === "" ? 0 : join.length) + part.length;
-    if (wouldBe > limit) {
-      if (current !== "") emit(current);
-      current = part;
-    } else {
-      current = current === "" ? part : current + join + part;
+  forEachSubPiece(piece, level, (start, end) => {
+    const wouldBe = length + (length === 0 ? 0 : join.length) + (end - start);
+    if (wouldBe > limit && length !== 0) {
+      emit();
+      bounds = [];
+      length = 0;
     }
-  }
-  if (current !== "") emit(current);
+    length += (length === 0 ? 0 : join.length) + (end - start);
+    bounds.push(start, end);
+  });
+  if (length !== 0) emit();
 }
 
 /**

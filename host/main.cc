@@ -58,10 +58,12 @@ int run_command_line(const std::vector<std::string>& args) {
   // interrupts every core to flush its address translations) once it passes
   // the trim threshold, by default as little as 128 KiB: a script's
   // thousands of short calls on the worker pool spent half their time
-  // there. Fixed thresholds keep a few MiB per arena instead; setting them
-  // also stops glibc from moving them, so blocks under 4 MiB come from the
-  // arenas rather than from a mapping of their own each.
-  constexpr int kKeptBytes = 4 << 20;
+  // there. Fixed thresholds keep up to 32 MiB per arena instead (glibc's
+  // largest mapping threshold); setting them also stops glibc from moving
+  // them, so the buffers of a page picture (a scan's page decoded is ~9 MB)
+  // come from the arenas and are used again, rather than each being a fresh
+  // mapping whose every page faults in.
+  constexpr int kKeptBytes = 32 << 20;
   mallopt(M_TRIM_THRESHOLD, kKeptBytes);
   mallopt(M_MMAP_THRESHOLD, kKeptBytes);
   // The PDF engine is bound as the application binds it, log line included,

@@ -71,13 +71,15 @@ describe("start and tabs", () => {
     expect(screen.getByPlaceholderText(placeholder)).toBeTruthy();
   });
 
-  it("keeps the text workspace across tab visits: the translation goes on, marked on its tab, and is there on return", async () => {
+  it("keeps the text workspace across tab visits: the translation goes on, marked on its tab while away, and is there on return", async () => {
     systemScheme(false);
     render(<AppShell />);
     await act(settle);
     fireEvent.change(screen.getByPlaceholderText(placeholder), { target: { value: "Hello" } });
     fireEvent.click(screen.getByTitle("Ctrl + Enter"));
     await act(settle);
+    // On its own tab the run shows in the workspace, not as a mark on the tab.
+    expect(screen.queryByRole("status", { name: "文本翻译进行中" })).toBeNull();
     fireEvent.click(screen.getByRole("tab", { name: "设置" }));
     expect(screen.queryByPlaceholderText(placeholder)).toBeNull();
     expect(host.listeners("ai_response")).toBe(1);

@@ -21,8 +21,13 @@ function startDrag(event: MouseEvent) {
   void windowCommands.startDrag();
 }
 
-/** A translation going on behind a tab, visible whichever tab is shown: the document's blocks done of all, the text's a spinner. */
-function RunMark({ tab }: { tab: TabId }) {
+/**
+ * A translation going on behind a tab: the document's blocks done of all, visible whichever tab is shown; the text's
+ * a spinner, while another tab is shown. On the text tab its own Stop button and announcement say that it runs, and
+ * the spinner would cost every streamed frame dear: it redraws the title bar at each frame, and the window's
+ * drawing then repaints the whole span between it and the answer's lines, several times the lines alone.
+ */
+function RunMark({ tab, shown }: { tab: TabId; shown: boolean }) {
   const documentProgress = useStore(documentWorkspaceStore(), documentSelectors.runProgress);
   const textRunning = useStore(textWorkspaceStore(), textSelectors.translating);
   const { t } = useTranslation();
@@ -37,7 +42,7 @@ function RunMark({ tab }: { tab: TabId }) {
         {documentProgress}
       </span>
     );
-  if (tab === "chat" && textRunning)
+  if (tab === "chat" && textRunning && !shown)
     return (
       <span
         data-run-progress
@@ -80,7 +85,7 @@ function TabSwitcher() {
               <Icon aria-hidden="true" className="size-4" />
               {t(labelKey)}
             </button>
-            <RunMark tab={id} />
+            <RunMark tab={id} shown={active} />
           </span>
         );
       })}

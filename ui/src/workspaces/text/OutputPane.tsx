@@ -99,8 +99,14 @@ export function OutputPane() {
   const { t } = useTranslation();
   return (
     <section className="group/output relative flex min-h-0 flex-1 flex-col bg-base-200/40">
-      {/* Focusable, so the keyboard can scroll a long answer. */}
-      <div role="region" aria-label={t("a11y.targetText")} tabIndex={0} className="min-h-0 flex-1 overflow-y-auto p-4">
+      {/* Focusable, so the keyboard can scroll a long answer. Contained: when a long answer is replaced and the
+          scrolled content shrinks, the page then redraws this pane only instead of the whole window. */}
+      <div
+        role="region"
+        aria-label={t("a11y.targetText")}
+        tabIndex={0}
+        className="min-h-0 flex-1 overflow-y-auto p-4 [contain:strict]"
+      >
         <LongInputWarning />
         <Thinking />
         {output === "" && <p className="select-none text-2xl text-base-content/65">{t("text.output.waiting")}</p>}

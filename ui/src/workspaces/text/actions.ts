@@ -145,19 +145,28 @@ export function textWorkspaceActions(
         return;
       }
     }
-    set({ output: "", thinking: "", inThinking: false, translating: true, longInput: null });
+    set({ translating: true, longInput: null });
     const finish = () => {
       if (run !== thisRun) return;
       run = null;
       releaseSlot(holder);
       set({ translating: false });
     };
-    // The request goes out once the cleared pane is drawn. Clearing a long answer costs the page a frame of style
-    // and layout; a fast service's first pieces, arriving meanwhile, made that frame and the answer's first one a
-    // single busy stretch in which the page could not answer input. A run stopped before then sends nothing.
+    // The toolbar's change is drawn first, then the cleared pane, then the request goes out. In one task and one
+    // frame, the button's change, the style and layout of taking a long answer off the pane, and the repaint of the
+    // whole span between the button above and the pane below held the page for one long stretch; a fast service's
+    // first pieces, arriving meanwhile, lengthened it with the answer's first frame. A run stopped before its pane is
+    // cleared leaves the pane as it was, and one stopped before the request sends nothing.
+    const current = () => run === thisRun;
     const channel: CompletionChannel = {
       ...SINGLE_COMPLETION,
-      start: (startArgs) => afterPaint().then(() => (run === thisRun ? SINGLE_COMPLETION.start(startArgs) : undefined)),
+      start: async (startArgs) => {
+        await afterPaint();
+        if (!current()) return undefined;
+        set({ output: "", thinking: "", inThinking: false });
+        await afterPaint();
+        return current() ? SINGLE_COMPLETION.start(startArgs) : undefined;
+      },
     };
     const thisRun: CompletionRun = startCompletionRun(
       args,

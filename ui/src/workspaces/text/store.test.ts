@@ -229,26 +229,41 @@ describe("stopping", () => {
     expect(host.listeners("ai_response") + host.listeners("ai_done") + host.listeners("ai_error")).toBe(0);
   });
 
-  it("sends the start call only once the cleared pane is drawn, and none when stopped before", async () => {
+  it("draws the toolbar's change, then the cleared pane, then sends the start call; a stop before sends nothing", async () => {
     let draw = () => {};
     painted = () => new Promise<void>((resolve) => (draw = resolve));
     const store = workspace();
+    store.setState({ output: "旧的译文", thinking: "旧的思考" });
     await started(store);
-    expect(store.getState()).toMatchObject({ translating: true, output: "" });
+    expect(store.getState()).toMatchObject({ translating: true, output: "旧的译文", thinking: "旧的思考" });
+    draw();
+    await settle();
+    expect(store.getState()).toMatchObject({ translating: true, output: "", thinking: "" });
     expect(host.log).not.toContain("invoke stream_ai_completion");
     draw();
     await settle();
     expect(host.log.at(-1)).toBe("invoke stream_ai_completion");
-
+    host.emit("ai_response", "新");
     host.emit("ai_done");
-    host.log.length = 0;
-    await started(store);
-    store.getState().translate();
-    draw();
-    await settle();
-    expect(host.log).toContain("invoke stop_ai_completion");
-    expect(host.log).not.toContain("invoke stream_ai_completion");
-    expect(store.getState().translating).toBe(false);
+    expect(store.getState().output).toBe("新");
+
+    // Stopped before the pane is cleared, and after it but before the request: nothing goes out either time.
+    for (const drawsBeforeStop of [0, 1]) {
+      host.log.length = 0;
+      await started(store);
+      for (let i = 0; i < drawsBeforeStop; i++) {
+        draw();
+        await settle();
+      }
+      store.getState().translate();
+      draw();
+      await settle();
+      draw();
+      await settle();
+      expect(host.log).toContain("invoke stop_ai_completion");
+      expect(host.log).not.toContain("invoke stream_ai_completion");
+      expect(store.getState()).toMatchObject({ translating: false, output: drawsBeforeStop === 0 ? "新" : "" });
+    }
   });
 
   it("only logs a failed stop call", async () => {

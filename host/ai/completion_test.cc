@@ -565,7 +565,8 @@ TEST_F(CompletionTest, AStartWhileAnotherStreamsEndsTheOldOneSilently) {
   const auto old_events = old_log.events();
   ASSERT_FALSE(old_events.empty());
   for (const Event& e : old_events) EXPECT_EQ(e.name, "ai_response");  // no terminal event
-  EXPECT_TRUE(server_.requests()[0].client_closed.has_value());
+  // The server sees the old transfer's close on its own thread, maybe after the host is idle.
+  EXPECT_TRUE(server_.wait_for_client_close(0, 5s));
   EXPECT_TRUE(host_.out.get().empty());  // a start prints nothing
   EXPECT_FALSE(host_.state.busy());
 }

@@ -244,22 +244,29 @@ export async function startWindowManager(display, home) {
 
 /**
  * Answers the file dialog titled `title` as a user would: the path typed into
- * its location field, then Return. Needs a window manager on the display.
+ * its location field, then Return. Needs a window manager on the display. On
+ * a busy machine keys typed while the dialog is still taking the focus can
+ * go astray; a dialog still open a few seconds later is answered again.
  */
 export async function answerFileDialog(display, title, path) {
+  const find = async () => (await xdotool(display, "search", "--onlyvisible", "--name", `^${title}$`))[0];
   let dialog;
-  await until(`the dialog "${title}"`, async () => {
-    [dialog] = await xdotool(display, "search", "--onlyvisible", "--name", `^${title}$`);
-    return dialog !== undefined;
-  }, 10000);
-  await xdotool(display, "windowactivate", "--sync", dialog);
-  await sleep(300);
-  await xdotool(display, "key", "--clearmodifiers", "ctrl+l");
-  await sleep(200);
-  await xdotool(display, "key", "--clearmodifiers", "ctrl+a");
-  await xdotool(display, "type", "--delay", "10", path);
-  await sleep(300);
-  await xdotool(display, "key", "--clearmodifiers", "Return");
+  await until(`the dialog "${title}"`, async () => (dialog = await find()) !== undefined, 10000);
+  for (let attempt = 1; ; attempt += 1) {
+    await xdotool(display, "windowactivate", "--sync", dialog);
+    await sleep(300);
+    await xdotool(display, "key", "--clearmodifiers", "ctrl+l");
+    await sleep(200);
+    await xdotool(display, "key", "--clearmodifiers", "ctrl+a");
+    await xdotool(display, "type", "--delay", "10", path);
+    await sleep(300);
+    await xdotool(display, "key", "--clearmodifiers", "Return");
+    const closed = await until(`the dialog "${title}" to close`, async () => (await find()) === undefined, 5000)
+      .then(() => true, () => false);
+    if (closed) return;
+    if (attempt === 3) throw new Error(`the dialog "${title}" stayed open after three answers`);
+    dialog = (await find()) ?? dialog;
+  }
 }
 
 export function tempHome() {

@@ -32,8 +32,9 @@
  * one document (its pages, text pages, renders) run one at a time under the
  * document's own lock, because Poppler shares one cairo output device per
  * document; calls on two documents run at the same time (but for the
- * process's first page drawn or read, which runs alone). FPDF_GetLastError reports the last load failure of the calling
- * thread. A bitmap must not be used by two threads at once.
+ * process's first page drawn or read, which runs alone). FPDF_GetLastError
+ * reports the last load failure of the calling thread. A bitmap must not be
+ * used by two threads at once.
  *
  * Robustness of this library (beyond PDFium's contract): every function
  * refuses a null handle, a handle of another kind, and a handle already

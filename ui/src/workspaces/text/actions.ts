@@ -14,7 +14,7 @@ import { currentService } from "../../state/models/selectors";
 import { longInput } from "./longInput";
 import { SINGLE_COMPLETION, startCompletionRun, type CompletionChannel, type CompletionRun } from "../completionRun";
 import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
-import { animationFrames, type FrameClock } from "../frames";
+import { afterNextPaint, animationFrames, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { isBlank } from "../whiteSpace";
 import { afterDetection, detectionStep } from "./detection";
@@ -69,21 +69,6 @@ export interface TextWorkspaceDeps {
   messageBox?: (text: string) => void;
   /** Resolves once the page has drawn what changed before the call. */
   afterPaint?: () => Promise<void>;
-}
-
-/** Longest wait for a drawn frame: a hidden window draws none. */
-const PAINT_WAIT_MS = 100;
-
-/** After the next frame, once the page has drawn it; or after PAINT_WAIT_MS when no frame comes. */
-export function afterNextPaint(): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, PAINT_WAIT_MS);
-    window.requestAnimationFrame(() => {
-      clearTimeout(timer);
-      // A frame callback runs before the frame is laid out and drawn; the task after it runs once it is.
-      setTimeout(resolve, 0);
-    });
-  });
 }
 
 const logFailure = (what: string) => (failure: unknown) => console.error(what, failure);

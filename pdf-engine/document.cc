@@ -9,6 +9,10 @@
 #include <string>
 #include <unordered_set>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gio/gio.h>
 
 #include "pdf-engine/engine_extensions.h"
@@ -88,6 +92,15 @@ PopplerDocument* open_poppler_document(GBytes* bytes, const char* password, GErr
                                           nullptr, error);
 }
 
+// A handle over `core`, whose document is open.
+FPDF_DOCUMENT document_handle(std::shared_ptr<DocumentCore> core) {
+  auto document = std::make_unique<Document>();
+  document->core = std::move(core);
+  FPDF_DOCUMENT handle = make_handle<Document, FPDF_DOCUMENT>(std::move(document));
+  t_last_error = FPDF_ERR_SUCCESS;
+  return handle;
+}
+
 // A document handle over a Poppler document opened from `bytes`.
 FPDF_DOCUMENT open_document(std::shared_ptr<GBytes> bytes, std::optional<std::string> password) {
   GError* raw_error = nullptr;
@@ -102,11 +115,40 @@ FPDF_DOCUMENT open_document(std::shared_ptr<GBytes> bytes, std::optional<std::st
   core->document.reset(raw_document);
   core->bytes = std::move(bytes);
   core->password = std::move(password);
-  auto document = std::make_unique<Document>();
-  document->core = std::move(core);
-  FPDF_DOCUMENT handle = make_handle<Document, FPDF_DOCUMENT>(std::move(document));
-  t_last_error = FPDF_ERR_SUCCESS;
-  return handle;
+  return document_handle(std::move(core));
+}
+
+// A document handle over a Poppler document that reads the regular file
+// open on `fd` (Poppler reads it with pread, as pages need it). The core
+// keeps a descriptor of its own, to open the file again.
+FPDF_DOCUMENT open_fd_document(int fd) {
+  struct stat info {};
+  if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    t_last_error = pdfium_error_code(LoadFailure::kReadFailed, nullptr);
+    return nullptr;
+  }
+  OwnFd kept(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  // Poppler closes the descriptor it is given, also when it refuses the file.
+  const int poppler_fd = kept.get() < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (poppler_fd < 0) {
+    t_last_error = pdfium_error_code(LoadFailure::kReadFailed, nullptr);
+    return nullptr;
+  }
+  GError* raw_error = nullptr;
+  PopplerDocument* raw_document = nullptr;
+  {
+    std::lock_guard guard(load_lock());
+    raw_document = poppler_document_new_from_fd(poppler_fd, nullptr, &raw_error);
+  }
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  if (raw_document == nullptr) {
+    t_last_error = pdfium_error_code(LoadFailure::kPoppler, error.get());
+    return nullptr;
+  }
+  auto core = std::make_shared<DocumentCore>();
+  core->document.reset(raw_document);
+  core->fd = std::move(kept);
+  return document_handle(std::move(core));
 }
 
 FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {
@@ -133,7 +175,8 @@ FPDF_DOCUMENT open_again(FPDF_DOCUMENT handle) {
     t_last_error = FPDF_ERR_UNKNOWN;
     return nullptr;
   }
-  return open_document(document->core->bytes, document->core->password);
+  const DocumentCore& core = *document->core;
+  return core.bytes ? open_document(core.bytes, core.password) : open_fd_document(core.fd.get());
 }
 
 FPDF_PAGE load_page(FPDF_DOCUMENT handle, int index) {
@@ -152,6 +195,10 @@ FPDF_PAGE load_page(FPDF_DOCUMENT handle, int index) {
 }
 
 }  // namespace
+
+OwnFd::~OwnFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 void register_handle(const void* object) {
   Registry& r = registry();
@@ -207,6 +254,21 @@ FPDF_DOCUMENT FPDF_LoadCustomDocument(FPDF_FILEACCESS* pFileAccess, FPDF_BYTESTR
   return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
     try {
       return load_document(pFileAccess, password);
+    } catch (const std::bad_alloc&) {
+      t_last_error = pdfium_error_code(LoadFailure::kOutOfMemory, nullptr);
+      return nullptr;
+    }
+  });
+}
+
+FPDF_DOCUMENT VBPDF_LoadFdDocument(int fd) {
+  return guarded<FPDF_DOCUMENT>(nullptr, [&]() -> FPDF_DOCUMENT {
+    if (!g_initialised.load()) {
+      t_last_error = pdfium_error_code(LoadFailure::kNotInitialised, nullptr);
+      return nullptr;
+    }
+    try {
+      return open_fd_document(fd);
     } catch (const std::bad_alloc&) {
       t_last_error = pdfium_error_code(LoadFailure::kOutOfMemory, nullptr);
       return nullptr;

@@ -38,12 +38,22 @@ typedef struct VBPDF_TEXTCHAR {
  * a bad handle. */
 VB_PDFIUM_EXPORT int VBPDFText_GetChars(FPDF_TEXTPAGE text_page, VBPDF_TEXTCHAR* buffer, int buflen);
 
-/* The same document opened a second time from the bytes it was loaded from
- * (nothing is read again): it has a lock of its own, so that two threads may
- * read pages of the two at the same time. Closed with FPDF_CloseDocument, in
- * any order with the first. NULL for a bad handle or when it cannot be
- * opened; FPDF_GetLastError then tells why. */
+/* The same document opened a second time (from the bytes it was loaded
+ * from, or through its file descriptor): it has a lock of its own, so that
+ * two threads may read pages of the two at the same time. Closed with
+ * FPDF_CloseDocument, in any order with the first. NULL for a bad handle or
+ * when it cannot be opened; FPDF_GetLastError then tells why. */
 VB_PDFIUM_EXPORT FPDF_DOCUMENT VBPDF_OpenAgain(FPDF_DOCUMENT document);
+
+/* The document in the regular file open for reading on `fd`, without a
+ * password, read as its pages need it: FPDF_LoadCustomDocument reads the
+ * whole file up front, which for a scan of hundreds of MB costs that much
+ * memory, and as much time again for every page drawn from a new opening.
+ * The library reads with pread through a duplicate of `fd`, so the caller
+ * keeps `fd` (and may close it); a file changed while open reads as a
+ * damaged document, never as a crash. NULL when it cannot be loaded;
+ * FPDF_GetLastError then tells why, as for FPDF_LoadCustomDocument. */
+VB_PDFIUM_EXPORT FPDF_DOCUMENT VBPDF_LoadFdDocument(int fd);
 
 #ifdef __cplusplus
 }

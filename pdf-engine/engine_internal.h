@@ -52,13 +52,31 @@ struct GBytesUnref {
 
 // --- the objects behind the handles ------------------------------------------
 
-// One Poppler document and the lock its users take, with the file's bytes
-// and the password it was opened with, to open it again (VBPDF_OpenAgain).
+// A file descriptor of the library's own, closed with it.
+class OwnFd {
+ public:
+  explicit OwnFd(int fd = -1) noexcept : fd_(fd) {}
+  OwnFd(OwnFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnFd& operator=(OwnFd&& other) noexcept {
+    OwnFd old(std::exchange(fd_, std::exchange(other.fd_, -1)));
+    return *this;
+  }
+  ~OwnFd();
+  int get() const noexcept { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// One Poppler document and the lock its users take, with what it was read
+// from, to open it again (VBPDF_OpenAgain): the file's bytes and the password
+// it was opened with, or a descriptor of its file.
 struct DocumentCore {
   std::mutex lock;
   GObjectPtr<PopplerDocument> document;
   std::shared_ptr<GBytes> bytes;
   std::optional<std::string> password;
+  OwnFd fd;
 };
 
 // One character of a page's text as Poppler lays it out: its code point and

@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -11,6 +14,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <poppler.h>
@@ -538,6 +544,121 @@ TEST_F(PdfEngineTest, ADocumentOpenedAgainReadsAlikeAndLivesApart) {
   FPDF_DestroyLibrary();
   Loaded loaded = load(plain);
   EXPECT_EQ(loaded.document, nullptr);
+}
+
+// What this thread has read from files so far, by the kernel's count.
+std::uint64_t bytes_read_by_this_thread() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "no rchar in /proc/thread-self/io";
+  return 0;
+}
+
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}));
+}
+
+struct FdClose {
+  void operator()(int* fd) const {
+    ::close(*fd);
+    delete fd;
+  }
+};
+using Fd = std::unique_ptr<int, FdClose>;
+Fd open_read_only(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_GE(fd, 0) << path;
+  return Fd(new int(fd));
+}
+
+TEST_F(PdfEngineTest, ADocumentFromADescriptorIsReadAsItsPagesNeedIt) {
+  // The second page's content is 8 MB of comment: opening the document and
+  // reading the first page must not read it.
+  Page big = two_column_page();
+  big.content += "% " + std::string(8 << 20, 'x') + "\n";
+  const TempDir dir;
+  const std::filesystem::path path = dir.path() / "big.pdf";
+  write_file(path, build_pdf({three_line_page(), big}));
+  const std::size_t descriptors = open_descriptors();
+  {
+    const Fd fd = open_read_only(path);
+    const std::uint64_t before = bytes_read_by_this_thread();
+    Document document(VBPDF_LoadFdDocument(*fd));
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_SUCCESS));
+    EXPECT_EQ(FPDF_GetPageCount(document.get()), 2);
+    EXPECT_EQ(page_text(document.get(), 0), u"Line one\r\nLine two here\r\nThird line");
+    EXPECT_LT(bytes_read_by_this_thread() - before, std::uint64_t{1} << 20);
+    EXPECT_EQ(page_text(document.get(), 1), kTwoColumnText);
+    EXPECT_GT(bytes_read_by_this_thread() - before, std::uint64_t{8} << 20);
+
+    // The engine reads through descriptors of its own: the caller's may go,
+    // and the document, and one opened again from it, read on.
+    Document again(VBPDF_OpenAgain(document.get()));
+    ASSERT_NE(again, nullptr);
+    document.reset();
+    EXPECT_EQ(page_text(again.get(), 1), kTwoColumnText);
+    EXPECT_NE(fcntl(*fd, F_GETFD), -1);  // the caller's descriptor is still open
+  }
+  EXPECT_EQ(open_descriptors(), descriptors);  // none left behind
+}
+
+TEST_F(PdfEngineTest, ADescriptorThatIsNoPdfOrNoFileFails) {
+  const TempDir dir;
+  write_file(dir.path() / "garbage.pdf", "garbage");
+  write_file(dir.path() / "locked.pdf",
+             encrypt_with_qpdf(build_pdf({three_line_page()}), "user-secret", "owner-secret"));
+  write_file(dir.path() / "empty.pdf", "");
+  const std::size_t descriptors = open_descriptors();
+  struct Case {
+    const char* name;
+    std::filesystem::path path;
+    unsigned long error;
+  };
+  const Case cases[] = {
+      {"not a pdf", dir.path() / "garbage.pdf", FPDF_ERR_FORMAT},
+      {"empty", dir.path() / "empty.pdf", FPDF_ERR_FORMAT},
+      {"needs a password", dir.path() / "locked.pdf", FPDF_ERR_PASSWORD},
+      {"a folder", dir.path(), FPDF_ERR_FILE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Fd fd = open_read_only(c.path);
+    EXPECT_EQ(VBPDF_LoadFdDocument(*fd), nullptr);
+    EXPECT_EQ(FPDF_GetLastError(), c.error);
+    EXPECT_NE(fcntl(*fd, F_GETFD), -1);
+  }
+  EXPECT_EQ(VBPDF_LoadFdDocument(-1), nullptr);
+  EXPECT_EQ(FPDF_GetLastError(), static_cast<unsigned long>(FPDF_ERR_FILE));
+  EXPECT_EQ(open_descriptors(), descriptors);
+}
+
+TEST_F(PdfEngineTest, AFileCutShortWhileOpenNeverCrashes) {
+  Page big = two_column_page();
+  big.content += "% " + std::string(1 << 20, 'x') + "\n";
+  const TempDir dir;
+  const std::filesystem::path path = dir.path() / "cut.pdf";
+  const std::string bytes = build_pdf({three_line_page(), big});
+  write_file(path, bytes);
+  const Fd fd = open_read_only(path);
+  Document document(VBPDF_LoadFdDocument(*fd));
+  ASSERT_NE(document, nullptr);
+  // Cut inside the second page's content, after its start.
+  std::filesystem::resize_file(path, bytes.find("% xxx") + 10);
+  for (int index = 0; index < 2; ++index) {
+    PagePtr page(FPDF_LoadPage(document.get(), index));
+    if (!page) continue;  // a page whose object is gone is no page
+    TextPagePtr text(FPDFText_LoadPage(page.get()));
+    if (text) {
+      EXPECT_GE(FPDFText_CountChars(text.get()), 0);
+    }
+    BitmapPtr bitmap(FPDFBitmap_Create(60, 80, 0));
+    ASSERT_NE(bitmap, nullptr);
+    FPDF_RenderPageBitmap(bitmap.get(), page.get(), 0, 0, 60, 80, 0, 0);
+  }
 }
 
 TEST_F(PdfEngineTest, ALineRunningPastThePageEdgeLosesNoLineAfterIt) {
@@ -1114,7 +1235,7 @@ TEST(PdfEngineLibrary, ExportsExactlyThePdfiumFunctionsAndItsOwnCalls) {
       "FPDFBitmap_FillRect",     "FPDFBitmap_GetBuffer", "FPDFBitmap_GetWidth",   "FPDFBitmap_GetHeight",
       "FPDFBitmap_GetStride",    "FPDFBitmap_GetFormat", "FPDF_RenderPageBitmap", "FPDFText_GetUnicode",
       "FPDFText_GetCharBox",     "FPDFText_GetFontSize", "FPDFText_GetFontInfo",  "VBPDFText_GetChars",
-      "VBPDF_OpenAgain",
+      "VBPDF_OpenAgain",         "VBPDF_LoadFdDocument",
   };
   EXPECT_EQ(exported, expected);
 }

@@ -201,7 +201,8 @@ int PdfFileReader::read_block(void* self, unsigned long position, unsigned char*
 std::expected<PdfDocument, unsigned long> PdfDocument::load(const PdfEngine& engine,
                                                             std::unique_ptr<PdfFileReader> reader) {
   const PdfiumFunctions& api = engine.api();
-  FPDF_DOCUMENT handle = api.FPDF_LoadCustomDocument(reader->access(), nullptr);
+  FPDF_DOCUMENT handle = api.VBPDF_LoadFdDocument != nullptr ? api.VBPDF_LoadFdDocument(reader->fd())
+                                                             : api.FPDF_LoadCustomDocument(reader->access(), nullptr);
   if (handle == nullptr) return std::unexpected(api.FPDF_GetLastError());
   return PdfDocument(&api, std::move(reader), handle);
 }

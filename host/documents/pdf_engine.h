@@ -82,11 +82,12 @@ inline constexpr std::string_view kPdfEngineLogPrefix = "尝试加载 Pdfium 路
 
 // Our own engine's calls beyond PDFium's (engine_extensions.h), bound when
 // the library has them and null otherwise: a genuine PDFium binds without
-// them, and the host then reads a page's characters one at a time and a
-// document's pages on one thread.
+// them, and the host then reads a page's characters one at a time, a
+// document's pages on one thread, and the whole file up front.
 #define VB_PDF_ENGINE_OWN_FUNCTIONS(X) \
   X(VBPDFText_GetChars)                \
-  X(VBPDF_OpenAgain)
+  X(VBPDF_OpenAgain)                   \
+  X(VBPDF_LoadFdDocument)
 
 // The bound functions, with PDFium's signatures.
 struct PdfiumFunctions {
@@ -186,6 +187,7 @@ class PdfFileReader {
 
   FPDF_FILEACCESS* access() noexcept { return &access_; }
   unsigned long length() const noexcept { return access_.m_FileLen; }
+  int fd() const noexcept { return fd_; }
 
  private:
   PdfFileReader(int fd, unsigned long length);
@@ -261,8 +263,10 @@ class PdfTextPage {
 
 class PdfDocument {
  public:
-  // Loads the document through `reader` without a password. On failure, the
-  // engine's FPDF_GetLastError code.
+  // Loads the document through `reader` without a password: through its
+  // file descriptor when the engine reads files lazily (our own engine),
+  // else through its callback. On failure, the engine's FPDF_GetLastError
+  // code.
   static std::expected<PdfDocument, unsigned long> load(const PdfEngine& engine, std::unique_ptr<PdfFileReader> reader);
   PdfDocument(PdfDocument&& other) noexcept;
   PdfDocument& operator=(PdfDocument&& other) noexcept;

@@ -6,7 +6,6 @@
 // GTK and WebKitGTK (most of its start-up time), so the window lives in a
 // program of its own, started in this one's place (same process, arguments
 // and environment, so whoever started `vellumbird` still sees its window).
-#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,18 +53,6 @@ int run_window(char** argv) {
 }
 
 int run_command_line(const std::vector<std::string>& args) {
-  // glibc gives a thread arena's free top back to the system (madvise, which
-  // interrupts every core to flush its address translations) once it passes
-  // the trim threshold, by default as little as 128 KiB: a script's
-  // thousands of short calls on the worker pool spent half their time
-  // there. Fixed thresholds keep up to 32 MiB per arena instead (glibc's
-  // largest mapping threshold); setting them also stops glibc from moving
-  // them, so the buffers of a page picture (a scan's page decoded is ~9 MB)
-  // come from the arenas and are used again, rather than each being a fresh
-  // mapping whose every page faults in.
-  constexpr int kKeptBytes = 32 << 20;
-  mallopt(M_TRIM_THRESHOLD, kKeptBytes);
-  mallopt(M_MMAP_THRESHOLD, kKeptBytes);
   // The PDF engine is bound as the application binds it, log line included,
   // but only once a document is read: loading it (Poppler, cairo and what
   // they bring) is most of the start-up of a command that does not need it.

@@ -82,8 +82,8 @@ struct DocumentCore {
 // One character of a page's text as Poppler lays it out: its code point and
 // its box in points, origin at the top left of the page as displayed.
 struct LaidOutChar {
-  char32_t code_point;
   PopplerRectangle box;
+  char32_t code_point;
   int font = -1;  // index into TextPage::fonts; -1 when Poppler gave none
 };
 

@@ -122,12 +122,16 @@ std::vector<LaidOutChar> lay_out(PopplerPage* page, double width, double height,
   // Poppler gives a box for each character: their count is the size.
   chars.reserve(boxes ? box_count : static_cast<std::size_t>(end - p));
   while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {  // most text is ASCII
+      chars.push_back({{}, static_cast<char32_t>(*p++)});
+      continue;
+    }
     const gunichar c = g_utf8_get_char_validated(p, end - p);
     if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
       ++p;  // Poppler writes valid UTF-8; a stray byte is dropped
       continue;
     }
-    chars.push_back({static_cast<char32_t>(c), {}});
+    chars.push_back({{}, static_cast<char32_t>(c)});
     p = g_utf8_next_char(p);
   }
   // Poppler gives one box per character of the text. Should the two ever

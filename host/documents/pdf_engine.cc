@@ -331,7 +331,7 @@ void PdfTextPage::chars(PdfPageChars& out) const {
   const int written = api_->VBPDFText_GetChars(handle_, entries.data(), count);
   entries.resize(static_cast<std::size_t>(std::clamp(written, 0, count)));
   out.chars.reserve(entries.size());
-  const char* last_name = nullptr;  // the engine's name of `last_font`
+  const char* last_name = nullptr;  // the engine's last name, and its font
   int last_font = -1;
   for (const VBPDF_TEXTCHAR& entry : entries) {
     PdfTextChar c;
@@ -344,22 +344,22 @@ void PdfTextPage::chars(PdfPageChars& out) const {
       c.bottom = entry.bottom;
       c.top = entry.top;
       c.font_size = entry.font_size;
-      // The limits of chars_by_index's name buffer: an empty name, or one of
-      // 4095 bytes or more, is no font.
-      const std::size_t length = entry.font_name == nullptr ? 0 : std::strlen(entry.font_name);
-      if (length > 0 && length < 4095) {
-        // Runs of one font are long: only a change is looked up.
-        if (entry.font_name != last_name) {
-          const std::string_view name(entry.font_name, length);
-          if (last_font < 0 || name != out.fonts[static_cast<std::size_t>(last_font)]) {
-            const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
-            last_font = static_cast<int>(known - out.fonts.begin());
-            if (known == out.fonts.end()) out.fonts.emplace_back(name);
-          }
-          last_name = entry.font_name;
+      // Runs of one font are long: only a change of name is looked up.
+      if (entry.font_name != last_name) {
+        last_name = entry.font_name;
+        // The limits of chars_by_index's name buffer: an empty name, or one
+        // of 4095 bytes or more, is no font.
+        const std::size_t length = last_name == nullptr ? 0 : std::strlen(last_name);
+        if (length == 0 || length >= 4095) {
+          last_font = -1;
+        } else {
+          const std::string_view name(last_name, length);
+          const auto known = std::find(out.fonts.begin(), out.fonts.end(), name);
+          last_font = static_cast<int>(known - out.fonts.begin());
+          if (known == out.fonts.end()) out.fonts.emplace_back(name);
         }
-        c.font = last_font;
       }
+      c.font = last_font;
     }
     out.chars.push_back(c);
   }

@@ -3,8 +3,11 @@
 #
 #   1. The host alone (`vellumbird invoke`): reading a 2,000-page scan (pages
 #      named, none drawn) and drawing one of its pages, beside pdftotext
-#      reading the same file; then a 100,000-page blank PDF, loaded or
-#      refused. Wall time and peak RSS of each.
+#      reading the same file, for a small scan (make_pdf.py) and for one as a
+#      scanner at 300 dpi writes it (black and white, CCITT G4, ~80 KB a
+#      page: a file of ~160 MB, which the reader must not take into memory);
+#      then a 100,000-page blank PDF, loaded or refused. Wall time and peak
+#      RSS of each.
 #   2. The real window (scan_bench.mjs): the 2,000-page scan imported, the
 #      time to its first card and first page picture, then a run over its
 #      first blocks with the peak RSS of all the program's processes
@@ -17,7 +20,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(dirname "$(dirname "$here")")
 BIN=${1:?usage: bench/scan/run.sh /absolute/path/to/vellumbird}
 case "$BIN" in /*) ;; *) BIN="$PWD/$BIN" ;; esac
-for tool in python3 pdftotext node Xvfb WebKitWebDriver; do
+for tool in python3 pdftotext gs img2pdf node Xvfb WebKitWebDriver; do
   command -v "$tool" >/dev/null || { echo "bench/scan: $tool is needed" >&2; exit 1; }
 done
 [ -x "$BIN" ] || { echo "bench/scan: $BIN is missing (build first)" >&2; exit 1; }
@@ -32,6 +35,18 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 python3 "$here/make_pdf.py" scan "$SCAN_PAGES" "$WORK/scan.pdf"
 python3 "$here/make_pdf.py" blank "$BLANK_PAGES" "$WORK/blank.pdf"
+# The 300 dpi scan: one page of text drawn by Ghostscript as a G4 TIFF, which
+# img2pdf embeds as it is, once per page.
+cat >"$WORK/page.ps" <<'PS'
+/Times-Roman findfont 11 scalefont setfont
+0 1 50 { 14 mul 780 exch sub 60 exch moveto
+  (A scanned page has no text layer, so the reader draws it as a picture for the model.) show } for
+showpage
+PS
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=tiffg4 -r300 -sPAPERSIZE=a4 -sOutputFile="$WORK/page.tif" "$WORK/page.ps"
+pages=()
+for _ in $(seq "$SCAN_PAGES"); do pages+=("$WORK/page.tif"); done
+img2pdf -o "$WORK/scan300.pdf" "${pages[@]}"
 kb() { echo $(( $(stat -c %s "$1") / 1024 )); }
 
 # measure NAME CMD...: wall seconds and peak RSS (MB) of CMD and the start of
@@ -52,6 +67,11 @@ measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"p
 measure "ours: invoke render_document_page (p. $SCAN_PAGES)" \
   "$BIN" invoke render_document_page "{\"path\":\"$WORK/scan.pdf\",\"page\":$SCAN_PAGES}"
 measure "pdftotext (peer)" pdftotext "$WORK/scan.pdf" "$WORK/peer.txt"
+printf ' %d-page scan at 300 dpi (%s KB):\n' "$SCAN_PAGES" "$(kb "$WORK/scan300.pdf")"
+measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$WORK/scan300.pdf\"}"
+measure "ours: invoke render_document_page (p. $SCAN_PAGES)" \
+  "$BIN" invoke render_document_page "{\"path\":\"$WORK/scan300.pdf\",\"page\":$SCAN_PAGES}"
+measure "pdftotext (peer)" pdftotext "$WORK/scan300.pdf" "$WORK/peer.txt"
 printf ' %d-page blank PDF (%s KB):\n' "$BLANK_PAGES" "$(kb "$WORK/blank.pdf")"
 measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$WORK/blank.pdf\"}"
 measure "pdftotext (peer)" pdftotext "$WORK/blank.pdf" "$WORK/peer.txt"

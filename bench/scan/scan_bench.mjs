@@ -89,12 +89,13 @@ try {
   console.log(`  dialog answered -> first card shown: ${card - answered} ms; -> first page picture shown: ${picture - answered} ms`);
   console.log(`  ${translated} blocks translated (a picture each) in ${ranFor} ms`);
   const both = ({ rss, pss }) => `RSS ${mb(rss)} (PSS ${mb(pss)})`;
+  const split = ({ anon, file, shmem }) => `anon ${mb(anon)} / file ${mb(file)} / shmem ${mb(shmem)}`;
   console.log(`  peak RSS, all the program's processes: ${mb(peak.rss)} (target: under 600 MB); PSS at that moment ${mb(peak.pss)}, peak PSS ${mb(peakPss)}`);
   console.log(`    idle before the load: ${both(idle)}; peak RSS up to the first picture ${mb(loadedPeak)}`);
+  console.log(`    idle, each process: ${Object.entries(idle.each).map(([name, m]) => `${name} ${both(m)}, ${split(m)}`).join("; ")}`);
   console.log(`    at the RSS peak: ${Object.entries(peak.each).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
   console.log(`    each process's own peak: ${Object.entries(peakOf).map(([name, m]) => `${name} ${both(m)}`).join(", ")}`);
   // Where each process's RSS sat at the peak: heaps, libraries and mapped files, shared buffers.
-  const split = ({ anon, file, shmem }) => `anon ${mb(anon)} / file ${mb(file)} / shmem ${mb(shmem)}`;
   console.log(`    RSS at the peak by kind: ${Object.entries(peak.each).map(([name, m]) => `${name} ${split(m)}`).join(", ")}`);
 } finally {
   clearInterval(sampler);

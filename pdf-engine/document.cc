@@ -92,8 +92,19 @@ PopplerDocument* open_poppler_document(GBytes* bytes, const char* password, GErr
                                           nullptr, error);
 }
 
-// A handle over `core`, whose document is open.
-FPDF_DOCUMENT document_handle(std::shared_ptr<DocumentCore> core) {
+// A handle over the document a Poppler loader gave, or null with the
+// loader's error as the last error. `keep(core)` stores in the new core
+// what opens the document again.
+template <class Keep>
+FPDF_DOCUMENT document_handle(PopplerDocument* raw_document, GError* raw_error, Keep&& keep) {
+  std::unique_ptr<GError, GErrorFree> error(raw_error);
+  if (raw_document == nullptr) {
+    t_last_error = pdfium_error_code(LoadFailure::kPoppler, error.get());
+    return nullptr;
+  }
+  auto core = std::make_shared<DocumentCore>();
+  core->document.reset(raw_document);
+  keep(*core);
   auto document = std::make_unique<Document>();
   document->core = std::move(core);
   FPDF_DOCUMENT handle = make_handle<Document, FPDF_DOCUMENT>(std::move(document));
@@ -103,19 +114,12 @@ FPDF_DOCUMENT document_handle(std::shared_ptr<DocumentCore> core) {
 
 // A document handle over a Poppler document opened from `bytes`.
 FPDF_DOCUMENT open_document(std::shared_ptr<GBytes> bytes, std::optional<std::string> password) {
-  GError* raw_error = nullptr;
-  PopplerDocument* raw_document =
-      open_poppler_document(bytes.get(), password ? password->c_str() : nullptr, &raw_error);
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
-  if (raw_document == nullptr) {
-    t_last_error = pdfium_error_code(LoadFailure::kPoppler, error.get());
-    return nullptr;
-  }
-  auto core = std::make_shared<DocumentCore>();
-  core->document.reset(raw_document);
-  core->bytes = std::move(bytes);
-  core->password = std::move(password);
-  return document_handle(std::move(core));
+  GError* error = nullptr;
+  PopplerDocument* document = open_poppler_document(bytes.get(), password ? password->c_str() : nullptr, &error);
+  return document_handle(document, error, [&](DocumentCore& core) {
+    core.bytes = std::move(bytes);
+    core.password = std::move(password);
+  });
 }
 
 // A document handle over a Poppler document that reads the regular file
@@ -134,21 +138,13 @@ FPDF_DOCUMENT open_fd_document(int fd) {
     t_last_error = pdfium_error_code(LoadFailure::kReadFailed, nullptr);
     return nullptr;
   }
-  GError* raw_error = nullptr;
-  PopplerDocument* raw_document = nullptr;
+  GError* error = nullptr;
+  PopplerDocument* document = nullptr;
   {
     std::lock_guard guard(load_lock());
-    raw_document = poppler_document_new_from_fd(poppler_fd, nullptr, &raw_error);
+    document = poppler_document_new_from_fd(poppler_fd, nullptr, &error);
   }
-  std::unique_ptr<GError, GErrorFree> error(raw_error);
-  if (raw_document == nullptr) {
-    t_last_error = pdfium_error_code(LoadFailure::kPoppler, error.get());
-    return nullptr;
-  }
-  auto core = std::make_shared<DocumentCore>();
-  core->document.reset(raw_document);
-  core->fd = std::move(kept);
-  return document_handle(std::move(core));
+  return document_handle(document, error, [&](DocumentCore& core) { core.fd = std::move(kept); });
 }
 
 FPDF_DOCUMENT load_document(FPDF_FILEACCESS* access, FPDF_BYTESTRING password) {

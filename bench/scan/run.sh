@@ -8,10 +8,10 @@
 #      page: a file of ~160 MB, which the reader must not take into memory);
 #      then a 100,000-page blank PDF, loaded or refused. Wall time and peak
 #      RSS of each.
-#   2. The real window (scan_bench.mjs): the 2,000-page scan imported, the
-#      time to its first card and first page picture, then a run over its
-#      first blocks with the peak RSS of all the program's processes
-#      (target: under 600 MB).
+#   2. The real window (scan_bench.mjs), for each of the two scans: the scan
+#      imported, the time to its first card and first page picture, then a
+#      run over its first blocks with the peak RSS of all the program's
+#      processes (target: under 600 MB).
 # Prints figures; never fails on one, only when the benchmark cannot run.
 # BENCH_SMOKE=1: 40 and 2,000 pages, a check that it runs and prints.
 set -euo pipefail
@@ -77,4 +77,7 @@ measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"p
 measure "pdftotext (peer)" pdftotext "$WORK/blank.pdf" "$WORK/peer.txt"
 
 mkdir -p "$repo/bench/out"
-VELLUMBIRD_BIN="$BIN" node "$here/scan_bench.mjs" "$WORK/scan.pdf" "$SCAN_PAGES" | tee "$repo/bench/out/scan-results.txt"
+{
+  VELLUMBIRD_BIN="$BIN" node "$here/scan_bench.mjs" "$WORK/scan.pdf" "$SCAN_PAGES" "small pictures"
+  VELLUMBIRD_BIN="$BIN" node "$here/scan_bench.mjs" "$WORK/scan300.pdf" "$SCAN_PAGES" "300 dpi, G4"
+} | tee "$repo/bench/out/scan-results.txt"

@@ -4,14 +4,14 @@
 // the resident memory of every process of the program (the host and its web
 // processes) sampled throughout. Prints figures; never fails on one.
 //
-//   VELLUMBIRD_BIN=/abs/path/vellumbird node scan_bench.mjs SCAN.pdf PAGES
+//   VELLUMBIRD_BIN=/abs/path/vellumbird node scan_bench.mjs SCAN.pdf PAGES [KIND]
 import {
   answerFileDialog, closeApp, openApp, startDisplay, startDriver, startWindowManager, tempHome, until,
 } from "../../tests/e2e/lib/harness.js";
 import { startScriptedAiServer } from "../../tests/server/scripted_ai_server.mjs";
 import { programMemory } from "../lib/memory.mjs";
 
-const [scan, pageCount] = [process.argv[2], Number(process.argv[3])];
+const [scan, pageCount, kind] = [process.argv[2], Number(process.argv[3]), process.argv[4]];
 const SMOKE = process.env.BENCH_SMOKE === "1";
 const TRANSLATED = SMOKE ? 3 : 30;
 const MODEL = "scripted-vision-model";
@@ -85,7 +85,7 @@ try {
   clearInterval(sampler);
 
   const mb = (n) => `${Math.round(n)} MB`;
-  console.log(`Scanned PDF in the window (bench/scan), ${pageCount} pages without text, ${cards} cards mounted at the first picture`);
+  console.log(`Scanned PDF in the window (bench/scan), ${pageCount} pages without text${kind ? ` (${kind})` : ""}, ${cards} cards mounted at the first picture`);
   console.log(`  dialog answered -> first card shown: ${card - answered} ms; -> first page picture shown: ${picture - answered} ms`);
   console.log(`  ${translated} blocks translated (a picture each) in ${ranFor} ms`);
   const both = ({ rss, pss }) => `RSS ${mb(rss)} (PSS ${mb(pss)})`;

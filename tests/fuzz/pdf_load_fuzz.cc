@@ -1,7 +1,9 @@
 // The PDF engine's load path, as the document reader walks it: load the
-// bytes as a document, count its pages, then page 0's size, text and picture,
-// closing everything. Nothing may crash, leak or write past a buffer, and the
-// text calls keep their documented bounds.
+// bytes as a document from a file descriptor, count its pages, then page 0's
+// size, text and picture, closing everything. The same bytes loaded through
+// a reader's callback (the whole file in memory) must open alike. Nothing may
+// crash, leak or write past a buffer, and the text calls keep their
+// documented bounds.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +13,10 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "pdf-engine/engine_extensions.h"
 #include "pdf-engine/pdfium_api.h"
 #include "tests/fuzz/fuzz_check.h"
 
@@ -26,6 +32,18 @@ int read_block(void* param, unsigned long position, unsigned char* buffer, unsig
   if (position > bytes->size || size > bytes->size - position) return 0;
   std::memcpy(buffer, bytes->data + position, size);
   return 1;
+}
+
+// The bytes as a file of their own (in memory), open for reading.
+int as_file(const std::uint8_t* data, std::size_t size) {
+  const int fd = memfd_create("pdf_load_fuzz", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    FUZZ_CHECK(n > 0);
+    done += static_cast<std::size_t>(n);
+  }
+  return fd;
 }
 
 struct CloseDocument {
@@ -92,16 +110,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using Document = std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, CloseDocument>;
+  const int fd = as_file(data, size);
+  Document document(VBPDF_LoadFdDocument(fd));
+  const unsigned long error = FPDF_GetLastError();
+  close(fd);  // the engine reads through a descriptor of its own
   Bytes bytes{data, size};
   FPDF_FILEACCESS access{static_cast<unsigned long>(size), read_block, &bytes};
-  std::unique_ptr<std::remove_pointer_t<FPDF_DOCUMENT>, CloseDocument> document(
-      FPDF_LoadCustomDocument(&access, nullptr));
+  const Document in_memory(FPDF_LoadCustomDocument(&access, nullptr));
+  FUZZ_CHECK((document == nullptr) == (in_memory == nullptr));
   if (!document) {
-    FUZZ_CHECK(FPDF_GetLastError() != FPDF_ERR_SUCCESS);
+    FUZZ_CHECK(error != FPDF_ERR_SUCCESS);
     return 0;
   }
   const int pages = FPDF_GetPageCount(document.get());
-  FUZZ_CHECK(pages >= 0);
+  FUZZ_CHECK(pages >= 0 && pages == FPDF_GetPageCount(in_memory.get()));
   std::unique_ptr<std::remove_pointer_t<FPDF_PAGE>, ClosePage> page(FPDF_LoadPage(document.get(), 0));
   if (!page) return 0;
   FUZZ_CHECK(pages >= 1);

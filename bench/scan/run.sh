@@ -61,17 +61,18 @@ measure() {
     "$(tail -n 1 "$WORK/out" | cut -c1-110)"
 }
 
+# scan_figures TITLE FILE: the scan read and its last page drawn, beside pdftotext.
+scan_figures() {
+  printf ' %d-page %s (%s KB):\n' "$SCAN_PAGES" "$1" "$(kb "$2")"
+  measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$2\"}"
+  measure "ours: invoke render_document_page (p. $SCAN_PAGES)" \
+    "$BIN" invoke render_document_page "{\"path\":\"$2\",\"page\":$SCAN_PAGES}"
+  measure "pdftotext (peer)" pdftotext "$2" "$WORK/peer.txt"
+}
+
 echo "Scanned PDFs, host alone (bench/scan)"
-printf ' %d-page scan (%s KB):\n' "$SCAN_PAGES" "$(kb "$WORK/scan.pdf")"
-measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$WORK/scan.pdf\"}"
-measure "ours: invoke render_document_page (p. $SCAN_PAGES)" \
-  "$BIN" invoke render_document_page "{\"path\":\"$WORK/scan.pdf\",\"page\":$SCAN_PAGES}"
-measure "pdftotext (peer)" pdftotext "$WORK/scan.pdf" "$WORK/peer.txt"
-printf ' %d-page scan at 300 dpi (%s KB):\n' "$SCAN_PAGES" "$(kb "$WORK/scan300.pdf")"
-measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$WORK/scan300.pdf\"}"
-measure "ours: invoke render_document_page (p. $SCAN_PAGES)" \
-  "$BIN" invoke render_document_page "{\"path\":\"$WORK/scan300.pdf\",\"page\":$SCAN_PAGES}"
-measure "pdftotext (peer)" pdftotext "$WORK/scan300.pdf" "$WORK/peer.txt"
+scan_figures "scan" "$WORK/scan.pdf"
+scan_figures "scan at 300 dpi" "$WORK/scan300.pdf"
 printf ' %d-page blank PDF (%s KB):\n' "$BLANK_PAGES" "$(kb "$WORK/blank.pdf")"
 measure "ours: invoke read_document_text" "$BIN" invoke read_document_text "{\"path\":\"$WORK/blank.pdf\"}"
 measure "pdftotext (peer)" pdftotext "$WORK/blank.pdf" "$WORK/peer.txt"

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
@@ -88,25 +89,33 @@ TEST_F(BridgeTest, EventsOfEachTaskArriveInOrderOnTheMainThread) {
   EXPECT_FALSE(page_.off_main_thread);
 
   // Pieces of one task may come joined, never mixed with another task's; each task's in order, then its end.
+  // Tasks run side by side, so an end names no task: it belongs to one whose pieces have all come.
+  const auto whole = [](const std::string& task) {
+    std::string expected;
+    for (int i = 0; i < kEventsPerTask; ++i) expected += task + ":" + std::to_string(i);
+    return expected;
+  };
   std::map<std::string, std::string> text;
   std::map<std::string, bool> done;
-  std::string last_task;
   for (const auto& m : page_.received) {
     if (m["kind"] != "event") continue;
     if (m["event"] == "ai_done") {
-      done[last_task] = true;
+      const auto ended = std::find_if(text.begin(), text.end(), [&](const auto& entry) {
+        return !done[entry.first] && entry.second == whole(entry.first);
+      });
+      ASSERT_NE(ended, text.end()) << "an end before all of its task's pieces";
+      done[ended->first] = true;
       continue;
     }
     const std::string pieces = m["payload"];
-    last_task = pieces.substr(0, pieces.find(':'));
-    EXPECT_FALSE(done[last_task]) << pieces;
-    text[last_task] += pieces;
+    const std::string task = pieces.substr(0, pieces.find(':'));
+    EXPECT_FALSE(done[task]) << pieces;
+    text[task] += pieces;
   }
   ASSERT_EQ(text.size(), 4u);
   for (const auto& [task, joined] : text) {
-    std::string expected;
-    for (int i = 0; i < kEventsPerTask; ++i) expected += task + ":" + std::to_string(i);
-    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(joined, whole(task));
+    EXPECT_TRUE(done[task]) << task;
   }
 }
 

@@ -479,6 +479,14 @@ PageLayout page_layout(const PdfPageChars& chars, float width, float height) {
   for (const PdfTextChar& c : chars.chars) builder.add(c);
   PageLayout page{width, height, builder.take()};
   put_table_rows_together(page.lines, width);
+  // A page's layout is kept until every page is read (furniture is told
+  // across pages): its lines give back what growing them reserved beyond
+  // their size, a fifth of what reading a long document holds.
+  for (LayoutLine& line : page.lines) {
+    line.text.shrink_to_fit();
+    line.words.shrink_to_fit();
+  }
+  page.lines.shrink_to_fit();
   return page;
 }
 

@@ -1,9 +1,10 @@
 // The document workspace on the real application (Xvfb, WebKitWebDriver, the
 // scripted AI service): a document of 3,000 blocks, timed from the answer of
-// the file dialog to the first painted list, then how many cards change for
-// each streamed piece of a run, then the whole run to its end: the page's
-// longest tasks and the web process's memory. Prints figures; never fails on
-// one.
+// the file dialog to the first painted list, with the longest task of the
+// import (the first paint and what the load sets off), then how many cards
+// change for each streamed piece of a run, then the whole run to its end: the
+// page's longest tasks and the web process's memory. Prints figures; never
+// fails on one.
 //
 //   VELLUMBIRD_BIN=/abs/path/vellumbird node ui_bench.mjs
 //
@@ -87,10 +88,15 @@ try {
       requestAnimationFrame(() => setTimeout(() => (window.__painted = Date.now()), 0));
     });
     observer.observe(document.body, { childList: true, subtree: true });`);
+  // The import's tasks too: showing the document must not hold the page either.
+  await app.executeScript(TASK_PROBE);
   await (await app.findElement({ xpath: "//button[normalize-space(.)='导入文档']" })).click();
   await answerFileDialog(display.display, "导入文档", path);
   const answered = Date.now();
   await until("the painted list", async () => (await app.executeScript("return window.__painted")) !== null, 60000);
+  // What the load sets off after the first paint (the journal's first write) counts as the import's.
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const importGaps = await app.executeScript("return window.__taskProbe.stop()");
   const painted = await app.executeScript("return window.__painted");
   const named = await app.executeScript("return window.__named");
   const committed = await app.executeScript("return window.__committed");
@@ -150,6 +156,7 @@ try {
   console.log(`Document workspace (bench/docs-ui), ${BLOCKS} blocks, real application on Xvfb`);
   console.log(`  dialog answered -> first painted list: ${painted - answered} ms (host read, blocks, first paint); cards in the page: ${mountedAtLoad} of ${BLOCKS}`);
   console.log(`    of which the file name shown -> first painted list (read, chunking, rendering): ${painted - named} ms, of which the list in the page -> painted: ${painted - committed} ms`);
+  console.log(`  the import's longest task: ${Math.round(Math.max(0, ...importGaps))} ms; tasks over 50 ms: ${importGaps.length}, over 200 ms: ${importGaps.filter((gap) => gap > 200).length}`);
   console.log(`  cards changed per frame while block 1 streamed ${PIECES} pieces: median ${streaming[Math.floor(streaming.length / 2)] ?? "-"}, max ${streaming.at(-1) ?? "-"} over ${streaming.length} frames (target: 1)`);
   console.log(`Whole run of blocks 2-${BLOCKS} (${RUN_REPLY.pieces.length} pieces each), to 3 s after its end`);
   console.log(`  wall time: ${((runEnded - runStarted) / 1000).toFixed(1)} s (${((runEnded - runStarted) / (BLOCKS - 1)).toFixed(1)} ms per block); blocks done: ${done} of ${BLOCKS}; cards in the page at the end: ${mountedAtEnd}`);

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "host/commands/arg_reader.h"
 #include "host/common/atomic_file.h"
@@ -22,6 +25,7 @@ using nlohmann::json;
 
 constexpr std::string_view kJobSuffix = ".job";
 constexpr std::string_view kSourceSuffix = ".source";
+constexpr std::string_view kLogSuffix = ".log";
 // What a header line may take: a name of kMaxJobNameBytes, escaped, and the flags.
 constexpr std::size_t kMaxHeaderBytes = 8 * kMaxJobNameBytes;
 // "16 GiB", "256 MiB", "400 bytes".
@@ -35,6 +39,19 @@ const std::string kTooLarge = "the journal is larger than " + bytes_text(kMaxJou
 
 std::string job_file(std::string_view id) { return std::string(id) + std::string(kJobSuffix); }
 std::string source_file(std::string_view id) { return std::string(id) + std::string(kSourceSuffix); }
+std::string log_file(std::string_view id) { return std::string(id) + std::string(kLogSuffix); }
+
+// The first line of a log that extends the job file whose header has `token`.
+std::string log_first_line(std::string_view token) { return json{{"log", token}}.dump() + "\n"; }
+
+// A fresh token for a job file's log: only told apart from the job's earlier ones.
+std::string new_log_token() {
+  std::random_device device;
+  std::mt19937_64 random((std::uint64_t{device()} << 32) ^ device());
+  std::array<char, 17> hex{};
+  std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(random()));
+  return std::string(hex.data(), 16);
+}
 
 std::expected<void, std::string> check_id(std::string_view id) {
   if (!is_job_id(id)) return std::unexpected("not a job id: " + json(std::string(id)).dump());
@@ -80,25 +97,38 @@ std::expected<std::optional<EntryText>, std::string> read_entry(int folder, cons
   return entry;
 }
 
-std::expected<JobHeader, std::string> parse_header(std::string_view line) {
+// A job file: its header for the page, the token its log must name (made by each write;
+// empty in job files written before logs were kept, which take no appends),
+// and the page's text.
+struct JobFile {
+  JobHeader header;
+  std::string log;
+  std::string_view progress;
+};
+
+std::expected<JobFile, std::string> parse_header(std::string_view line) {
   auto value = parse_json(line);
   if (!value) return std::unexpected("unreadable header: " + value.error());
   const json& head = *value;
   if (!head.is_object() || !head.contains("name") || !head["name"].is_string() || !head.contains("finished") ||
       !head["finished"].is_boolean() || !head.contains("open") || !head["open"].is_boolean())
     return std::unexpected(std::string("the header lacks its name, finished or open"));
-  return JobHeader{.name = head["name"].get<std::string>(),
-                   .finished = head["finished"].get<bool>(),
-                   .open = head["open"].get<bool>()};
+  const auto log = head.find("log");
+  return JobFile{.header = {.name = head["name"].get<std::string>(),
+                            .finished = head["finished"].get<bool>(),
+                            .open = head["open"].get<bool>()},
+                 .log = log != head.end() && log->is_string() ? log->get<std::string>() : std::string(),
+                 .progress = {}};
 }
 
 // Splits a job file into its header and the page's text.
-std::expected<std::pair<JobHeader, std::string_view>, std::string> split_job_file(std::string_view bytes) {
+std::expected<JobFile, std::string> split_job_file(std::string_view bytes) {
   const auto end = bytes.find('\n');
   if (end == std::string_view::npos) return std::unexpected(std::string("the header line is not complete"));
-  auto header = parse_header(bytes.substr(0, end));
-  if (!header) return std::unexpected(header.error());
-  return std::pair{std::move(*header), bytes.substr(end + 1)};
+  auto file = parse_header(bytes.substr(0, end));
+  if (!file) return std::unexpected(file.error());
+  file->progress = bytes.substr(end + 1);
+  return file;
 }
 
 std::uint64_t entry_size(int folder, const std::string& name) {
@@ -127,19 +157,17 @@ std::expected<std::vector<std::string>, std::string> entry_names(int folder, con
   return names;
 }
 
-// Whether the folder has room for writing `job_bytes` (and `source_bytes`,
-// when a source is written) as job `id`: what the other files take stays.
+// Whether the folder has room for `added` bytes of job `id` in place of its
+// files named in `replaced`: what the other files take stays.
 std::expected<void, std::string> check_room(int folder, const std::vector<std::string>& names, std::string_view id,
-                                            std::uint64_t job_bytes, std::optional<std::uint64_t> source_bytes,
+                                            const std::vector<std::string>& replaced, std::uint64_t added,
                                             const JournalLimits& limits) {
   const std::string own_job = job_file(id);
-  const std::string own_source = source_file(id);
   std::size_t jobs = 1;
-  std::uint64_t total = job_bytes + source_bytes.value_or(0);
+  std::uint64_t total = added;
   for (const std::string& name : names) {
-    if (name == own_job || (source_bytes && name == own_source)) continue;
-    if (name.front() != '.' && ends_with(name, kJobSuffix)) ++jobs;
-    total += entry_size(folder, name);
+    if (name != own_job && name.front() != '.' && ends_with(name, kJobSuffix)) ++jobs;
+    if (std::find(replaced.begin(), replaced.end(), name) == replaced.end()) total += entry_size(folder, name);
   }
   if (jobs > limits.jobs)
     return std::unexpected("there are " + std::to_string(limits.jobs) +
@@ -148,6 +176,66 @@ std::expected<void, std::string> check_room(int folder, const std::vector<std::s
     return std::unexpected("the journals would take more than " + bytes_text(limits.total_bytes) +
                            "; delete the ones no longer needed");
   return {};
+}
+
+// Reads up to `size` bytes at `offset`; fewer only where the file ends.
+std::expected<std::size_t, std::string> read_at(int file, char* out, std::size_t size, std::uint64_t offset,
+                                                const std::string& name) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t n = ::pread(file, out + filled, size - filled, static_cast<off_t>(offset + filled));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_text("cannot read " + name, errno));
+    }
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return filled;
+}
+
+std::expected<void, std::string> write_at(int file, std::string_view bytes, std::uint64_t offset,
+                                          const std::string& name) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(errno_text("cannot write " + name, errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// Where the log's last complete line ends, at least `floor` (the end of its
+// first line): what follows is a line an append did not finish.
+std::expected<std::uint64_t, std::string> complete_end(int file, std::uint64_t size, std::uint64_t floor,
+                                                       const std::string& name) {
+  std::array<char, 4096> chunk{};
+  for (std::uint64_t end = size; end > floor;) {
+    const std::uint64_t start = std::max<std::uint64_t>(floor, end > chunk.size() ? end - chunk.size() : 0);
+    auto got = read_at(file, chunk.data(), static_cast<std::size_t>(end - start), start, name);
+    if (!got) return std::unexpected(got.error());
+    for (std::size_t i = *got; i > 0; --i)
+      if (chunk[i - 1] == '\n') return start + i;
+    end = start;
+  }
+  return floor;
+}
+
+// The entries of `log` when it extends the job file whose header has `token`:
+// its complete lines after the first. None for a log of another job file.
+std::vector<std::string> log_entries(std::string_view log, std::string_view token) {
+  std::vector<std::string> entries;
+  const std::string first = log_first_line(token);
+  if (token.empty() || !log.starts_with(first)) return entries;
+  log.remove_prefix(first.size());
+  for (auto end = log.find('\n'); end != std::string_view::npos; end = log.find('\n')) {
+    entries.emplace_back(log.substr(0, end));
+    log.remove_prefix(end + 1);
+  }
+  return entries;
 }
 
 json entry_json(const JobEntry& entry) {
@@ -187,12 +275,15 @@ std::expected<std::vector<JobEntry>, std::string> JobJournal::list() {
       ::unlinkat(folder->get(), name.c_str(), 0);
       continue;
     }
-    if (ends_with(name, kSourceSuffix)) {
-      const std::string id = name.substr(0, name.size() - kSourceSuffix.size());
+    if (const auto suffix = ends_with(name, kSourceSuffix) ? kSourceSuffix
+                            : ends_with(name, kLogSuffix)  ? kLogSuffix
+                                                           : std::string_view();
+        !suffix.empty()) {
+      const std::string id = name.substr(0, name.size() - suffix.size());
       struct stat info {};
       if (is_job_id(id) && ::fstatat(folder->get(), job_file(id).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
           errno == ENOENT)
-        ::unlinkat(folder->get(), name.c_str(), 0);  // its job file was never written
+        ::unlinkat(folder->get(), name.c_str(), 0);  // its job file was never written, or is gone
       continue;
     }
     if (!ends_with(name, kJobSuffix)) continue;
@@ -207,13 +298,14 @@ std::expected<std::vector<JobEntry>, std::string> JobJournal::list() {
     } else {
       entry.modified_ms = milliseconds((*head)->info);
       if (auto split = split_job_file((*head)->bytes)) {
-        entry.header = std::move(split->first);
+        entry.header = std::move(split->header);
       } else {
         entry.header.name = entry.id;
         entry.damaged = split.error();
       }
     }
-    entry.size = entry_size(folder->get(), name) + entry_size(folder->get(), source_file(entry.id));
+    entry.size = entry_size(folder->get(), name) + entry_size(folder->get(), source_file(entry.id)) +
+                 entry_size(folder->get(), log_file(entry.id));
     jobs.push_back(std::move(entry));
   }
   std::sort(jobs.begin(), jobs.end(), [](const JobEntry& a, const JobEntry& b) {
@@ -235,14 +327,17 @@ std::expected<JobRecord, std::string> JobJournal::read(std::string_view id) {
   auto source = read_entry(folder->get(), source_file(id), kMaxJournalBytes, true);
   if (!source) return std::unexpected(source.error());
   if (!*source) return std::unexpected("the job's source is missing: " + std::string(id));
+  auto log = read_entry(folder->get(), log_file(id), kMaxJournalBytes, true);
+  if (!log) return std::unexpected(log.error());
 
   JobRecord record;
   record.entry.id = std::string(id);
-  record.entry.header = std::move(split->first);
-  record.entry.size = (*job)->bytes.size() + (*source)->bytes.size();
+  record.entry.header = std::move(split->header);
+  record.entry.size = (*job)->bytes.size() + (*source)->bytes.size() + (*log ? (**log).bytes.size() : 0);
   record.entry.modified_ms = milliseconds((*job)->info);
-  record.progress = std::string(split->second);
+  record.progress = std::string(split->progress);
   record.source = std::move((*source)->bytes);
+  if (*log) record.updates = log_entries((**log).bytes, split->log);
   return record;
 }
 
@@ -253,17 +348,20 @@ std::expected<void, std::string> JobJournal::write(std::string_view id, const Jo
     return std::unexpected("the job's name is longer than " + std::to_string(kMaxJobNameBytes) + " bytes");
   if (progress.size() > kMaxJournalBytes || (source && source->size() > kMaxJournalBytes))
     return std::unexpected(kTooLarge);
-  const std::string head = json{{"name", header.name}, {"finished", header.finished}, {"open", header.open}}.dump(
-                               -1, ' ', false, json::error_handler_t::replace) +
-                           "\n";
+  const std::string head =
+      json{{"name", header.name}, {"finished", header.finished}, {"open", header.open}, {"log", new_log_token()}}.dump(
+          -1, ' ', false, json::error_handler_t::replace) +
+      "\n";
 
   const std::lock_guard lock(mutex_);
   auto folder = open_private_folder(folder_);
   if (!folder) return std::unexpected(folder.error());
   auto names = entry_names(folder->get(), folder_);
   if (!names) return std::unexpected(names.error());
-  if (auto room = check_room(folder->get(), *names, id, head.size() + progress.size(),
-                             source ? std::optional<std::uint64_t>(source->size()) : std::nullopt, limits_);
+  std::vector<std::string> replaced{job_file(id), log_file(id)};
+  if (source) replaced.push_back(source_file(id));
+  if (auto room = check_room(folder->get(), *names, id, replaced,
+                             head.size() + progress.size() + (source ? source->size() : 0), limits_);
       !room)
     return room;
   constexpr AtomicWriteMode kPrivate{.bits = 0600, .keep_existing = false, .exact = true};
@@ -273,7 +371,67 @@ std::expected<void, std::string> JobJournal::write(std::string_view id, const Jo
   std::string text;
   text.reserve(head.size() + progress.size());
   text.append(head).append(progress);
-  return write_file_atomically(folder_ + "/" + job_file(id), text, kPrivate);
+  if (auto written = write_file_atomically(folder_ + "/" + job_file(id), text, kPrivate); !written) return written;
+  // The new job file's token names no log yet: the old one is read no more, and goes.
+  ::unlinkat(folder->get(), log_file(id).c_str(), 0);
+  return {};
+}
+
+std::expected<void, std::string> JobJournal::append(std::string_view id, const std::vector<std::string>& entries) {
+  if (auto ok = check_id(id); !ok) return std::unexpected(ok.error());
+  std::string lines;
+  for (const std::string& entry : entries) {
+    if (entry.find('\n') != std::string::npos) return std::unexpected(std::string("a log entry holds a line break"));
+    lines.append(entry).push_back('\n');
+  }
+
+  const std::lock_guard lock(mutex_);
+  auto folder = open_private_folder(folder_);
+  if (!folder) return std::unexpected(folder.error());
+  auto head = read_entry(folder->get(), job_file(id), kMaxHeaderBytes, false);
+  if (!head) return std::unexpected(head.error());
+  if (!*head) return std::unexpected("no such job: " + std::string(id));
+  auto split = split_job_file((*head)->bytes);
+  if (!split) return std::unexpected(split.error());
+  if (split->log.empty()) return std::unexpected("the job's journal keeps no log: write it whole");
+
+  const std::string name = log_file(id);
+  UniqueFd file(::openat(folder->get(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+  if (!file) return std::unexpected(errno_text("cannot write " + name, errno));
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return std::unexpected(errno_text("cannot write " + name, errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected("not a regular file: " + name);
+  if ((info.st_mode & 07777) != 0600 && ::fchmod(file.get(), 0600) != 0)
+    return std::unexpected(errno_text("cannot set the mode of " + name, errno));
+
+  // The log goes on after its last complete line when it extends this job
+  // file; otherwise it starts again.
+  const std::string first = log_first_line(split->log);
+  std::string start(first.size(), '\0');
+  auto got = read_at(file.get(), start.data(), start.size(), 0, name);
+  if (!got) return std::unexpected(got.error());
+  std::uint64_t end = 0;
+  std::string bytes;
+  if (*got == first.size() && start == first) {
+    auto complete = complete_end(file.get(), static_cast<std::uint64_t>(info.st_size), first.size(), name);
+    if (!complete) return std::unexpected(complete.error());
+    end = *complete;
+  } else {
+    bytes = first;
+  }
+  bytes += lines;
+  if (end + bytes.size() > kMaxJournalBytes) return std::unexpected(kTooLarge);
+  auto names = entry_names(folder->get(), folder_);
+  if (!names) return std::unexpected(names.error());
+  if (auto room = check_room(folder->get(), *names, id, {name}, end + bytes.size(), limits_); !room) return room;
+
+  // Cut first, so no byte of what was there is left after the new lines.
+  if (::ftruncate(file.get(), static_cast<off_t>(end)) != 0)
+    return std::unexpected(errno_text("cannot write " + name, errno));
+  if (auto written = write_at(file.get(), bytes, end, name); !written) return written;
+  if (::fdatasync(file.get()) != 0) return std::unexpected(errno_text("cannot write " + name, errno));
+  if (end == 0) ::fsync(folder->get());
+  return {};
 }
 
 std::expected<void, std::string> JobJournal::remove(std::string_view id) {
@@ -281,8 +439,8 @@ std::expected<void, std::string> JobJournal::remove(std::string_view id) {
   const std::lock_guard lock(mutex_);
   auto folder = open_private_folder(folder_);
   if (!folder) return std::unexpected(folder.error());
-  // The job file first: a source left alone is removed at the next listing.
-  for (const std::string& name : {job_file(id), source_file(id)})
+  // The job file first: a source or log left alone is removed at the next listing.
+  for (const std::string& name : {job_file(id), source_file(id), log_file(id)})
     if (::unlinkat(folder->get(), name.c_str(), 0) != 0 && errno != ENOENT)
       return std::unexpected(errno_text("cannot remove " + name, errno));
   ::fsync(folder->get());
@@ -306,7 +464,18 @@ Facilities make_job_journal_facilities(JobJournal& journal) {
     json out = entry_json(record->entry);
     out["source"] = std::move(record->source);
     out["progress"] = std::move(record->progress);
+    out["updates"] = std::move(record->updates);
     return out;
+  };
+  f["append_job"] = [&journal](const json& args, const EventEmitter&) -> Answer {
+    const binding::ArgReader reader("append_job", args);
+    auto id = reader.text("id");
+    if (!id) return std::unexpected(id.error());
+    auto entries = reader.required("entries", binding::read_strings);
+    if (!entries) return std::unexpected(entries.error());
+    auto appended = journal.append(*id, *entries);
+    if (!appended) return std::unexpected(appended.error());
+    return json(nullptr);
   };
   f["write_job"] = [&journal](const json& args, const EventEmitter&) -> Answer {
     const binding::ArgReader reader("write_job", args);

@@ -9,18 +9,28 @@
 //              page's progress text (the blocks' translations and the run);
 //   ID.source  the page's source text (the blocks themselves), which can be
 //              large (page pictures) and is written only when the page sends it.
-// Each file has mode 0600 and is replaced atomically (atomic_file.h); a
-// temporary file a crash left behind is removed at the next listing, so is a
-// source without its job file. IDs are [A-Za-z0-9-]{1,64}, so no id names
+//   ID.log     entries the page appended since the job file was written (one
+//              line each, the page's text: a block's progress), so that a long
+//              run does not rewrite the whole progress after every block. Its
+//              first line names the job file it extends ({"log":TOKEN}, the
+//              header's token, new with each job file); a log of an earlier
+//              job file is not part of the journal and starts again at the
+//              next append. A line a crash cut short is left out.
+// Each file has mode 0600; the job file and the source are replaced
+// atomically (atomic_file.h), the log is appended to and flushed. A temporary
+// file a crash left behind is removed at the next listing, so is a source or
+// a log without its job file. IDs are [A-Za-z0-9-]{1,64}, so no id names
 // another path; entries are opened without following symbolic links. Each
 // text, the number of jobs and the folder's bytes are bounded (JournalLimits).
 //
 // The page's facilities:
 //   list_jobs  {}                         -> [{id, name, finished, open, size, modified, damaged?}]
-//   read_job   {id}                       -> {id, name, finished, open, size, modified, source, progress}
+//   read_job   {id}                       -> {id, name, finished, open, size, modified, source, progress, updates}
 //   write_job  {id, name, finished, open, progress, source?} -> null
+//   append_job {id, entries}              -> null
 //   delete_job {id}                       -> null (also when there was none)
-// `size` is the bytes of both files, `modified` the job file's time in
+// `updates` are the log's entries in the order they were appended. `size` is
+// the bytes of the job's files, `modified` the job file's time in
 // milliseconds since 1970, newest first in the list; `damaged` says why a job
 // file's header cannot be read (the job can still be deleted).
 //
@@ -73,6 +83,7 @@ struct JobRecord {
   JobEntry entry;
   std::string source;
   std::string progress;
+  std::vector<std::string> updates;
 };
 
 class JobJournal {
@@ -90,8 +101,16 @@ class JobJournal {
   // never names a source it lacks. On failure the files are as they were.
   // A new job past the limits' count, or a write that would take the folder
   // past their bytes, is refused.
+  // The new job file's log is empty: what was appended to the job file it
+  // replaces is no longer read.
   std::expected<void, std::string> write(std::string_view id, const JobHeader& header, std::string_view progress,
                                          std::optional<std::string_view> source);
+  // Appends `entries` (no line breaks in them) to the log of the job's
+  // current job file, flushed to disk before it returns. A job without a job
+  // file, or with one written before logs were kept, is refused; so is a log
+  // that would pass the bounds. On failure the log is as it was, or ends in
+  // some of the entries (a line cut short is never read).
+  std::expected<void, std::string> append(std::string_view id, const std::vector<std::string>& entries);
   std::expected<void, std::string> remove(std::string_view id);
 
  private:
@@ -103,7 +122,7 @@ class JobJournal {
 // The jobs folder under the user's data folder: DATA/vellumbird/jobs.
 std::string job_journal_folder(std::string_view user_data_dir);
 
-// The four facilities above; `journal` must outlive every call made through them.
+// The five facilities above; `journal` must outlive every call made through them.
 Facilities make_job_journal_facilities(JobJournal& journal);
 
 }  // namespace vellumbird

@@ -246,6 +246,7 @@ TEST_F(JobJournalTest, FacilitiesBindTheirArgumentsAndAnswerJson) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ((*read)["source"], "S");
   EXPECT_EQ((*read)["progress"], "P");
+  EXPECT_EQ((*read)["updates"], json::array());
   EXPECT_EQ((*read)["name"], "a.md");
   EXPECT_EQ((*read)["open"], true);
   EXPECT_FALSE(read->contains("damaged"));
@@ -260,8 +261,82 @@ TEST_F(JobJournalTest, FacilitiesBindTheirArgumentsAndAnswerJson) {
             "invalid args `finished` for command `write_job`: invalid type: string \"no\", expected a boolean");
   EXPECT_EQ(f["read_job"](json::object(), none).error(),
             "invalid args `id` for command `read_job`: command read_job missing required key id");
+  ASSERT_TRUE(f["append_job"](json{{"id", "j"}, {"entries", {"E1", "E2"}}}, none));
+  EXPECT_EQ((*f["read_job"](json{{"id", "j"}}, none))["updates"], json::array({"E1", "E2"}));
+  EXPECT_EQ(f["append_job"](json{{"id", "j"}, {"entries", "E3"}}, none).error(),
+            "invalid args `entries` for command `append_job`: invalid type: string \"E3\", expected a sequence");
   ASSERT_TRUE(f["delete_job"](json{{"id", "j"}}, none));
   EXPECT_EQ(*f["list_jobs"](json::object(), none), json::array());
+}
+
+TEST_F(JobJournalTest, AppendsToTheLogOfItsJobFileAndReadsOnlyWholeLines) {
+  ASSERT_TRUE(journal_.write("job", {.name = "long.pdf", .open = true}, "P1", std::string_view("S")));
+  ASSERT_TRUE(journal_.append("job", {"a", "b"}));
+  ASSERT_TRUE(journal_.append("job", {"c"}));
+  EXPECT_EQ(mode_of(jobs_ + "/job.log"), 0600u);
+  auto record = journal_.read("job");
+  ASSERT_TRUE(record) << record.error();
+  EXPECT_EQ(record->progress, "P1");
+  EXPECT_EQ(record->updates, (std::vector<std::string>{"a", "b", "c"}));
+  const auto on_disk =
+      fs::file_size(jobs_ + "/job.job") + fs::file_size(jobs_ + "/job.source") + fs::file_size(jobs_ + "/job.log");
+  EXPECT_EQ(record->entry.size, on_disk);
+  EXPECT_EQ(journal_.list()->front().size, on_disk);
+
+  // A line a crash cut short is not read, and the next append goes on from the last whole line.
+  std::ofstream(jobs_ + "/job.log", std::ios::app) << "{\"torn";
+  EXPECT_EQ(journal_.read("job")->updates, (std::vector<std::string>{"a", "b", "c"}));
+  ASSERT_TRUE(journal_.append("job", {"d"}));
+  EXPECT_EQ(journal_.read("job")->updates, (std::vector<std::string>{"a", "b", "c", "d"}));
+
+  // A whole write starts a new job file, which nothing appended before follows.
+  ASSERT_TRUE(journal_.write("job", {.name = "long.pdf", .open = true}, "P2", std::nullopt));
+  EXPECT_FALSE(fs::exists(jobs_ + "/job.log"));
+  ASSERT_TRUE(journal_.append("job", {"e"}));
+  const std::string log_of_p2 = read_file(jobs_ + "/job.log");
+  ASSERT_TRUE(journal_.write("job", {.name = "long.pdf", .open = true}, "P3", std::nullopt));
+  put("job.log", log_of_p2);  // as if the program ended before removing it
+  record = journal_.read("job");
+  EXPECT_EQ(record->progress, "P3");
+  EXPECT_TRUE(record->updates.empty());
+  ASSERT_TRUE(journal_.append("job", {"f"}));
+  EXPECT_EQ(journal_.read("job")->updates, std::vector<std::string>{"f"});
+
+  ASSERT_TRUE(journal_.remove("job"));
+  EXPECT_FALSE(fs::exists(jobs_ + "/job.log"));
+}
+
+TEST_F(JobJournalTest, RefusesAppendsItCouldNotReadBack) {
+  EXPECT_EQ(journal_.append("none", {"a"}).error(), "no such job: none");
+  EXPECT_EQ(journal_.append("../x", {"a"}).error(), "not a job id: \"../x\"");
+  // A job file from before logs were kept names none to append to.
+  put("old.job", "{\"finished\":false,\"name\":\"o\",\"open\":true}\nP");
+  put("old.source", "S");
+  EXPECT_EQ(journal_.append("old", {"a"}).error(), "the job's journal keeps no log: write it whole");
+  EXPECT_TRUE(journal_.read("old")->updates.empty());
+
+  ASSERT_TRUE(journal_.write("job", {.name = "j"}, "P", std::string_view("S")));
+  EXPECT_EQ(journal_.append("job", {"a", "two\nlines"}).error(), "a log entry holds a line break");
+  EXPECT_FALSE(fs::exists(jobs_ + "/job.log"));
+
+  // Within the folder's bytes, counting what the log holds already.
+  JobJournal small(jobs_, JournalLimits{.jobs = 10, .total_bytes = 200});
+  ASSERT_TRUE(small.append("job", {std::string(40, 'a')}));
+  auto refused = small.append("job", {std::string(100, 'b')});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the journals would take more than 200 bytes; delete the ones no longer needed");
+  EXPECT_EQ(small.read("job")->updates, std::vector<std::string>{std::string(40, 'a')});
+
+  // A log left without its job file goes at the next listing; a link in its place is not written through.
+  put("gone.log", "{\"log\":\"x\"}\na\n");
+  ASSERT_TRUE(journal_.list());
+  EXPECT_FALSE(fs::exists(jobs_ + "/gone.log"));
+  const std::string outside = temp_.path() + "/outside.txt";
+  std::ofstream(outside) << "mine";
+  fs::remove(jobs_ + "/job.log");
+  fs::create_symlink(outside, jobs_ + "/job.log");
+  EXPECT_FALSE(journal_.append("job", {"a"}));
+  EXPECT_EQ(read_file(outside), "mine");
 }
 
 }  // namespace

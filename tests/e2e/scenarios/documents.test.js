@@ -214,7 +214,7 @@ test("a program killed mid-document finds the document at its next start, and �
   writeFileSync(wrapper, `#!/bin/sh\necho $$ > '${pidFile}'\nexec '${process.env.VELLUMBIRD_BIN}' "$@"\n`);
   chmodSync(wrapper, 0o755);
   const slow = { pieces: Array.from({ length: 40 }, (_, i) => `三-${i} `), interval_ms: 250 };
-  const first = await openWithChat(ctx.driver, ai, [{ pieces: ["第一块", "译文。"] }, { pieces: ["第二块译文。"] }, slow], (driver) =>
+  const first = await openWithChat(ctx.driver, ai, [{ pieces: ["第一块", "译文。"], interval_ms: 200 }, { pieces: ["第二块译文。"], interval_ms: 200 }, slow], (driver) =>
     openApp(driver, { binary: wrapper }),
   );
   const pid = Number(readFileSync(pidFile, "utf8"));
@@ -224,14 +224,17 @@ test("a program killed mid-document finds the document at its next start, and �
     await (await translateButton(first)).click();
     await until("block 3 to stream", async () => (await cards(first))[2].translation.includes("三-1"), 15000);
 
-    // On disk before the kill: the blocks and the two finished translations, private to the user.
+    // On disk before the kill: the blocks, and the two finished translations in the progress written whole or
+    // (the second at least: nothing but a block changed before it) appended to it since, private to the user.
     const files = journalFiles();
     assert.equal(files.folderMode, 0o700);
     assert.deepEqual(files.modes, files.names.map(() => 0o600));
     const job = files.names.find((name) => name.endsWith(".job") && files.read(name).split("\n")[0].includes('"killed.txt"'));
     assert.ok(job, files.names.join(", "));
     assert.ok(files.names.includes(job.replace(/\.job$/, ".source")));
-    assert.ok(files.read(job).includes("第二块译文。"));
+    const log = files.read(job.replace(/\.job$/, ".log"));
+    assert.ok(log.includes("第二块译文。"), log);
+    assert.ok((files.read(job) + log).includes("第一块译文。"));
 
     process.kill(pid, "SIGKILL");
     await until("the killed program to end", () => gone(pid), 5000);

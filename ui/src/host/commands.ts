@@ -107,10 +107,14 @@ export interface JobEntry {
   damaged?: string;
 }
 
-/** A job's journal as written: the document's blocks (`source`) and the run over them (`progress`). */
+/**
+ * A job's journal as written: the document's blocks (`source`), the run over them (`progress`), and the
+ * entries appended since the progress was written, oldest first (`updates`).
+ */
 export interface JobRecord extends JobEntry {
   source: string;
   progress: string;
+  updates: string[];
 }
 
 /** What the page writes: `source` only when the blocks themselves changed (a new document). */
@@ -121,6 +125,12 @@ export interface JobWrite {
   open: boolean;
   progress: string;
   source?: string;
+}
+
+/** Entries appended to the progress last written whole (each without line breaks). */
+export interface JobAppend {
+  id: string;
+  entries: string[];
 }
 
 /** A line the document reader left out of the text: a running header or footer, or a page number. */
@@ -192,6 +202,7 @@ export interface HostCommands {
   list_jobs: { args: void; answer: JobEntry[] };
   read_job: { args: { id: string }; answer: JobRecord };
   write_job: { args: JobWrite; answer: null };
+  append_job: { args: JobAppend; answer: null };
   delete_job: { args: { id: string }; answer: null };
 
   speech_speak: { args: { text: string; lang: string }; answer: unknown };
@@ -249,7 +260,9 @@ const isJobEntry = (value: unknown): value is JobEntry => {
 const isJobRecord = (value: unknown): value is JobRecord =>
   isJobEntry(value) &&
   typeof (value as JobRecord).source === "string" &&
-  typeof (value as JobRecord).progress === "string";
+  typeof (value as JobRecord).progress === "string" &&
+  Array.isArray((value as JobRecord).updates) &&
+  (value as JobRecord).updates.every(isString);
 
 const SHORTCUT_STATES: readonly string[] = ["pending", "active", "taken", "unavailable"];
 const SHORTCUT_WAYS: readonly string[] = ["portal", "x11", "xwayland", "none"];
@@ -305,6 +318,7 @@ const answerChecks: { readonly [C in CommandName]: (value: unknown) => value is 
   list_jobs: (value: unknown): value is JobEntry[] => Array.isArray(value) && value.every(isJobEntry),
   read_job: isJobRecord,
   write_job: isNull,
+  append_job: isNull,
   delete_job: isNull,
   speech_speak: isAnything,
   speech_stop: isAnything,

@@ -3,9 +3,9 @@
 // survives closing the program or a crash. The host stores the texts as the
 // page writes them (see workspaces/document/journal for what they hold).
 
-import { callHost, type JobWrite } from "./commands";
+import { callHost, type JobAppend, type JobWrite } from "./commands";
 
-export type { JobEntry, JobRecord, JobWrite } from "./commands";
+export type { JobAppend, JobEntry, JobRecord, JobWrite } from "./commands";
 
 export const journal = {
   /** Every job's journal, newest first. */
@@ -13,6 +13,8 @@ export const journal = {
   read: (id: string) => callHost("read_job", { id }),
   /** Replaces the job's journal whole; the previous one stays if the write fails. */
   write: (job: JobWrite) => callHost("write_job", job),
+  /** Adds entries to the progress the job's journal holds, as last written whole by this version. */
+  append: (job: JobAppend) => callHost("append_job", job),
   /** Discards the job's journal; one that is gone already is no failure. */
   remove: (id: string) => callHost("delete_job", { id }),
 };

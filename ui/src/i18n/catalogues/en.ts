@@ -159,6 +159,8 @@ export const en: Catalogue = {
       runConfig: "The run settings are damaged",
       runConfigPart: "The run settings",
       sourcePart: "The source part",
+      update: "Entry {{n}} of the progress appended later",
+      updateUnknown: "{{where}} names no block of the source",
       version: "{{what}} has an unsupported version: {{version}}",
     },
     pace: {

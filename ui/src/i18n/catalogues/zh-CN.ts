@@ -152,6 +152,8 @@ export const zhCN: Catalogue = {
       runConfig: "运行配置已损坏",
       runConfigPart: "运行配置",
       sourcePart: "原文部分",
+      update: "后来追加的进度第 {{n}} 条",
+      updateUnknown: "{{where}}找不到对应的原文段落",
       version: "{{what}}的版本不受支持: {{version}}",
     },
     pace: {

@@ -89,7 +89,7 @@ describe("the journal", () => {
       },
       true,
       true,
-    )!;
+    )!.whole!;
 
   it("keeps the page reference and the file's shape, never its path, and brings the job back without a file", () => {
     const write = job({ path: "/secret/place/book.pdf", ...SHAPE });

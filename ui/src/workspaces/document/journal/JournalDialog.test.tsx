@@ -36,7 +36,7 @@ const saved = journalWrite(
   },
   false,
   true,
-)!;
+)!.whole!;
 
 const entry = (id: string, name: string, finished: boolean, extra: Record<string, unknown> = {}) => ({
   id,
@@ -59,7 +59,7 @@ beforeEach(async () => {
   host = scriptHost({
     list_jobs: () => [...listed],
     read_job: ({ id } = {}) => {
-      if (id === "old-1") return { ...listed[0], source: saved.source, progress: saved.progress };
+      if (id === "old-1") return { ...listed[0], source: saved.source, progress: saved.progress, updates: [] };
       throw `the job's source is missing: ${String(id)}`;
     },
     delete_job: ({ id } = {}) => {

@@ -32,7 +32,7 @@ const state: JournaledState = {
 };
 
 function written(from: JournaledState = state) {
-  const job = journalWrite(from, true, true);
+  const job = journalWrite(from, true, true)?.whole;
   if (job?.source === undefined) throw new Error("no journal");
   return { source: job.source, progress: job.progress };
 }
@@ -68,7 +68,7 @@ describe("a job's journal", () => {
   });
 
   it("is named by the first block, says whether the job is finished, and carries its source only when asked", () => {
-    expect(journalWrite(state, false, false)).toEqual({
+    expect(journalWrite(state, false, false)?.whole).toEqual({
       id: "a-1",
       name: "合同.pdf",
       finished: false,
@@ -76,7 +76,7 @@ describe("a job's journal", () => {
       progress: written().progress,
     });
     const done = blocks.map((block): Block => ({ ...block, status: block.id === "a-5" ? "skipped" : "done" }));
-    expect(journalWrite({ ...state, blocks: done }, true, false)?.finished).toBe(true);
+    expect(journalWrite({ ...state, blocks: done }, true, false)?.whole?.finished).toBe(true);
     expect(isFinished([])).toBe(false);
     expect(journalWrite({ ...state, blocks: [] }, true, true)).toBeNull();
     // An id the host would refuse names no journal.
@@ -219,5 +219,53 @@ describe("a job's journal", () => {
     expect(progressText(changed)).toBe(whole(changed));
     expect(progressText(state)).toBe(whole(state));
     expect(progressText({ ...state, blocks: [] })).toBe(whole({ ...state, blocks: [] }));
+  });
+
+  it("appends the blocks that changed, and writes whole when more changed than blocks or the appended outgrow it", () => {
+    const first = journalWrite(state, true, true)!;
+    expect(first.whole?.source).toBeDefined();
+    const last = first.written;
+    expect(journalWrite(state, true, false, last)).toBeNull();
+
+    const sixthDone = blocks.map((block): Block =>
+      block.id === "a-6" ? { ...block, status: "done", translation: "Six." } : block,
+    );
+    const append = journalWrite({ ...state, blocks: sixthDone }, true, false, last);
+    expect(append?.append).toEqual({ id: "a-1", entries: ['{"id":"a-6","status":"done","translation":"Six."}'] });
+    const reading = readJournal(first.whole!.source!, first.whole!.progress, append!.append!.entries);
+    expect(reading.ok && reading.job.blocks[5]).toMatchObject({ status: "done", translation: "Six." });
+
+    // The languages, the open mark or the finish of the job are not in the entries: the progress is written whole.
+    expect(journalWrite({ ...state, targetLang: "fr", blocks: sixthDone }, true, false, last)?.whole).toBeDefined();
+    expect(journalWrite({ ...state, blocks: sixthDone }, false, false, last)?.whole).toBeDefined();
+    // Entries past the size of the progress written whole: written whole instead, and appended to from there.
+    const long = blocks.map((block): Block => ({ ...block, translation: "x".repeat(200) }));
+    const compacted = journalWrite({ ...state, blocks: long }, true, false, last);
+    expect(compacted?.whole?.source).toBeUndefined();
+    expect(compacted?.written).toMatchObject({ appendedLength: 0, wholeLength: compacted!.whole!.progress.length });
+  });
+
+  it("reads the entries appended after the progress in order, and refuses one that names no block", () => {
+    const later = (id: string, translation: string) => JSON.stringify({ id, status: "done", translation });
+    const reading = readJournal(source, progress, [later("a-6", "old"), later("a-3", "Three."), later("a-6", "Six.")]);
+    expect(reading.ok && reading.job.blocks.map((block) => block.translation)).toEqual([
+      "First.",
+      "Picture text.",
+      "Three.",
+      "",
+      "",
+      "Six.",
+    ]);
+    expect(reading.ok && reading.job.progress).toBe(83);
+    expect(readJournal(source, progress, [later("a-9", "?")])).toEqual({
+      ok: false,
+      problem: "后来追加的进度第 1 条找不到对应的原文段落",
+    });
+    expect(readJournal(source, progress, [later("a-1", "ok"), "{torn"])).toEqual({
+      ok: false,
+      problem: "后来追加的进度第 2 条不是有效的 JSON",
+    });
+    const lost = JSON.stringify({ id: "a-2", status: "lost", translation: "" });
+    expect(readJournal(source, progress, [lost])).toEqual({ ok: false, problem: "第 2 段的状态无效: lost" });
   });
 });

@@ -6,13 +6,16 @@
 // before it have none), which stays
 // the same for the job's whole life and is written once, and the progress
 // (each block's translation and status, the languages, the background and the
-// configuration of the last full run), written after each finished block.
+// configuration of the last full run). After each finished block the entries
+// of the blocks that changed are appended to the progress last written whole;
+// the progress is written whole again when more than it was appended, or when
+// anything but blocks changed, so a long run's writes stay small.
 // Reading checks everything, so a damaged or foreign journal comes back as a
 // problem to show, never as a half-made job. Pure.
 
 import type { PageFurniture } from "../../../host/commands";
 import { t } from "../../../i18n";
-import type { JobWrite } from "../../../host/journal";
+import type { JobAppend, JobWrite } from "../../../host/journal";
 import { isSettled, type Block, type BlockStatus } from "../blocks";
 import type { DocumentJob, DocumentWorkspaceData } from "../initialState";
 import type { TermPair } from "../glossaryCheck";
@@ -84,8 +87,8 @@ function progressEntry(block: Block): string {
   return entry;
 }
 
-export function progressText(state: JournaledState): string {
-  const head = JSON.stringify({
+function progressHead(state: JournaledState): string {
+  return JSON.stringify({
     version: JOURNAL_VERSION,
     fileName: state.fileName,
     sourceLang: state.sourceLang,
@@ -93,27 +96,82 @@ export function progressText(state: JournaledState): string {
     background: state.background,
     lastRunConfig: state.lastRunConfig,
   });
-  // The blocks go last: the head's closing brace gives way to them.
-  return `${head.slice(0, -1)},"blocks":[${state.blocks.map(progressEntry).join(",")}]}`;
 }
 
-/** What the host is asked to write for the job shown in `state`; null when there is no job. */
-export function journalWrite(state: JournaledState, open: boolean, withSource: boolean): JobWrite | null {
+function progressOf(head: string, blocks: readonly Block[]): string {
+  // The blocks go last: the head's closing brace gives way to them.
+  return `${head.slice(0, -1)},"blocks":[${blocks.map(progressEntry).join(",")}]}`;
+}
+
+export function progressText(state: JournaledState): string {
+  return progressOf(progressHead(state), state.blocks);
+}
+
+/** What a job's journal holds since its last write: the next write appends to it while it can. */
+export interface WrittenJob {
+  /** Everything of the job but its blocks, as written. */
+  readonly head: string;
+  readonly blocks: readonly Block[];
+  /** Code units of the progress written whole, and of the entries appended since. */
+  readonly wholeLength: number;
+  readonly appendedLength: number;
+}
+
+/** A write the host is asked for, and what the journal holds once it is done. */
+export type JournalWrite = { readonly id: string; readonly written: WrittenJob } & (
+  { readonly whole: JobWrite; readonly append?: undefined } | { readonly whole?: undefined; readonly append: JobAppend }
+);
+
+/**
+ * The write that brings job `state`'s journal up to date from `last` (what it holds, when this page wrote it):
+ * the entries of the blocks that changed when only blocks did and the appended entries stay within the size of
+ * the progress written whole, else the whole progress (and the source, `withSource`). Null when there is no
+ * job, or nothing to write.
+ */
+export function journalWrite(
+  state: JournaledState,
+  open: boolean,
+  withSource: boolean,
+  last?: WrittenJob,
+): JournalWrite | null {
   const id = jobIdOf(state.blocks);
   if (id === null) return null;
+  const finished = isFinished(state.blocks);
+  const progressHeadText = progressHead(state);
+  const head = JSON.stringify([finished, open, progressHeadText]);
+  const sameBlocks = last !== undefined && last.blocks.length === state.blocks.length;
+  if (sameBlocks && !withSource && last.head === head) {
+    const changed = state.blocks.filter((block, i) => block !== last.blocks[i]);
+    const entries = changed.map(progressEntry);
+    const length = entries.reduce((sum, entry) => sum + entry.length + 1, 0);
+    const sameIds = state.blocks.every((block, i) => block.id === last.blocks[i]?.id);
+    if (sameIds && last.appendedLength + length <= last.wholeLength) {
+      if (entries.length === 0) return null;
+      return {
+        id,
+        append: { id, entries },
+        written: { ...last, blocks: state.blocks, appendedLength: last.appendedLength + length },
+      };
+    }
+  }
+  const progress = progressOf(progressHeadText, state.blocks);
   return {
     id,
-    name: state.fileName,
-    finished: isFinished(state.blocks),
-    open,
-    progress: progressText(state),
-    ...(withSource ? { source: sourceText(state.blocks, state.furniture, state.pictureFile) } : {}),
+    whole: {
+      id,
+      name: state.fileName,
+      finished,
+      open,
+      progress,
+      ...(withSource ? { source: sourceText(state.blocks, state.furniture, state.pictureFile) } : {}),
+    },
+    written: { head, blocks: state.blocks, wholeLength: progress.length, appendedLength: 0 },
   };
 }
 
 class Damaged extends Error {}
 
-function parse(text: string, what: string): Record<string, unknown> {
+function objectOf(text: string, what: string): Record<string, unknown> {
   let value: unknown;
   try {
     value = JSON.parse(text);
@@ -122,7 +180,11 @@ function parse(text: string, what: string): Record<string, unknown> {
   }
   if (typeof value !== "object" || value === null || Array.isArray(value))
     throw new Damaged(t("document.journalDamage.notObject", { what }));
-  const record = value as Record<string, unknown>;
+  return value as Record<string, unknown>;
+}
+
+function parse(text: string, what: string): Record<string, unknown> {
+  const record = objectOf(text, what);
   if (record.version !== JOURNAL_VERSION)
     throw new Damaged(t("document.journalDamage.version", { what, version: String(JSON.stringify(record.version)) }));
   return record;
@@ -226,13 +288,31 @@ function pictureFileOf(source: Record<string, unknown>): PictureFile | null {
   return { path: null, pages: record.pages as number, bytes: record.bytes as number };
 }
 
-/** The job a journal holds, stopped, or why it cannot be opened. */
-export function readJournal(source: string, progress: string): JournalReading {
+/** The progress's blocks with the entries appended since in place of the ones they follow. */
+function updatedBlocks(blocks: Record<string, unknown>[], updates: readonly string[]): Record<string, unknown>[] {
+  if (updates.length === 0) return blocks;
+  const updated = [...blocks];
+  const indexOf = new Map(blocks.map((block, i) => [block.id, i]));
+  updates.forEach((update, n) => {
+    const where = t("document.journalDamage.update", { n: n + 1 });
+    const entry = objectOf(update, where);
+    const i = indexOf.get(text(entry, "id", where));
+    if (i === undefined) throw new Damaged(t("document.journalDamage.updateUnknown", { where }));
+    updated[i] = entry;
+  });
+  return updated;
+}
+
+/** The job a journal holds (its progress as written whole and the entries appended since), stopped, or why it cannot be opened. */
+export function readJournal(source: string, progress: string, updates: readonly string[] = []): JournalReading {
   try {
     const sourceRecord = parse(source, t("document.journalDamage.sourcePart"));
     const progressRecord = parse(progress, t("document.journalDamage.progressPart"));
     const sourceBlocks = list(sourceRecord, "blocks", t("document.journalDamage.sourcePart"));
-    const progressBlocks = list(progressRecord, "blocks", t("document.journalDamage.progressPart"));
+    const progressBlocks = updatedBlocks(
+      list(progressRecord, "blocks", t("document.journalDamage.progressPart")),
+      updates,
+    );
     if (sourceBlocks.length === 0) throw new Damaged(t("document.journalDamage.noBlocks"));
     if (sourceBlocks.length !== progressBlocks.length)
       throw new Damaged(

@@ -15,7 +15,7 @@ const STILL: WriterClock = { now: () => 0, wait: () => Promise.resolve() };
 function recordingWriter(clock = STILL) {
   const writes: Array<{ job: JobWrite; done: Deferred<void> }> = [];
   const failures: string[] = [];
-  const writer = createJournalWriter(
+  const writer = createJournalWriter<JobWrite>(
     (next) => {
       const done = deferred<void>();
       writes.push({ job: next, done });

@@ -3,12 +3,11 @@
 // in flight replaces any earlier one still waiting for the same job, and what
 // is written is read when its turn comes, not when it was asked for.
 //
-// A write costs the page in proportion to the job (the whole progress is
-// serialised and handed over): with thousands of blocks, writing after every
-// block took a large share of the run and churned megabytes of strings. So
-// after a write that took a while the writer rests a few times as long before
-// the next; the latest state is written then, so nothing is skipped, only
-// gathered. A small job's writes are quick and never wait.
+// A whole write costs the page in proportion to the job (the whole progress
+// is serialised and handed over). So after a write that took a while the
+// writer rests a few times as long before the next; the latest state is
+// written then, so nothing is skipped, only gathered. Quick writes (a small
+// job's, or the few entries appended after a block) never wait.
 
 /** The writer rests this many times as long as a write took before the next. */
 export const REST_PER_WRITE = 4;
@@ -25,22 +24,20 @@ const realClock: WriterClock = {
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
 };
 
-import type { JobWrite } from "../../../host/journal";
-
-export interface JournalWriter {
+export interface JournalWriter<W> {
   /** Asks for a write of job `id`; `make` is called when its turn comes (null: nothing to write). */
-  schedule(id: string, make: () => JobWrite | null): void;
+  schedule(id: string, make: () => W | null): void;
   /** Resolves once nothing waits or is in flight. */
   idle(): Promise<void>;
 }
 
-export function createJournalWriter(
-  write: (job: JobWrite) => Promise<unknown>,
+export function createJournalWriter<W>(
+  write: (job: W) => Promise<unknown>,
   /** A write failed; the next one for the job is tried as usual. */
-  failed: (job: JobWrite, failure: unknown) => void,
+  failed: (job: W, failure: unknown) => void,
   clock: WriterClock = realClock,
-): JournalWriter {
-  const waiting = new Map<string, () => JobWrite | null>();
+): JournalWriter<W> {
+  const waiting = new Map<string, () => W | null>();
   let busy = false;
   let restUntil = 0;
   const idleWaiters: Array<() => void> = [];

@@ -3,7 +3,7 @@
 // and what a damaged journal does.
 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { JobWrite } from "../../../host/commands";
+import type { JobAppend, JobWrite } from "../../../host/commands";
 import { useModelStore, useSettingsStore, useTemplateStore } from "../../../state";
 import { settle } from "../../../testing/promises";
 import { manualFrames, scriptHost, type ScriptedHost } from "../../../testing/scriptedHost";
@@ -17,12 +17,13 @@ type Written = JobWrite;
 
 let host: ScriptedHost;
 let frames: ReturnType<typeof manualFrames>;
-/** The journals as the host holds them. */
-let disk: Map<string, { source: string; written: Written }>;
+/** The journals as the host holds them: the last whole write and the entries appended since. */
+let disk: Map<string, { source: string; written: Written; updates: string[] }>;
 
 const paragraph = (n: number) => `Paragraph ${n}.${" word".repeat(120)}`;
 const document = (count: number) => Array.from({ length: count }, (_, i) => paragraph(i + 1)).join("\n\n");
 const writes = () => host.argsOf("write_job") as unknown as Written[];
+const appends = () => host.argsOf("append_job") as unknown as JobAppend[];
 const prompts = () => host.argsOf("stream_ai_completion").map((args) => (args?.payload as { prompt: string }).prompt);
 
 function workspace(prefix: string) {
@@ -51,7 +52,14 @@ beforeEach(async () => {
       const written = args as unknown as Written;
       const source = written.source ?? disk.get(written.id)?.source;
       if (source === undefined) throw "the job's source is missing";
-      disk.set(written.id, { source, written });
+      disk.set(written.id, { source, written, updates: [] });
+      return null;
+    },
+    append_job: (args) => {
+      const { id, entries } = args as unknown as JobAppend;
+      const kept = disk.get(id);
+      if (kept === undefined) throw `no such job: ${id}`;
+      kept.updates.push(...entries);
       return null;
     },
     list_jobs: () =>
@@ -66,7 +74,7 @@ beforeEach(async () => {
     read_job: (args) => {
       const kept = disk.get(String(args?.id));
       if (kept === undefined) throw `no such job: ${String(args?.id)}`;
-      return { ...kept.written, size: 1, modified: 0, source: kept.source };
+      return { ...kept.written, size: 1, modified: 0, source: kept.source, updates: kept.updates };
     },
   });
   frames = manualFrames();
@@ -103,13 +111,27 @@ describe("the journal of a document job", () => {
     await settle();
     expect(writes()).toHaveLength(2);
     await answerBlock("段译文");
-    const afterBlock = writes().at(-1)!;
-    expect(afterBlock.source).toBeUndefined();
-    expect(JSON.parse(afterBlock.progress).blocks[0]).toEqual({ id: "a-1", status: "done", translation: "第一段译文" });
+    // A finished block is appended to the progress written whole, not written with all the others.
+    expect(writes()).toHaveLength(2);
+    expect(appends()).toHaveLength(1);
+    expect(appends()[0]!.id).toBe("a-1");
+    expect(appends()[0]!.entries.map((entry) => JSON.parse(entry) as unknown)).toContainEqual({
+      id: "a-1",
+      status: "done",
+      translation: "第一段译文",
+    });
     await answerBlock("第二段译文");
     await answerBlock("第三段译文");
     await settle();
+    // Finishing the job changes more than blocks: a whole write, after which nothing appended is kept.
     expect(writes().at(-1)).toMatchObject({ id: "a-1", finished: true, open: true });
+    expect(writes().at(-1)!.source).toBeUndefined();
+    expect(JSON.parse(writes().at(-1)!.progress).blocks.map((b: { translation: string }) => b.translation)).toEqual([
+      "第一段译文",
+      "第二段译文",
+      "第三段译文",
+    ]);
+    expect(disk.get("a-1")?.updates).toEqual([]);
 
     host.answer({ read_document_text: () => "另一份文件" });
     await store.getState().loadDocument("/docs/other.txt");
@@ -131,6 +153,7 @@ describe("the journal of a document job", () => {
     await answerBlock("一译");
     await answerBlock("二译");
     host.emit("ai_response", "三的一半"); // the program ends here, mid-block
+    expect(disk.get("job-1")?.updates.length).toBeGreaterThan(0);
 
     // The next start: a fresh page state, a fresh store, the same disk.
     await resetJournalForTests();
@@ -163,6 +186,7 @@ describe("the journal of a document job", () => {
     disk.set("bad", {
       source: "{torn",
       written: { id: "bad", name: "damaged.pdf", finished: false, open: true, progress: "{}" },
+      updates: [],
     });
     const store = workspace("c");
     keepJournal(store);
@@ -206,5 +230,25 @@ describe("the journal of a document job", () => {
     expect(useJournalView.getState().notice).toBeNull();
     // The source never reached the disk, so the next write carries it again.
     expect(writes().at(-1)?.source).toBeDefined();
+  });
+
+  it("writes whole again after an append fails, so nothing the failed one carried is lost", async () => {
+    const store = workspace("g");
+    keepJournal(store, false);
+    host.answer({ read_document_text: () => document(3) });
+    await store.getState().loadDocument("/docs/c.txt");
+    await store.getState().translate();
+    await settle();
+    host.answer({ append_job: () => Promise.reject("disk full") });
+    await answerBlock("一译");
+    expect(useJournalView.getState().notice).toBe("翻译记录无法保存: disk full");
+    const wholeBefore = writes().length;
+
+    host.answer({ append_job: () => null });
+    await answerBlock("二译");
+    expect(writes()).toHaveLength(wholeBefore + 1);
+    expect(useJournalView.getState().notice).toBeNull();
+    const blocks = JSON.parse(writes().at(-1)!.progress).blocks as Array<{ translation: string }>;
+    expect(blocks.slice(0, 2).map((block) => block.translation)).toEqual(["一译", "二译"]);
   });
 });

@@ -14,18 +14,36 @@ import type { Block } from "../blocks";
 import type { DocumentWorkspaceState, DocumentWorkspaceStore } from "../store";
 import { useJournalView } from "./journalStore";
 import { createJournalWriter } from "./journalWriter";
-import { jobIdOf, journalWrite, readJournal, type JournaledState, type JournalReading } from "./journalText";
+import {
+  jobIdOf,
+  journalWrite,
+  readJournal,
+  type JournaledState,
+  type JournalReading,
+  type JournalWrite,
+  type WrittenJob,
+} from "./journalText";
 
-/** Jobs whose source text is on disk already; their later writes carry the progress alone. */
-const sourceWritten = new Set<string>();
+/**
+ * Jobs whose source text is on disk already (their later writes carry the progress alone), with what this page
+ * last wrote of them (to which the next write appends), or null when that is not known: read, not written yet,
+ * or a write failed.
+ */
+const journaled = new Map<string, WrittenJob | null>();
 
 /** The notice of the last failed write, taken down by the next write that succeeds. */
 let writeFailure: string | null = null;
 
-const writer = createJournalWriter(
+const writer = createJournalWriter<JournalWrite>(
   async (job) => {
-    await journal.write(job);
-    if (job.source !== undefined) sourceWritten.add(job.id);
+    try {
+      await (job.whole ? journal.write(job.whole) : journal.append(job.append));
+    } catch (failure) {
+      // What the journal holds is not known now: the next write is whole.
+      if (journaled.has(job.id)) journaled.set(job.id, null);
+      throw failure;
+    }
+    journaled.set(job.id, job.written);
     const view = useJournalView.getState();
     if (writeFailure !== null && view.notice === writeFailure) view.setNotice(null);
     writeFailure = null;
@@ -39,7 +57,7 @@ const writer = createJournalWriter(
 
 const writeOf = (state: JournaledState, open: boolean) => () => {
   const id = jobIdOf(state.blocks);
-  return id === null ? null : journalWrite(state, open, !sourceWritten.has(id));
+  return id === null ? null : journalWrite(state, open, !journaled.has(id), journaled.get(id) ?? undefined);
 };
 
 /** A block finished, failed or was passed over; starting one is not worth a write. */
@@ -69,8 +87,8 @@ export async function readJobJournal(id: string): Promise<JournalReading> {
   } catch (failure) {
     return { ok: false, problem: failureText(failure) };
   }
-  const reading = readJournal(record.source, record.progress);
-  if (reading.ok) sourceWritten.add(id);
+  const reading = readJournal(record.source, record.progress, record.updates);
+  if (reading.ok && !journaled.has(id)) journaled.set(id, null);
   return reading;
 }
 
@@ -78,7 +96,7 @@ export async function readJobJournal(id: string): Promise<JournalReading> {
 export async function discardJobJournal(id: string): Promise<void> {
   await writer.idle();
   await journal.remove(id);
-  sourceWritten.delete(id);
+  journaled.delete(id);
 }
 
 /** Every journal, newest first, once the writes asked for so far are done. */
@@ -140,5 +158,5 @@ export function keepJournal(store: DocumentWorkspaceStore, restore = true): void
 /** For tests: the page's journal state starts afresh. */
 export async function resetJournalForTests(): Promise<void> {
   await writer.idle();
-  sourceWritten.clear();
+  journaled.clear();
 }

@@ -10,7 +10,7 @@ import { createJournalWriter, type WriterClock } from "./journalWriter";
 const job = (id: string, progress: string): JobWrite => ({ id, name: id, finished: false, open: true, progress });
 
 // A clock that stands still: no write takes any time, so none is followed by a rest.
-const STILL: WriterClock = { now: () => 0, wait: () => Promise.resolve() };
+const STILL: WriterClock = { now: () => 0, wait: () => Promise.resolve(), nextTask: () => Promise.resolve() };
 
 function recordingWriter(clock = STILL) {
   const writes: Array<{ job: JobWrite; done: Deferred<void> }> = [];
@@ -32,6 +32,8 @@ describe("the journal writer", () => {
     const { writer, writes } = recordingWriter();
     let state = "1";
     writer.schedule("a", () => job("a", state));
+    expect(writes).toHaveLength(0); // not in the task that asked
+    await settle();
     expect(writes.map((w) => w.job.progress)).toEqual(["1"]);
     writer.schedule("a", () => job("a", "stale"));
     writer.schedule("b", () => job("b", "b1"));
@@ -56,6 +58,7 @@ describe("the journal writer", () => {
     writer.schedule("a", () => job("a", "1"));
     writer.schedule("gone", () => null);
     writer.schedule("b", () => job("b", "1"));
+    await settle();
     writes[0]!.done.reject("disk full");
     await settle();
     expect(failures).toEqual(["a: disk full"]);
@@ -64,6 +67,7 @@ describe("the journal writer", () => {
     await writer.idle();
     // Idle again: the next ask starts at once.
     writer.schedule("c", () => job("c", "1"));
+    await settle();
     expect(writes).toHaveLength(3);
   });
 
@@ -77,9 +81,11 @@ describe("the journal writer", () => {
         waits.push({ ms, done });
         return done.promise;
       },
+      nextTask: () => Promise.resolve(),
     });
     let state = "1";
     writer.schedule("a", () => job("a", state));
+    await settle();
     now += 50;
     writes[0]!.done.resolve();
     await settle();
@@ -99,6 +105,7 @@ describe("the journal writer", () => {
     await settle();
     await idle;
     writer.schedule("a", () => job("a", "4"));
+    await settle();
     expect(writes.map((w) => w.job.progress)).toEqual(["1", "3", "4"]);
     expect(waits).toHaveLength(1);
     writes[2]!.done.resolve();

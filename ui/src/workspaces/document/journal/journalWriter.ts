@@ -8,6 +8,10 @@
 // writer rests a few times as long before the next; the latest state is
 // written then, so nothing is skipped, only gathered. Quick writes (a small
 // job's, or the few entries appended after a block) never wait.
+//
+// A write never runs in the task that asked for it: loading a document of
+// thousands of blocks once showed its cards and serialised the whole job in
+// one task, which held the page for most of a second.
 
 /** The writer rests this many times as long as a write took before the next. */
 export const REST_PER_WRITE = 4;
@@ -17,11 +21,14 @@ export const QUICK_WRITE_MS = 10;
 export interface WriterClock {
   now(): number;
   wait(ms: number): Promise<void>;
+  /** Resolves in a task of its own, after the one running now. */
+  nextTask(): Promise<void>;
 }
 
 const realClock: WriterClock = {
   now: () => performance.now(),
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+  nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
 };
 
 export interface JournalWriter<W> {
@@ -44,6 +51,9 @@ export function createJournalWriter<W>(
 
   const drain = async () => {
     busy = true;
+    // Never inside the change that asked: that task (a document shown, a
+    // block settled) ends before the job is serialised.
+    await clock.nextTask();
     for (let next = waiting.entries().next(); !next.done; next = waiting.entries().next()) {
       const rest = restUntil - clock.now();
       // Asks that come during the rest are gathered into the write after it.

@@ -39,6 +39,7 @@ async function answerBlock(text: string) {
   host.emit("ai_response", text);
   host.emit("ai_done");
   await settle();
+  await settle(); // the write runs in a task after the one that asked for it
 }
 
 beforeEach(async () => {

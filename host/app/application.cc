@@ -222,8 +222,8 @@ int run_application(int argc, char** argv) {
   handlers.facilities.merge(tray_facilities.facilities());
   handlers.facilities.merge(interface_language.facilities());
   CommandService commands(runner, std::move(handlers));
-  Bridge bridge(commands, bridge::new_token(), [&window](const std::string& script) {
-    if (window) window->evaluate(script);
+  Bridge bridge(commands, bridge::new_token(), [&window](const std::string& message) {
+    if (window) window->deliver(message);
   });
   // The set-up step: the PDF engine and the desktop's parts; without the
   // engine, the menu or the tray the program does not start.

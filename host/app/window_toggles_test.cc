@@ -18,7 +18,7 @@ class FakeWindow final : public MainWindow {
   std::vector<std::string> ops;
 
   void open() override {}
-  void evaluate(const std::string&) override {}
+  void deliver(const std::string&) override {}
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   void show() override { ops.push_back("show"), visible = true; }

@@ -23,7 +23,7 @@ void Bridge::on_page_message(std::string_view envelope, std::string_view page_ur
   if (std::holds_alternative<bridge::Ready>(*message)) {
     page_ready_ = true;
     while (!held_.empty()) {
-      to_page_(bridge::receive_script(held_.front()));
+      to_page_(held_.front());
       held_.pop_front();
     }
     return;
@@ -92,7 +92,7 @@ void Bridge::flush() {
 
 void Bridge::send(std::string message) {
   if (page_ready_)
-    to_page_(bridge::receive_script(message));
+    to_page_(message);
   else
     held_.push_back(std::move(message));
 }

@@ -33,7 +33,7 @@ namespace vellumbird {
 
 class Bridge {
  public:
-  // `to_page(script)` evaluates a script in the page; called on the main thread.
+  // `to_page(message)` hands a message to the page's receiver; called on the main thread.
   Bridge(CommandService& service, std::string token, std::function<void(const std::string&)> to_page);
 
   // A message the page posted; `page_uri` is the address of the top frame.

@@ -53,11 +53,9 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view enve
   if (t == outer.end() || !t->is_string() || !equal_in_constant_time(t->get_ref<const std::string&>(), token))
     return std::unexpected("wrong or missing token");
   auto b = outer.find("body");
-  if (b == outer.end() || !b->is_string()) return std::unexpected("no message body");
-
-  auto parsed_body = parse_json(b->get_ref<const std::string&>());
-  if (!parsed_body || !parsed_body->is_object()) return std::unexpected("message body is not a JSON object");
-  json& body = *parsed_body;
+  if (b == outer.end()) return std::unexpected("no message body");
+  if (!b->is_object()) return std::unexpected("message body is not a JSON object");
+  json& body = *b;
   auto kind = body.find("kind");
   if (kind == body.end() || !kind->is_string()) return std::unexpected("message has no kind");
   if (*kind == "ready") return Ready{};
@@ -90,13 +88,6 @@ std::string event_message(std::string_view event, const json& payload) {
   return to_json_text(json{{"kind", "event"}, {"event", event}, {"payload", payload}});
 }
 
-std::string receive_script(std::string_view message) {
-  // ASCII-only string literal: no raw U+2028, quote or line break can end it.
-  const std::string literal =
-      json(std::string(message)).dump(-1, ' ', /*ensure_ascii=*/true, json::error_handler_t::replace);
-  return "window.__vellumbirdReceive(" + literal + ");";
-}
-
 std::string bootstrap_script(std::string_view token, bool automation) {
   std::string script = R"JS((() => {
   "use strict";
@@ -109,7 +100,9 @@ std::string bootstrap_script(std::string_view token, bool automation) {
     Object.defineProperty(window, name, { value, writable: false, configurable: false, enumerable: false });
   lock("__vellumbird", Object.freeze({
     automation: @AUTOMATION@,
-    post(message) { send(JSON.stringify({ token, body: String(message) })); },
+    // The message is JSON text already: set in the envelope as it is, not
+    // escaped into a string (a document's journal is megabytes).
+    post(message) { send('{"token":"' + token + '","body":' + String(message) + "}"); },
     onMessage(fn) {
       receiver = fn;
       while (receiver && pending.length) receiver(pending.shift());

@@ -2,12 +2,14 @@
 // new_token, which reads the kernel's random source. Thread-safe.
 //
 // Page to host: the page-side channel (bootstrap_script) wraps each message
-// in an envelope {"token": T, "body": TEXT} and posts it to the script
+// in an envelope {"token": T, "body": MESSAGE} and posts it to the script
 // message handler "vellumbird". The token is random per launch and only the
-// top frame of the application's own page receives it. TEXT is JSON:
+// top frame of the application's own page receives it. MESSAGE, the page's
+// JSON text set in the envelope as it is, is one of:
 //   {"kind":"ready"}
 //   {"kind":"invoke","id":N,"cmd":NAME,"args":{...}}
-// Host to page: the host evaluates receive_script(MESSAGE), where MESSAGE is
+// Host to page: the host hands MESSAGE to window.__vellumbirdReceive as a
+// string argument (MainWindow::deliver), where MESSAGE is
 //   {"kind":"answer","id":N,"ok":true,"value":V}
 //   {"kind":"answer","id":N,"ok":false,"failure":TEXT}
 //   {"kind":"event","event":NAME,"payload":P}
@@ -44,9 +46,6 @@ std::expected<PageMessage, std::string> parse_page_message(std::string_view enve
 
 std::string answer_message(std::uint64_t id, const std::expected<nlohmann::json, std::string>& answer);
 std::string event_message(std::string_view event, const nlohmann::json& payload);
-
-// The script that hands `message` to the page's receiver.
-std::string receive_script(std::string_view message);
 
 // The page-side channel, injected at document start into the top frame:
 // defines window.__vellumbird {automation, post(text), onMessage(fn)} holding

@@ -17,25 +17,21 @@ namespace {
 
 using nlohmann::json;
 
-// The page as the bridge sees it: scripts evaluated on the main thread.
+// The page as the bridge sees it: messages handed over on the main thread.
 struct FakePage {
   std::thread::id main_thread = std::this_thread::get_id();
   std::vector<json> received;
   bool off_main_thread = false;
 
-  void take(const std::string& script) {
+  void take(const std::string& message) {
     if (std::this_thread::get_id() != main_thread) off_main_thread = true;
-    const std::string prefix = "window.__vellumbirdReceive(";
-    const std::string literal = script.substr(prefix.size(), script.size() - prefix.size() - 2);
-    received.push_back(json::parse(json::parse(literal).get<std::string>()));
+    received.push_back(json::parse(message));
   }
 };
 
 class BridgeTest : public ::testing::Test {
  protected:
-  std::string envelope(const json& body) const {
-    return json{{"token", bridge_.token()}, {"body", body.dump()}}.dump();
-  }
+  std::string envelope(const json& body) const { return json{{"token", bridge_.token()}, {"body", body}}.dump(); }
   void invoke(std::uint64_t id, const std::string& cmd, const json& args,
               std::string_view uri = app_origin::kIndexUri) {
     bridge_.on_page_message(envelope({{"kind", "invoke"}, {"id", id}, {"cmd", cmd}, {"args", args}}), uri);

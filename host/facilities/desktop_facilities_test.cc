@@ -27,7 +27,7 @@ using testing::on_worker;
 class FakeWindow final : public MainWindow {
  public:
   void open() override {}
-  void evaluate(const std::string&) override {}
+  void deliver(const std::string&) override {}
   bool is_visible() const override { return visible; }
   bool is_minimized() const override { return minimized; }
   void show() override { visible = true; }

@@ -35,8 +35,9 @@ class MainWindow {
 
   // Loads the application's page and shows the window.
   virtual void open() = 0;
-  // Evaluates `script` in the page's main world; the result is ignored.
-  virtual void evaluate(const std::string& script) = 0;
+  // Hands `message` (text) to the page's receiver, window.__vellumbirdReceive
+  // in the main world, as a string argument: data, never script.
+  virtual void deliver(const std::string& message) = 0;
 
   // Window state and operations. A failed query answers false; a failed
   // operation is ignored.

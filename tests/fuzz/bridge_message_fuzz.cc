@@ -1,8 +1,7 @@
 // Messages posted by the page: the envelope as sent (first byte even), or a
-// body wrapped in an envelope with the right token (odd), so the body's
+// body set in an envelope with the right token as the page sets it (odd), so the body's
 // reading is reached as often as the envelope's. Whatever is accepted is
-// well-formed, its arguments come back unchanged through an answer, and the
-// script that carries an answer to the page is plain ASCII. The origin check
+// well-formed and its arguments come back unchanged through an answer. The origin check
 // is fed the same bytes.
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +33,6 @@ void check_accepted(const bridge::PageMessage& message) {
   const auto back = vellumbird::parse_json(answer);
   FUZZ_CHECK(back.has_value());
   FUZZ_CHECK(back->at("id") == call->id && back->at("value") == call->args);
-  for (const char c : bridge::receive_script(answer)) FUZZ_CHECK(static_cast<unsigned char>(c) < 0x80);
 }
 
 }  // namespace
@@ -46,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 0) {
     envelope = rest;
   } else {
-    // Invalid UTF-8 in the body cannot travel in the page's JSON envelope.
-    envelope =
-        json{{"token", kToken}, {"body", std::string(rest)}}.dump(-1, ' ', false, json::error_handler_t::replace);
+    envelope.append("{\"token\":\"").append(kToken).append("\",\"body\":").append(rest).append("}");
   }
   const auto message = bridge::parse_page_message(envelope, kToken);
   if (message)

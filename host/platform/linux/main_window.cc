@@ -96,9 +96,22 @@ class GtkMainWindow final : public MainWindow {
     gtk_widget_show_all(window_);
   }
 
-  void evaluate(const std::string& script) override {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+  void deliver(const std::string& message) override {
+    // A string argument reaches the page without being parsed as script: a
+    // document's megabytes of text would take a long task to parse as a
+    // string literal. Calls run in the order they are made.
+    static constexpr std::string_view kBody = "window.__vellumbirdReceive(message);";
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    if (g_utf8_validate(message.data(), static_cast<gssize>(message.size()), nullptr)) {
+      g_variant_dict_insert_value(&arguments, "message", g_variant_new_string(message.c_str()));
+    } else {
+      const GCharPtr valid(g_utf8_make_valid(message.data(), static_cast<gssize>(message.size())));
+      g_variant_dict_insert_value(&arguments, "message", g_variant_new_string(valid.get()));
+    }
+    webkit_web_view_call_async_javascript_function(view_, kBody.data(), static_cast<gssize>(kBody.size()),
+                                                   g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr,
+                                                   nullptr);
   }
 
   bool is_visible() const override { return gtk_widget_get_visible(window_); }

@@ -12,6 +12,9 @@ export const animationFrames: FrameClock = {
   cancel: (handle) => window.cancelAnimationFrame(handle),
 };
 
+/** A task of its own, after the one running now. */
+export const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** Longest wait for a drawn frame: a hidden window draws none. */
 const PAINT_WAIT_MS = 100;
 

@@ -52,6 +52,8 @@ function show() {
 async function drop(...paths: string[]) {
   await act(async () => {
     host.emit("files_dropped", { paths });
+    // The text is read in one task and cut into blocks in the next.
+    await settle();
     await settle();
   });
 }

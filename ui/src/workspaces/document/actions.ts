@@ -16,7 +16,7 @@ import { useModelStore, useSettingsStore } from "../../state";
 import { parallelRequests } from "../../state/models/selectors";
 import { completionFailureText } from "../serviceProblem";
 import { failureText, startCompletionRun, type CompletionRun } from "../completionRun";
-import { animationFrames, type FrameClock } from "../frames";
+import { animationFrames, nextTask, type FrameClock } from "../frames";
 import { readServiceSettings } from "../serviceSettings";
 import { heldByOther, releaseSlot, takeSlot, type SlotHolder } from "../completionSlot";
 import { afterDetection } from "../text/detection";
@@ -282,6 +282,8 @@ export function documentWorkspaceActions(
     let pictureFile: PictureFile | null = null;
     try {
       const opened = await read();
+      // A long document's text (megabytes) was parsed in the task that brought it: it is cut and shown in the next.
+      await nextTask();
       if (thisLoad !== loads) return;
       blocks = buildBlocks(normaliseLineEnds(opened.text), makeId);
       furniture = opened.furniture;

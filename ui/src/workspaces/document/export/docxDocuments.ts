@@ -16,6 +16,7 @@ import {
   type ParagraphChild,
 } from "docx";
 import { decodeBase64 } from "../../../host/base64";
+import { nextTask } from "../../frames";
 import type { ExportPart } from "../blocks";
 import { DocxContent, xmlSafe, type BodyElement } from "./markdownDocx";
 
@@ -33,7 +34,6 @@ const PNG_DATA_URL = "data:image/png;base64,";
 // Reading Markdown costs milliseconds a block: a long document is converted a
 // slice of blocks per task, so the page answers between slices.
 const SLICE_MS = 12;
-const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 async function inSlices<T, R>(items: readonly T[], each: (item: T) => R): Promise<R[]> {
   const out: R[] = [];

@@ -2,7 +2,7 @@
 // wins, a failure does not stop the writes after it, and a slow write is
 // followed by a rest that gathers the asks made meanwhile.
 
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { JobWrite } from "../../../host/journal";
 import { deferred, settle, type Deferred } from "../../../testing/promises";
 import { createJournalWriter, type WriterClock } from "./journalWriter";
@@ -110,5 +110,33 @@ describe("the journal writer", () => {
     expect(waits).toHaveLength(1);
     writes[2]!.done.resolve();
     await writer.idle();
+  });
+
+  it("starts writing after the page's next paint, or after a while when the page paints nothing (hidden)", async () => {
+    vi.useFakeTimers();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (paint: FrameRequestCallback) => frames.push(paint));
+    try {
+      const written: string[] = [];
+      const writer = createJournalWriter<JobWrite>(
+        async (next) => void written.push(next.progress),
+        () => {},
+      );
+      writer.schedule("a", () => job("a", "1"));
+      await vi.advanceTimersByTimeAsync(50);
+      expect(written).toEqual([]);
+      frames.shift()!(0);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(written).toEqual(["1"]);
+
+      writer.schedule("a", () => job("a", "2"));
+      await vi.advanceTimersByTimeAsync(90);
+      expect(written).toEqual(["1"]);
+      await vi.advanceTimersByTimeAsync(20);
+      expect(written).toEqual(["1", "2"]);
+    } finally {
+      vi.useRealTimers();
+      vi.unstubAllGlobals();
+    }
   });
 });

@@ -13,6 +13,8 @@
 // thousands of blocks once showed its cards and serialised the whole job in
 // one task, which held the page for most of a second.
 
+import { afterNextPaint, nextTask } from "../../frames";
+
 /** The writer rests this many times as long as a write took before the next. */
 export const REST_PER_WRITE = 4;
 /** Writes quicker than this (ms) are followed by no rest. */
@@ -21,14 +23,16 @@ export const QUICK_WRITE_MS = 10;
 export interface WriterClock {
   now(): number;
   wait(ms: number): Promise<void>;
-  /** Resolves in a task of its own, after the one running now. */
+  /** Resolves in a task of its own, after the one running now and the page's next paint. */
   nextTask(): Promise<void>;
 }
 
 const realClock: WriterClock = {
   now: () => performance.now(),
   wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
-  nextTask: () => new Promise((resolve) => setTimeout(resolve, 0)),
+  // Once the task that asked has ended (and rendered what it changed, where
+  // React renders in a task of its own), after the next frame is drawn.
+  nextTask: () => nextTask().then(afterNextPaint),
 };
 
 export interface JournalWriter<W> {
@@ -52,7 +56,8 @@ export function createJournalWriter<W>(
   const drain = async () => {
     busy = true;
     // Never inside the change that asked: that task (a document shown, a
-    // block settled) ends before the job is serialised.
+    // block settled) ends, and what it changed is painted, before the job is
+    // serialised.
     await clock.nextTask();
     for (let next = waiting.entries().next(); !next.done; next = waiting.entries().next()) {
       const rest = restUntil - clock.now();

@@ -35,14 +35,23 @@ function workspace(prefix: string) {
   });
 }
 
+/** Lets the writes asked for so far run: each starts in a task after the one that asked, once a frame is painted. */
+async function settleWrites() {
+  for (let i = 0; i < 3; i++) await settle();
+}
+
 async function answerBlock(text: string) {
   host.emit("ai_response", text);
   host.emit("ai_done");
-  await settle();
-  await settle(); // the write runs in a task after the one that asked for it
+  await settleWrites();
 }
 
 beforeEach(async () => {
+  // The writer waits for the next paint; here every frame comes at once.
+  vi.stubGlobal("requestAnimationFrame", (paint: FrameRequestCallback) => {
+    paint(0);
+    return 0;
+  });
   await resetJournalForTests();
   disk = new Map();
   host = scriptHost({
@@ -90,7 +99,10 @@ beforeEach(async () => {
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe("the journal of a document job", () => {
   it("is written with its source on load, then without it after each finished block, and closed by the next load", async () => {
@@ -98,18 +110,18 @@ describe("the journal of a document job", () => {
     keepJournal(store, false);
     host.answer({ read_document_text: () => document(3) });
     await store.getState().loadDocument("/docs/contract.txt");
-    await settle();
+    await settleWrites();
     expect(writes()).toHaveLength(1);
     expect(writes()[0]).toMatchObject({ id: "a-1", name: "contract.txt", finished: false, open: true });
     expect(JSON.parse(writes()[0]!.source!).blocks).toHaveLength(3);
 
     await store.getState().translate();
-    await settle();
+    await settleWrites();
     // The run's configuration is written when the run starts; a block starting or streaming is not worth a write.
     expect(writes()).toHaveLength(2);
     expect(JSON.parse(writes()[1]!.progress).lastRunConfig).toMatchObject({ targetLang: "zh-Hans", model: "m1" });
     host.emit("ai_response", "第一");
-    await settle();
+    await settleWrites();
     expect(writes()).toHaveLength(2);
     await answerBlock("段译文");
     // A finished block is appended to the progress written whole, not written with all the others.
@@ -123,7 +135,7 @@ describe("the journal of a document job", () => {
     });
     await answerBlock("第二段译文");
     await answerBlock("第三段译文");
-    await settle();
+    await settleWrites();
     // Finishing the job changes more than blocks: a whole write, after which nothing appended is kept.
     expect(writes().at(-1)).toMatchObject({ id: "a-1", finished: true, open: true });
     expect(writes().at(-1)!.source).toBeUndefined();
@@ -136,7 +148,7 @@ describe("the journal of a document job", () => {
 
     host.answer({ read_document_text: () => "另一份文件" });
     await store.getState().loadDocument("/docs/other.txt");
-    await settle();
+    await settleWrites();
     const closing = writes().find((w) => w.id === "a-1" && !w.open);
     expect(closing).toMatchObject({ finished: true });
     expect(writes().at(-1)).toMatchObject({ id: "a-4", name: "other.txt", open: true });
@@ -148,9 +160,9 @@ describe("the journal of a document job", () => {
     keepJournal(before, false);
     host.answer({ read_document_text: () => document(4) });
     await before.getState().loadDocument("/docs/contract.txt");
-    await settle();
+    await settleWrites();
     await before.getState().translate();
-    await settle();
+    await settleWrites();
     await answerBlock("一译");
     await answerBlock("二译");
     host.emit("ai_response", "三的一半"); // the program ends here, mid-block
@@ -161,8 +173,8 @@ describe("the journal of a document job", () => {
     host.callsOf("stream_ai_completion").length = 0;
     const after = workspace("new");
     keepJournal(after);
-    await settle();
-    await settle();
+    await settleWrites();
+    await settleWrites();
     const shown = after.getState();
     expect(shown.fileName).toBe("contract.txt");
     expect(shown.running).toBe(false);
@@ -176,7 +188,7 @@ describe("the journal of a document job", () => {
 
     const sentBefore = prompts().length;
     await after.getState().translate();
-    await settle();
+    await settleWrites();
     const sent = prompts().slice(sentBefore);
     expect(sent).toHaveLength(1);
     expect(sent[0]).toContain(paragraph(3));
@@ -191,8 +203,8 @@ describe("the journal of a document job", () => {
     });
     const store = workspace("c");
     keepJournal(store);
-    await settle();
-    await settle();
+    await settleWrites();
+    await settleWrites();
     expect(store.getState().blockIds).toEqual([]);
     expect(useJournalView.getState().notice).toBe("无法打开翻译记录: damaged.pdf（原文部分不是有效的 JSON）");
     expect(disk.has("bad")).toBe(true);
@@ -204,14 +216,14 @@ describe("the journal of a document job", () => {
     keepJournal(first, false);
     host.answer({ read_document_text: () => document(1) });
     await first.getState().loadDocument("/docs/a.txt");
-    await settle();
+    await settleWrites();
     first.getState().clear();
-    await settle();
+    await settleWrites();
     expect(disk.get("d-1")?.written.open).toBe(false);
 
     const second = workspace("e");
     keepJournal(second);
-    await settle();
+    await settleWrites();
     expect(second.getState().fileName).toBe("");
     expect(host.callsOf("read_job")).toHaveLength(0);
   });
@@ -222,12 +234,12 @@ describe("the journal of a document job", () => {
     host.answer({ write_job: () => Promise.reject("the journal is larger than 256 MiB") });
     host.answer({ read_document_text: () => document(2) });
     await store.getState().loadDocument("/docs/big.txt");
-    await settle();
+    await settleWrites();
     expect(useJournalView.getState().notice).toBe("翻译记录无法保存: the journal is larger than 256 MiB");
 
     host.answer({ write_job: () => null });
     store.getState().setTargetLang("en");
-    await settle();
+    await settleWrites();
     expect(useJournalView.getState().notice).toBeNull();
     // The source never reached the disk, so the next write carries it again.
     expect(writes().at(-1)?.source).toBeDefined();
@@ -239,7 +251,7 @@ describe("the journal of a document job", () => {
     host.answer({ read_document_text: () => document(3) });
     await store.getState().loadDocument("/docs/c.txt");
     await store.getState().translate();
-    await settle();
+    await settleWrites();
     host.answer({ append_job: () => Promise.reject("disk full") });
     await answerBlock("一译");
     expect(useJournalView.getState().notice).toBe("翻译记录无法保存: disk full");

@@ -39,6 +39,8 @@ std::string temp_name(std::string_view target, std::mt19937_64& random) {
   return "." + std::string(target.substr(0, 200)) + ".vellumbird-" + suffix + ".tmp";
 }
 
+}  // namespace
+
 std::expected<void, std::string> write_all(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -50,8 +52,6 @@ std::expected<void, std::string> write_all(int fd, std::string_view bytes, const
   }
   return {};
 }
-
-}  // namespace
 
 std::expected<void, std::string> write_file_atomically(const std::string& path, std::string_view bytes,
                                                        AtomicWriteMode mode) {

@@ -17,6 +17,10 @@ struct AtomicWriteMode {
   bool exact = false;         // set `bits` exactly, umask or not (a private file)
 };
 
+// Writes all of `bytes` to the open file `fd` at its offset, going on after
+// short writes and interruptions; failures name `path`.
+std::expected<void, std::string> write_all(int fd, std::string_view bytes, const std::string& path);
+
 // Writes `bytes` to `path` (absolute, its folder existing): a temporary file
 // in the same folder, written and flushed to disk, renamed over `path`, then
 // the folder flushed. On failure the temporary file is removed and `path` is

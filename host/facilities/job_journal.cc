@@ -194,20 +194,6 @@ std::expected<std::size_t, std::string> read_at(int file, char* out, std::size_t
   return filled;
 }
 
-std::expected<void, std::string> write_at(int file, std::string_view bytes, std::uint64_t offset,
-                                          const std::string& name) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(errno_text("cannot write " + name, errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
 // Where the log's last complete line ends, at least `floor` (the end of its
 // first line): what follows is a line an append did not finish.
 std::expected<std::uint64_t, std::string> complete_end(int file, std::uint64_t size, std::uint64_t floor,
@@ -396,7 +382,8 @@ std::expected<void, std::string> JobJournal::append(std::string_view id, const s
   if (split->log.empty()) return std::unexpected("the job's journal keeps no log: write it whole");
 
   const std::string name = log_file(id);
-  UniqueFd file(::openat(folder->get(), name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
+  UniqueFd file(
+      ::openat(folder->get(), name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600));
   if (!file) return std::unexpected(errno_text("cannot write " + name, errno));
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return std::unexpected(errno_text("cannot write " + name, errno));
@@ -428,7 +415,7 @@ std::expected<void, std::string> JobJournal::append(std::string_view id, const s
   // Cut first, so no byte of what was there is left after the new lines.
   if (::ftruncate(file.get(), static_cast<off_t>(end)) != 0)
     return std::unexpected(errno_text("cannot write " + name, errno));
-  if (auto written = write_at(file.get(), bytes, end, name); !written) return written;
+  if (auto written = write_all(file.get(), bytes, name); !written) return written;
   if (::fdatasync(file.get()) != 0) return std::unexpected(errno_text("cannot write " + name, errno));
   if (end == 0) ::fsync(folder->get());
   return {};
